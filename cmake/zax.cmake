@@ -1,0 +1,48 @@
+# Shared build settings and helpers.
+
+set(ZAX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+if(WIN32)
+  # Hooks, exports and thread entries may be entered with a 4-byte aligned stack.
+  # Static runtime so the DLL imports system DLLs only; DWARF 4 for Wine's backtraces.
+  add_compile_options(-mstackrealign -gdwarf-4 -msse2 -mfpmath=sse)
+  add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 GLEW_STATIC)
+  set(ZAX_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
+  add_link_options(${ZAX_STATIC_RUNTIME})
+endif()
+
+if(ZAX_SANITIZE AND NOT WIN32)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# GoogleTest from Debian's sources, built with this project's compiler (works for both targets).
+set(ZAX_GTEST_SRC /usr/src/googletest CACHE PATH "GoogleTest sources")
+function(zax_use_gtest)
+  if(TARGET gtest)
+    return()
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  if(WIN32)
+    set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  endif()
+  add_subdirectory(${ZAX_GTEST_SRC} ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)
+endfunction()
+
+# zax_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+# One GoogleTest executable, registered with ctest. Under win32 it runs through Wine.
+function(zax_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  zax_use_gtest()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main)
+  target_compile_options(${name} PRIVATE ${ZAX_WARNINGS})
+  target_compile_definitions(${name} PRIVATE ZAX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+endfunction()

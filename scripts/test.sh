@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both presets and runs every test: native (plain, then with
+# AddressSanitizer/UBSan, plus short fuzzer runs), then win32 under Wine and Xvfb.
+# Exits non-zero on the first failure.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+jobs=${ZAX_JOBS:-$(nproc)}
+
+step() { printf '\n=== %s ===\n' "$*"; }
+
+step "system packages"
+bash scripts/setup.sh
+step "cross-built libraries"
+bash scripts/deps-win32.sh
+
+for preset in native native-asan; do
+  step "$preset: build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  step "$preset: tests"
+  ctest --preset "$preset" -j "$jobs"
+done
+
+if [ -x scripts/fuzz.sh ]; then
+  step "fuzzers (short runs)"
+  bash scripts/fuzz.sh --short
+fi
+
+step "win32: build"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs"
+step "win32: tests under Wine"
+source scripts/wine-env.sh
+zax_wine_prefix_ready
+source scripts/xvfb.sh
+zax_start_xvfb
+ctest --preset win32 -j "$jobs"
+step "all tests passed"

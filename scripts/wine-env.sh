@@ -1,0 +1,25 @@
+# Sourced: the project's Wine settings. One fixed prefix, created once, no debug chatter,
+# no Mono/Gecko installers, no crash dialog (a crash prints a backtrace and exits).
+: "${ZAX_ROOT:=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+export WINEPREFIX="${ZAX_WINEPREFIX:-$ZAX_ROOT/build/wineprefix}"
+export WINEARCH=win32
+export WINEDEBUG="${ZAX_WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+zax_wine_prefix_ready() {
+  if [ -f "$WINEPREFIX/.zax-ready" ]; then return 0; fi
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.zax-ready" ]; then
+      rm -rf "$WINEPREFIX"
+      echo "wine: creating prefix $WINEPREFIX" >&2
+      if ! DISPLAY= wineboot --init >/dev/null 2>&1; then
+        echo "wine: wineboot failed for $WINEPREFIX" >&2; exit 1
+      fi
+      wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+      wineserver -w
+      touch "$WINEPREFIX/.zax-ready"
+    fi
+  ) 9>"$WINEPREFIX.lock"
+}

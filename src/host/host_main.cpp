@@ -1,0 +1,23 @@
+// Library entry of the module inside the host process.
+#include <windows.h>
+
+#include "host/host_module.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  switch (reason) {
+    case DLL_PROCESS_ATTACH:
+      host::setModuleHandle(instance);
+      break;
+    case DLL_PROCESS_DETACH:
+      break;
+    default:
+      break;
+  }
+  return TRUE;  // the entry always reports success
+}
+
+// Kept for callers that probe the module with it: stores 1234 and hands the pointer back.
+extern "C" int* __stdcall GetCpuSpeed(int* out) {
+  if (out) *out = 1234;
+  return out;
+}
