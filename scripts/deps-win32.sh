@@ -1,0 +1,243 @@
+#!/usr/bin/env bash
+# Cross-builds the third-party libraries of the win32 build (OpenCV, GLEW, LZO, minizip) as static
+# i686 mingw (posix threads) libraries from Debian's own source packages, into a cache outside the
+# repository:
+#
+#   $ZAX_DEPS_DIR/<key>/{include,lib}      ZAX_DEPS_DIR defaults to /var/cache/zax-deps
+#
+# <key> hashes the source package versions, the toolchain package versions and every build flag,
+# so a changed input builds a new prefix beside the old one. A prefix is complete when its stamp
+# file (written last) holds the key; a prefix without it (interrupted run) is wiped and rebuilt.
+#
+#   scripts/deps-win32.sh                build if needed, print the prefix on the last line
+#   scripts/deps-win32.sh --print-prefix print the prefix; exit 3 if it is not built yet
+set -euo pipefail
+
+ROOT=${ZAX_DEPS_DIR:-/var/cache/zax-deps}
+JOBS=${ZAX_JOBS:-2}
+[ "$JOBS" -gt 2 ] 2>/dev/null && JOBS=2
+MODE=build
+case "${1:-}" in
+  --print-prefix) MODE=print ;;
+  "") ;;
+  *) echo "usage: $0 [--print-prefix]" >&2; exit 2 ;;
+esac
+
+say() { echo "deps-win32: $*" >&2; }
+die() { say "ERROR: $*"; exit 1; }
+
+# Bump when the recipe below changes in a way the flags do not show.
+RECIPE=1
+TRIPLE=i686-w64-mingw32
+CC=$TRIPLE-gcc-posix
+CXX=$TRIPLE-g++-posix
+AR=$TRIPLE-ar
+RANLIB=$TRIPLE-ranlib
+MINGW_ROOT=/usr/$TRIPLE
+ZLIB_A=$MINGW_ROOT/lib/libz.a
+# Same code-generation flags as the module: a 4-byte aligned stack on entry is safe (thread entries
+# inside OpenCV too), SSE2 maths, DWARF 4 line tables for Wine's backtraces.
+CFLAGS_COMMON="-O2 -g1 -gdwarf-4 -mstackrealign -msse2 -mfpmath=sse -D_WIN32_WINNT=0x0601"
+SRC_PKGS=(opencv glew lzo2 minizip)
+TOOL_PKGS=(gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix mingw-w64-i686-dev
+  binutils-mingw-w64-i686 libz-mingw-w64-dev)
+OPENCV_OPTS=(
+  -DCMAKE_BUILD_TYPE=Release
+  -DBUILD_SHARED_LIBS=OFF
+  -DBUILD_LIST=calib3d
+  -DBUILD_ZLIB=OFF -DZLIB_LIBRARY=$ZLIB_A -DZLIB_INCLUDE_DIR=$MINGW_ROOT/include
+  -DBUILD_TESTS=OFF -DBUILD_PERF_TESTS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF
+  -DBUILD_opencv_apps=OFF -DBUILD_JAVA=OFF -DBUILD_opencv_python2=OFF -DBUILD_opencv_python3=OFF
+  -DBUILD_opencv_world=OFF -DBUILD_PACKAGE=OFF -DENABLE_PRECOMPILED_HEADERS=OFF
+  -DOPENCV_GENERATE_PKGCONFIG=OFF -DINSTALL_C_EXAMPLES=OFF -DINSTALL_PYTHON_EXAMPLES=OFF
+  -DWITH_JPEG=OFF -DWITH_PNG=OFF -DWITH_TIFF=OFF -DWITH_WEBP=OFF -DWITH_OPENJPEG=OFF
+  -DWITH_JASPER=OFF -DWITH_OPENEXR=OFF -DWITH_GDAL=OFF -DWITH_GDCM=OFF
+  -DWITH_IMGCODEC_HDR=OFF -DWITH_IMGCODEC_SUNRASTER=OFF -DWITH_IMGCODEC_PXM=OFF
+  -DWITH_IMGCODEC_PFM=OFF
+  -DWITH_IPP=OFF -DWITH_ITT=OFF -DBUILD_ITT=OFF -DWITH_OPENCL=OFF -DWITH_ADE=OFF
+  -DWITH_PROTOBUF=OFF -DWITH_LAPACK=OFF -DWITH_EIGEN=OFF -DWITH_TBB=OFF -DWITH_OPENMP=OFF
+  -DWITH_WIN32UI=OFF -DWITH_DSHOW=OFF -DWITH_MSMF=OFF -DWITH_FFMPEG=OFF -DWITH_GSTREAMER=OFF
+  -DWITH_QT=OFF -DWITH_GTK=OFF -DWITH_VTK=OFF -DWITH_OPENGL=OFF -DWITH_QUIRC=OFF
+  -DWITH_1394=OFF -DWITH_V4L=OFF -DWITH_VA=OFF -DWITH_VA_INTEL=OFF
+  -DCPU_BASELINE=SSE2 -DCPU_DISPATCH=
+)
+
+# --- the key -------------------------------------------------------------------------------------
+
+# Newest version of a source package that apt-get source would fetch.
+src_version() {
+  apt-cache showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1
+}
+
+declare -A VER
+for p in "${SRC_PKGS[@]}"; do
+  VER[$p]=$(src_version "$p")
+  if [ -z "${VER[$p]}" ]; then
+    if [ "$(id -u)" = 0 ] && [ "$MODE" = build ]; then
+      say "no source record for '$p': running apt-get update"
+      apt-get update -q >/dev/null || die "apt-get update failed"
+      VER[$p]=$(src_version "$p")
+    fi
+    [ -n "${VER[$p]}" ] || die "source package '$p' is unknown to apt (run scripts/setup.sh, then apt-get update)"
+  fi
+done
+for p in "${TOOL_PKGS[@]}"; do
+  v=$(dpkg-query -W -f='${Version}' "$p" 2>/dev/null) || die "package '$p' is not installed (run scripts/setup.sh)"
+  VER[$p]=$v
+done
+
+key_text() {
+  echo "recipe=$RECIPE triple=$TRIPLE"
+  for p in "${SRC_PKGS[@]}" "${TOOL_PKGS[@]}"; do echo "$p=${VER[$p]}"; done
+  echo "cflags=$CFLAGS_COMMON"
+  echo "opencv=${OPENCV_OPTS[*]}"
+}
+KEY=$(key_text | sha256sum | cut -c1-16)
+PREFIX=$ROOT/$KEY
+STAMP=$PREFIX/.complete
+
+is_complete() { [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$KEY" ]; }
+
+if [ "$MODE" = print ]; then
+  echo "$PREFIX"
+  is_complete || exit 3
+  exit 0
+fi
+if is_complete; then
+  say "cache complete: $PREFIX"
+  echo "$PREFIX"
+  exit 0
+fi
+
+# --- build ---------------------------------------------------------------------------------------
+
+mkdir -p "$ROOT" 2>/dev/null && [ -w "$ROOT" ] ||
+  die "cannot write $ROOT (set ZAX_DEPS_DIR to a writable folder)"
+for t in "$CC" "$CXX" "$AR" cmake ninja; do
+  command -v "$t" >/dev/null || die "'$t' not found (run scripts/setup.sh)"
+done
+[ -f "$ZLIB_A" ] || die "$ZLIB_A missing (install libz-mingw-w64-dev via scripts/setup.sh)"
+
+exec 9>"$PREFIX.lock"
+if ! flock -n 9; then
+  say "another run is building $PREFIX; waiting"
+  flock 9
+fi
+if is_complete; then
+  say "cache complete: $PREFIX"
+  echo "$PREFIX"
+  exit 0
+fi
+
+BUILD=$PREFIX.build
+SOURCES=$ROOT/sources
+if [ -e "$PREFIX" ] || [ -e "$BUILD" ]; then
+  say "incomplete cache at $PREFIX (interrupted run?): rebuilding"
+fi
+rm -rf "$PREFIX" "$BUILD"
+mkdir -p "$PREFIX/include" "$PREFIX/lib" "$PREFIX/logs" "$BUILD" "$SOURCES"
+key_text > "$PREFIX/key.txt"
+LOGS=$PREFIX/logs
+T0=$(date +%s)
+
+# Runs a step with its output in a log; on failure shows the tail and names the step.
+step() {
+  local name=$1; shift
+  local t=$(date +%s)
+  say "[$name] ..."
+  if ! "$@" >"$LOGS/$name.log" 2>&1; then
+    tail -30 "$LOGS/$name.log" >&2
+    die "step '$name' failed (full log: $LOGS/$name.log)"
+  fi
+  say "[$name] done in $(( $(date +%s) - t )) s"
+}
+
+# Unpacked source tree of package $1 at the keyed version (apt-get source applies Debian's patches).
+fetch() {
+  local p=$1 v=${VER[$1]} dir
+  dir=$SOURCES/$p-${v//[:~]/_}
+  if [ ! -f "$dir/.unpacked" ]; then
+    rm -rf "$dir" && mkdir -p "$dir"
+    (cd "$dir" && apt-get source -q -o APT::Sandbox::User=root "$p=$v") ||
+      { rm -rf "$dir"; return 1; }
+    touch "$dir/.unpacked"
+  fi
+  local tree
+  tree=$(find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1)
+  [ -n "$tree" ] || return 1
+  ln -sfn "$tree" "$BUILD/src-$p"
+}
+
+# Compiles C files into one static library: ar_lib <name> <cflags...> -- <files...>
+ar_lib() {
+  local name=$1; shift
+  local flags=() objdir=$BUILD/obj-$name
+  while [ "$1" != -- ]; do flags+=("$1"); shift; done; shift
+  mkdir -p "$objdir"
+  printf '%s\n' "$@" | xargs -P "$JOBS" -I{} sh -c \
+    'f="$1"; shift; o="$0/$(basename "${f%.c}").o"; echo "CC $f"; exec "$@" -c "$f" -o "$o"' \
+    "$objdir" {} $CC $CFLAGS_COMMON "${flags[@]}"
+  rm -f "$PREFIX/lib/lib$name.a"
+  $AR rcs "$PREFIX/lib/lib$name.a" "$objdir"/*.o
+}
+
+for p in "${SRC_PKGS[@]}"; do step "fetch-$p" fetch "$p"; done
+
+# LZO: the full library (every LZO1X compressor and the safe decompressor).
+build_lzo() {
+  local s=$BUILD/src-lzo2
+  ar_lib lzo2 -I"$s/include" -I"$s" -- "$s"/src/*.c
+  cp -r "$s/include/lzo" "$PREFIX/include/"
+}
+step lzo build_lzo
+
+# GLEW: the generated loader, static.
+build_glew() {
+  local s=$BUILD/src-glew
+  ar_lib glew32s -DGLEW_STATIC -DGLEW_NO_GLU -I"$s/include" -- "$s/src/glew.c"
+  mkdir -p "$PREFIX/include/GL"
+  cp "$s"/include/GL/{glew.h,wglew.h} "$PREFIX/include/GL/"
+}
+step glew build_glew
+
+# minizip: zip and unzip over the stdio and Win32 file APIs; headers under minizip/ as Debian has them.
+build_minizip() {
+  local s=$BUILD/src-minizip
+  ar_lib minizip -I"$MINGW_ROOT/include" -I"$s" -- "$s"/{ioapi,unzip,zip,mztools,iowin32}.c
+  mkdir -p "$PREFIX/include/minizip"
+  cp "$s"/{ioapi,unzip,zip,mztools,iowin32,crypt}.h "$PREFIX/include/minizip/"
+}
+step minizip build_minizip
+
+build_opencv() {
+  local s=$BUILD/src-opencv b=$BUILD/opencv tc=$BUILD/toolchain.cmake
+  cat >"$tc" <<EOF
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(CMAKE_C_COMPILER $CC)
+set(CMAKE_CXX_COMPILER $CXX)
+set(CMAKE_RC_COMPILER $TRIPLE-windres)
+set(CMAKE_FIND_ROOT_PATH $MINGW_ROOT)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+EOF
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$s" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tc" -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+    -DCMAKE_C_FLAGS="$CFLAGS_COMMON" -DCMAKE_CXX_FLAGS="$CFLAGS_COMMON" \
+    -DOPENCV_LIB_INSTALL_PATH=lib -DOPENCV_3P_LIB_INSTALL_PATH=lib \
+    -DOPENCV_CONFIG_INSTALL_PATH=lib/cmake/opencv4 -DOPENCV_INCLUDE_INSTALL_PATH=include/opencv4 \
+    -DOPENCV_OTHER_INSTALL_PATH=share/opencv4 -DOPENCV_LICENSES_INSTALL_PATH=share/licenses/opencv4 \
+    "${launcher[@]}" "${OPENCV_OPTS[@]}"
+  cmake --build "$b" -j "$JOBS"
+  cmake --install "$b"
+}
+step opencv build_opencv
+
+rm -rf "$BUILD"
+echo "$KEY" > "$STAMP"
+echo "$PREFIX" > "$ROOT/current"
+say "built $PREFIX in $(( $(date +%s) - T0 )) s"
+echo "$PREFIX"
