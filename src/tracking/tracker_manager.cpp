@@ -1,0 +1,549 @@
+#include "tracking/tracker_manager.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "filters/filter_stage.h"
+#include "plugins/plugin_registry.h"
+#include "settings/settings_records.h"
+#include "tracking/filter_tester.h"
+#include "tracking/sample_history.h"
+#include "tracking/tracking_clock.h"
+#include "tracking/tracking_head.h"
+
+namespace tracking {
+namespace {
+
+// Written by plug-in and Wiimote threads, read by the frame thread: guarded by inputMutex.
+// Lock order: inputMutex, then the history mutex (pushes store their sample while holding it).
+struct SharedInput {
+  std::mutex mutex;
+  TrackingInput input;
+  CameraToWorld w{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, false};
+  IrInput ir{{-1, -1, -1, -1, -1, -1, -1, -1}, 0, {-1, -1, -1, -1, -1, -1, -1, -1}, 0};
+  IrStepFn capture = nullptr;
+  IrStepFn headComputation = nullptr;
+};
+
+SharedInput& shared() {
+  static SharedInput s;
+  return s;
+}
+
+// Frame-thread state.
+struct FrameState {
+  int32_t frameNumber = -1;
+  bool hostOwnCamera = false;
+  Vec3 hostCameraPosition;
+  double slantedTableLength = 0;
+  double screenHeightInches = 0;
+  int effW = 1024, effH = 768;
+  EyeShiftSignFn eyeShift = nullptr;
+  Vec3 eyeAxisOffset{1, 0, 0};
+
+  bool cacheValid = false;
+  int32_t cachedFrame = -1;
+  Vec3 cachedPosition;
+
+  int holdMode = 0;
+  Vec3 frozen;
+  int activeIndex = -1;
+
+  int32_t updateTrackerId = -1;
+  plugins::EntryPoint updatePlayerPosition = nullptr;
+
+  ZAX_Info info{};
+  bool infoInitialised = false;
+  char trackerList[kTrackerListSize] = {};
+  TrackingSystemHooks hooks;
+};
+
+FrameState& fs() {
+  static FrameState s;
+  return s;
+}
+
+int32_t liveCameraMode() {
+  return std::atomic_ref<int32_t>(settings::liveProfile().cameraMode).load(std::memory_order_relaxed);
+}
+
+void setLiveCameraMode(int32_t mode) {
+  std::atomic_ref<int32_t>(settings::liveProfile().cameraMode).store(mode, std::memory_order_relaxed);
+}
+
+Vec3 staticCam() {
+  const settings::ProfileRecord& p = settings::liveProfile();
+  return {p.camPos[0], p.camPos[1], p.camPos[2]};
+}
+
+void callStop(int index) {
+  const plugins::PluginRegistry& reg = plugins::pluginRegistry();
+  if (reg.valid(index) && reg.at(index).stop) reg.at(index).stop();
+}
+
+void callStart(int index) {
+  const plugins::PluginRegistry& reg = plugins::pluginRegistry();
+  if (reg.valid(index) && reg.at(index).start) reg.at(index).start();
+}
+
+HeadSample makeSample(double sourceMs, Vec3 p, Vec3 axis) {
+  return HeadSample{0, sourceMs, p.x, p.y, p.z, axis.x, axis.y, axis.z};
+}
+
+void applyEyeShift(double& x, double& y, double& z) {
+  const FrameState& f = fs();
+  if (!f.eyeShift) return;
+  const int sign = f.eyeShift();
+  if (sign == 0) return;
+  const double k = settings::globalBlock().eyeSeparationCm * (sign > 0 ? 1.0 : -1.0);
+  x += f.eyeAxisOffset.x * k;
+  y += f.eyeAxisOffset.y * k;
+  z += f.eyeAxisOffset.z * k;
+}
+
+void storeIr(SharedInput& s, const double* p1, int c1, const double* p2, int c2) {
+  for (int i = 0; i < 8; ++i) {
+    s.ir.points1[i] = p1 ? p1[i] : -1;
+    s.ir.points2[i] = p2 ? p2[i] : -1;
+  }
+  s.ir.count1 = p1 ? (c1 < 0 ? 0 : (c1 > 4 ? 4 : c1)) : 0;
+  s.ir.count2 = p2 ? (c2 < 0 ? 0 : (c2 > 4 ? 4 : c2)) : 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Frame-side setters
+
+void setFrameNumber(int32_t frameNumber) { fs().frameNumber = frameNumber; }
+int32_t frameNumber() { return fs().frameNumber; }
+
+void setHostCamera(bool hostOwnCamera, const double hostCameraPosition[3]) {
+  fs().hostOwnCamera = hostOwnCamera;
+  if (hostCameraPosition) fs().hostCameraPosition = {hostCameraPosition[0], hostCameraPosition[1], hostCameraPosition[2]};
+}
+
+void setScreenGeometry(double slantedTableLength, double screenHeightInches) {
+  fs().slantedTableLength = slantedTableLength;
+  fs().screenHeightInches = screenHeightInches;
+}
+
+void setEffectiveScreenSize(int width, int height) {
+  if (width > 0 && height > 0) {
+    fs().effW = width;
+    fs().effH = height;
+  }
+}
+
+void setEyeShiftSource(EyeShiftSignFn fn) { fs().eyeShift = fn; }
+
+void setEyeAxisOffset(const double offset[3]) {
+  if (offset) fs().eyeAxisOffset = {offset[0], offset[1], offset[2]};
+}
+
+void eyeAxisOffset(double out[3]) {
+  out[0] = fs().eyeAxisOffset.x;
+  out[1] = fs().eyeAxisOffset.y;
+  out[2] = fs().eyeAxisOffset.z;
+}
+
+// ---------------------------------------------------------------------------------------------
+// W and the input
+
+void setCameraToWorld(const double rowMajor[16], bool valid) {
+  SharedInput& s = shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (rowMajor) std::memcpy(s.w.m, rowMajor, sizeof s.w.m);
+  s.w.valid = valid && rowMajor;
+}
+
+CameraToWorld cameraToWorld() {
+  SharedInput& s = shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.w;
+}
+
+Vec3 applyCameraToWorld(const CameraToWorld& w, Vec3 p) {
+  if (!w.valid) return {0, 0, 0};
+  const double* m = w.m;
+  return {m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+          m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
+}
+
+TrackingInput trackingInputSnapshot() {
+  SharedInput& s = shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.input;
+}
+
+void setTrackedWorldPoint(Vec3 p) {
+  SharedInput& s = shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.input.worldPoint = p;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pushes
+
+int32_t currentTrackerId() { return plugins::pluginRegistry().trackerIdForMode(liveCameraMode()); }
+
+int pushRawXYZ(int32_t id, Vec3 p, const double* sourceTime) {
+  const int32_t current = currentTrackerId();
+  if (current < 0 || id != current) return current;
+  SharedInput& s = shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  const double now = trackingNowMs();
+  s.input.lastUpdateMs = now;
+  s.input.rawPoint = p;
+  PushSample(makeSample(sourceTime ? *sourceTime : now, applyCameraToWorld(s.w, p), {1, 0, 0}));
+  return 0;
+}
+
+int pushRawXYZ2Eyes(int32_t id, Vec3 p1, Vec3 p2, const double* sourceTime) {
+  const int32_t current = currentTrackerId();
+  if (current < 0 || id != current) return current;
+  SharedInput& s = shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  const double now = trackingNowMs();
+  s.input.lastUpdateMs = s.input.twoEyeMs = now;
+  s.input.firstEye = p1;
+  s.input.secondEye = p2;
+  s.input.rawPoint = (p1 + p2) * 0.5;
+  const Vec3 a = applyCameraToWorld(s.w, p1);
+  const Vec3 b = applyCameraToWorld(s.w, p2);
+  const double sign = (b.x - a.x) < 0 ? -1.0 : 1.0;
+  const Vec3 axis{std::abs(b.x - a.x), sign * (b.y - a.y), sign * (b.z - a.z)};
+  PushSample(makeSample(sourceTime ? *sourceTime : now, applyCameraToWorld(s.w, s.input.rawPoint), axis));
+  return 0;
+}
+
+int pushRawCam(const double* points1, int count1, const double* points2, int count2) {
+  SharedInput& s = shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  const double now = trackingNowMs();
+  if (count1 > 0 || count2 > 0) s.input.lastUpdateMs = now;
+  storeIr(s, points1, count1, points2, count2);
+  if (s.capture) s.capture(s.ir, s.input, now);
+  if (s.headComputation) s.headComputation(s.ir, s.input, now);
+  Vec3 axis{1, 0, 0};
+  if (settings::globalBlock().stereoMode != 0 && std::abs(s.input.twoEyeMs - s.input.lastUpdateMs) < 100) {
+    axis = applyCameraToWorld(s.w, s.input.secondEye) - applyCameraToWorld(s.w, s.input.firstEye);
+    if (axis.x < 0) axis = axis * -1.0;
+  }
+  PushSample(makeSample(now, applyCameraToWorld(s.w, s.input.rawPoint), axis));
+  return 0;
+}
+
+void handleIrReport(const double* points1, int count1, const double* points2, int count2) {
+  SharedInput& s = shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  const double now = trackingNowMs();
+  storeIr(s, points1, count1, points2, count2);
+  if (s.capture) s.capture(s.ir, s.input, now);
+  if (s.headComputation) s.headComputation(s.ir, s.input, now);
+}
+
+IrInput irInput() {
+  SharedInput& s = shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.ir;
+}
+
+void setIrCaptureStep(IrStepFn fn) {
+  SharedInput& s = shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.capture = fn;
+}
+
+void setIrHeadComputation(IrStepFn fn) {
+  SharedInput& s = shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.headComputation = fn;
+}
+
+int testingSetCamXYZ(Vec3 p) {
+  SharedInput& s = shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.input.lastUpdateMs = trackingNowMs();
+  s.input.worldPoint = p;
+  PushSample(makeSample(historyNowMs(), p, {1, 0, 0}));
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hold mode and tracker plug-ins
+
+int holdMode() { return fs().holdMode; }
+
+void setHoldMode(int mode) {
+  if (mode < 0 || mode > 2) return;
+  FrameState& f = fs();
+  const int old = f.holdMode;
+  if (old == mode) return;
+  f.holdMode = mode;
+  const int index = plugins::pluginRegistry().trackerIndexForMode(liveCameraMode());
+  if (old == 0) callStop(index);
+  if (mode == 0) callStart(index);
+}
+
+int cycleHoldMode() {
+  static const int kNext[3] = {2, 0, 1};
+  setHoldMode(kNext[fs().holdMode]);
+  return fs().holdMode;
+}
+
+int holdModeMessages(int mode, const char* out[2]) {
+  switch (mode) {
+    case 0:
+      out[0] = "#c2a2#Head Tracking is ON#m0#";
+      return 1;
+    case 1:
+      out[0] = "#ca22#Head Tracking is Off#m0#";
+      out[1] = "#caaa#Static Cam position#m0#";
+      return 2;
+    case 2:
+      out[0] = "#ca22#Head Tracking is ON#m0#";
+      out[1] = "#caaa#Last captured position#m0#";
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+void ActivateModeTracker() {
+  FrameState& f = fs();
+  const int index = plugins::pluginRegistry().trackerIndexForMode(liveCameraMode());
+  if (index == f.activeIndex) return;
+  ResetHistory();
+  callStop(f.activeIndex);
+  f.activeIndex = index;
+  callStart(index);
+}
+
+int activePluginIndex() { return fs().activeIndex; }
+
+// ---------------------------------------------------------------------------------------------
+// The per-frame head position
+
+Vec3 eyeAxisFromVector(Vec3 v, Vec3 previous, double L, double Hs) {
+  const double len = length(v);
+  if (!(len >= 0.5) || !(L > 0) || !(Hs > 0)) return previous;
+  return v * (L / (Hs * 2.54 * 2 * len));
+}
+
+void ComputeHeadPosition(double& x, double& y, double& z) {
+  FrameState& f = fs();
+  if (f.cacheValid && f.frameNumber == f.cachedFrame) {
+    x = f.cachedPosition.x;
+    y = f.cachedPosition.y;
+    z = f.cachedPosition.z;
+    applyEyeShift(x, y, z);
+    return;
+  }
+  f.cacheValid = true;
+  f.cachedFrame = f.frameNumber;
+  const double now = trackingNowMs();
+  settings::GlobalBlock& g = settings::globalBlock();
+  const int32_t mode = liveCameraMode();
+  const int32_t trackerId = plugins::pluginRegistry().trackerIdForMode(mode);
+
+  // 2. Plug-in per-frame calls and the automatic filter settings.
+  if (int* aoMode = plugins::pluginBridge().aoMode) *aoMode = (g.forceArcadeMode || !f.hostOwnCamera) ? 1 : 0;
+  if (trackerId != f.updateTrackerId) {
+    f.updateTrackerId = trackerId;
+    const plugins::PluginRegistry& reg = plugins::pluginRegistry();
+    const int index = reg.trackerIndexForMode(mode);
+    f.updatePlayerPosition = reg.valid(index) ? reg.at(index).updatePlayerPosition : nullptr;
+  }
+  if (f.updatePlayerPosition) f.updatePlayerPosition();
+  filters::UpdateFilterStatus(mode, trackerId);
+
+  // 3. The host's own camera.
+  Vec3 pos;
+  if (f.hostOwnCamera) {
+    pos = f.hostCameraPosition;
+  } else {
+    // 4-8. Sources, falling back to the Static Cam position.
+    TrackingInput in;
+    {
+      SharedInput& s = shared();
+      std::lock_guard<std::mutex> lock(s.mutex);
+      if (mode >= kFirstPluginMode) {
+        TrackingInput& live = s.input;
+        if (trackerId >= 144 && trackerId <= 152 && !isZero(live.worldPoint)) {
+          // These trackers deliver world positions.
+        } else if (!isZero(live.rawPoint)) {
+          if (std::abs(live.twoEyeMs - live.lastUpdateMs) < 100 && g.stereoMode != 0) {
+            live.rawPoint = (live.firstEye + live.secondEye) * 0.5;
+            const Vec3 a = applyCameraToWorld(s.w, live.firstEye);
+            const Vec3 b = applyCameraToWorld(s.w, live.secondEye);
+            f.eyeAxisOffset = eyeAxisFromVector(b.x > a.x ? b - a : a - b, f.eyeAxisOffset, f.slantedTableLength,
+                                                f.screenHeightInches);
+          }
+          live.worldPoint = applyCameraToWorld(s.w, live.rawPoint);
+        }
+      }
+      in = s.input;
+    }
+    const bool stale = in.lastUpdateMs == 0 || now - in.lastUpdateMs > 1000;
+    pos = staticCam();
+    if (mode == kModeZovevUvu) pos = pos + SwayOffset(now);
+    bool fromSource = false;
+    if (mode >= kFirstPluginMode && trackerId >= 144 && trackerId <= 152 && !isZero(in.worldPoint)) {
+      pos = in.worldPoint;
+      fromSource = true;
+    }
+    if ((mode == kModeWiiMoteCam || mode >= kFirstPluginMode) && !stale && in.worldPoint.y > 5) {
+      pos = in.worldPoint;
+      fromSource = true;
+    }
+    // 9. Tester dot at the source position.
+    QueueDot(pos.x, pos.y, pos.z, {255, 255, 255, 255});
+    // 10-11. The fake camera and the filter stage. Input time: the time of the source's last
+    // position for plug-ins and for the WiiMote Cam when it delivered this position, otherwise
+    // the frame's own clock reading.
+    double inputTime = now;
+    if (mode >= kFirstPluginMode) {
+      inputTime = in.lastUpdateMs;
+    } else if (mode == kModeWiiMoteCam && fromSource) {
+      inputTime = in.lastUpdateMs;
+    }
+    if (mode == kModeZovevUvu && testerSettings().fakeCamera) {
+      pos = staticCam() + SwayOffset(now - testerSettings().camDelayMs);
+      double t = now;
+      FakeCamera(pos, t);
+      inputTime = t;
+    }
+    filters::ApplyFilter(pos, inputTime);
+    // 12. Hold modes.
+    if (f.holdMode == 0) {
+      f.frozen = pos;
+    } else if (f.holdMode == 1) {
+      pos = staticCam();
+    } else {
+      if (std::abs(f.frozen.x) + std::abs(f.frozen.y) + std::abs(f.frozen.z) < 0.001) f.frozen = staticCam();
+      pos = f.frozen;
+    }
+  }
+  f.cachedPosition = pos;
+  x = pos.x;
+  y = pos.y;
+  z = pos.z;
+  applyEyeShift(x, y, z);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Outside-program interface
+
+void setTrackingSystemHooks(const TrackingSystemHooks& hooks) { fs().hooks = hooks; }
+
+const char* btGetTrackersList() {
+  FrameState& f = fs();
+  char* buf = f.trackerList;
+  std::memset(buf, 0, kTrackerListSize);
+  // The two built-in entries and the terminator always fit; plug-in entries that would not leave
+  // room for them are left out.
+  static const char* const kBuiltIn[2] = {"WiiMote Cam", "ZovevUvu"};
+  const size_t reserved = (std::strlen(kBuiltIn[0]) + 5) + (std::strlen(kBuiltIn[1]) + 5) + 2;
+  size_t used = 0;
+  auto append = [&](const char* name, size_t len, int32_t id) {
+    std::memcpy(buf + used, name, len);
+    buf[used + len] = '\0';
+    const uint32_t u = static_cast<uint32_t>(id);
+    for (int i = 0; i < 4; ++i) buf[used + len + 1 + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+    used += len + 5;
+  };
+  const plugins::PluginRegistry& reg = plugins::pluginRegistry();
+  for (int i = 0; i < reg.size(); ++i) {
+    const plugins::PluginRecord& r = reg.at(i);
+    if (!plugins::isTrackerId(r.identifier)) continue;
+    const std::string name = plugins::trackerName(r.title);
+    const size_t len = std::strlen(name.c_str());  // a name ends at its first NUL
+    if (used + len + 5 + reserved > static_cast<size_t>(kTrackerListSize)) continue;
+    append(name.c_str(), len, static_cast<int32_t>(r.identifier));
+  }
+  append(kBuiltIn[0], std::strlen(kBuiltIn[0]), kWiiMoteCamId);
+  append(kBuiltIn[1], std::strlen(kBuiltIn[1]), kZovevUvuId);
+  buf[used] = buf[used + 1] = '\0';
+  if (f.hooks.startTrackingSystem) f.hooks.startTrackingSystem();
+  if (f.hooks.switchStereoOff) f.hooks.switchStereoOff();
+  return buf;
+}
+
+bool btSetTracker(int id) {
+  FrameState& f = fs();
+  if (id == kWiiMoteCamId || id == kZovevUvuId) {
+    ResetHistory();
+    callStop(f.activeIndex);
+    f.activeIndex = -1;
+    setLiveCameraMode(id == kWiiMoteCamId ? kModeWiiMoteCam : kModeZovevUvu);
+    return true;
+  }
+  const plugins::PluginRegistry& reg = plugins::pluginRegistry();
+  const int i = id < 1 ? -1 : reg.indexOfIdentifier(static_cast<uint32_t>(id));
+  // An unregistered identifier (or a plug-in that is not a tracker) selects nothing: the camera
+  // mode stays as it was.
+  if (i < 0 || !plugins::isTrackerId(reg.at(i).identifier)) return false;
+  setLiveCameraMode(kFirstPluginMode + reg.trackersBefore(i));
+  if (i != f.activeIndex) {
+    ResetHistory();
+    callStop(f.activeIndex);
+    f.activeIndex = i;
+    callStart(i);
+  }
+  return true;
+}
+
+ZAX_Info* btGetData() {
+  FrameState& f = fs();
+  ZAX_Info& info = f.info;
+  if (!f.infoInitialised) {
+    const double D = settings::globalBlock().tvSize * 25.4;
+    const double w = f.effW, h = f.effH;
+    const double diag = std::sqrt(w * w + h * h);
+    info.screenWidthMm = D * w / diag;
+    info.screenHeightMm = D * h / diag;
+    info.frame = 0;
+    f.infoInitialised = true;
+  }
+  f.frameNumber = info.frame;
+  ++info.frame;
+  double x, y, z;
+  ComputeHeadPosition(x, y, z);
+  const double k = info.screenHeightMm / 1000.0;
+  info.headX = x * k;
+  info.headY = y * k;
+  info.headZ = z * k;
+  const double len = length(f.eyeAxisOffset);
+  const Vec3 axis = len > 0 ? f.eyeAxisOffset * (1.0 / len) : Vec3{1, 0, 0};
+  info.eyeAxisX = axis.x;
+  info.eyeAxisY = axis.y;
+  info.eyeAxisZ = axis.z;
+  return &info;
+}
+
+void btKill() {
+  FrameState& f = fs();
+  ResetHistory();
+  callStop(f.activeIndex);
+  f.activeIndex = -1;
+  plugins::stopNonTrackerEntryPoints(plugins::pluginRegistry());
+  if (f.hooks.freeCameraImages) f.hooks.freeCameraImages();
+}
+
+void resetTrackerManager() {
+  {
+    SharedInput& s = shared();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.input = TrackingInput{};
+    s.w = CameraToWorld{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, false};
+    storeIr(s, nullptr, 0, nullptr, 0);
+    s.capture = s.headComputation = nullptr;
+  }
+  fs() = FrameState{};
+  ResetHistory();
+}
+
+}  // namespace tracking

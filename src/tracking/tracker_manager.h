@@ -1,0 +1,105 @@
+#pragma once
+// The tracker manager: where the head position comes from, the latest raw points of every source,
+// the pushes that feed the sample history, the hold modes and the tracker plug-in that runs.
+#include <cstdint>
+
+#include "tracking/tracking_types.h"
+
+namespace tracking {
+
+// Built-in tracker identifiers.
+constexpr int32_t kWiiMoteCamId = 0x8001;
+constexpr int32_t kZovevUvuId = 0x8002;
+
+// Camera modes.
+enum CameraMode : int32_t {
+  kModeOff = 0,
+  kModeFuturePinball = 1,
+  kModeStaticCam = 2,
+  kModeWiiMoteCam = 3,
+  kModeZovevUvu = 4,
+  kFirstPluginMode = 5,
+};
+
+// --- Camera-to-world transform W (row-major, affine; translation in the fourth column) ---
+struct CameraToWorld {
+  double m[16];
+  bool valid;
+};
+// Set by the three-point setup and the calibration files.
+void setCameraToWorld(const double rowMajor[16], bool valid);
+CameraToWorld cameraToWorld();
+// W . (x, y, z, 1), first three results; the origin while W is not valid.
+Vec3 applyCameraToWorld(const CameraToWorld& w, Vec3 p);
+
+// --- Tracking input ---
+TrackingInput trackingInputSnapshot();
+// The filtered position shown as "Tracked cam position".
+void setTrackedWorldPoint(Vec3 p);
+
+// --- Pushes (any thread). Identifier rule: a push for another tracker than the current mode's
+// returns the current tracker's identifier (-1 when the mode has none) and changes nothing. ---
+int pushRawXYZ(int32_t id, Vec3 p, const double* sourceTime);
+int pushRawXYZ2Eyes(int32_t id, Vec3 p1, Vec3 p2, const double* sourceTime);
+int pushRawCam(const double* points1, int count1, const double* points2, int count2);
+int testingSetCamXYZ(Vec3 p);
+
+// --- IR input of the two-Wiimote tracker ---
+struct IrInput {
+  double points1[8];  // four (x, y) pixel pairs, (-1, -1) when absent
+  int count1;
+  double points2[8];
+  int count2;
+};
+// Steps that the calibration capture and the IR head computation fill in. They run under the
+// tracking-input lock (so two read threads never run them at once) and may update the input
+// (raw point, eyes, twoEyeMs, lastUpdateMs, world point). Null until those subsystems exist.
+using IrStepFn = void (*)(const IrInput& ir, TrackingInput& input, double trackingNow);
+void setIrCaptureStep(IrStepFn fn);
+void setIrHeadComputation(IrStepFn fn);
+// The Wiimote report handler: stores the IR input and runs the two steps; pushes no sample.
+void handleIrReport(const double* points1, int count1, const double* points2, int count2);
+IrInput irInput();
+
+// --- Hold mode: 0 tracking, 1 static position, 2 frozen position ---
+int holdMode();
+// Leaving 0 stops the current mode's tracker plug-in, coming back to 0 starts it.
+void setHoldMode(int mode);
+// 0 -> 2 -> 1 -> 0; returns the new mode.
+int cycleHoldMode();
+// The on-screen messages for a hold mode (1 or 2 texts); returns their number.
+int holdModeMessages(int mode, const char* out[2]);
+
+// --- Tracker plug-ins ---
+// Identifier of the current camera mode's tracker plug-in, -1 when it has none.
+int32_t currentTrackerId();
+// Starts the tracker plug-in of the current camera mode (stopping the previous one) when it changed.
+void ActivateModeTracker();
+// Registry index of the tracker plug-in started last, -1 for none.
+int activePluginIndex();
+
+// --- Outside-program interface (the bodies of the BT members) ---
+const char* btGetTrackersList();
+bool btSetTracker(int id);
+ZAX_Info* btGetData();
+void btKill();
+constexpr int kTrackerListSize = 2048;
+
+// Steps of the tracking-system start and stop that belong to other subsystems (Wiimote
+// connection, settings and calibration loading, menu, stereo output, camera images). Each may be
+// null; the manager calls what is set.
+struct TrackingSystemHooks {
+  void (*startTrackingSystem)() = nullptr;  // all start steps, in their order
+  void (*switchStereoOff)() = nullptr;
+  void (*freeCameraImages)() = nullptr;
+};
+void setTrackingSystemHooks(const TrackingSystemHooks& hooks);
+
+// Eye axis from a world vector v between the eyes or LEDs: v x L / (Hs x 2.54 x 2|v|), keeping the
+// previous offset when |v| < 0.5 (or the screen geometry is unknown).
+Vec3 eyeAxisFromVector(Vec3 v, Vec3 previous, double slantedTableLength, double screenHeightInches);
+
+// Restores the manager's start state (tests).
+void resetTrackerManager();
+
+}  // namespace tracking
