@@ -1,0 +1,852 @@
+// Stand-in for the pinball simulator: a Win32 OpenGL program that makes the calls the simulator
+// makes (window, registry, pixel format and contexts, table file, textures and display lists,
+// its frame sequence, its font, its backbox window), so the module can be exercised end to end.
+// It writes screenshots and a trace of what OpenGL received, and fails loudly when a check fails.
+#include <windows.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "standin_font.h"
+#include "standin_mesh.h"
+#include "standin_options.h"
+#include "standin_png.h"
+#include "standin_scene.h"
+
+using namespace standin;
+
+namespace {
+
+enum ExitCode { kExitOk = 0, kExitCheck = 1, kExitUsage = 2, kExitGraphics = 3, kExitFile = 4 };
+
+const char kMainClass[] = "FuturePinball";
+const char kBackboxClass[] = "FuturePinballBackbox";
+// The player window's title; the copyright sign is the single byte 0xA9.
+const char kMainTitle[] = "Future Pinball - \xA9 2008 BSP Software Design Solutions";
+const char kBackboxTitle[] = "Future Pinball - Backbox";
+const char kGamePlayerKey[] = "Software\\Future Pinball\\GamePlayer";
+const int kBackboxWidth = 320, kBackboxHeight = 240;
+const float kBackglassWidth = 800.0f, kBackglassHeight = 600.0f;
+
+FILE* g_trace = nullptr;
+bool g_quit = false;
+
+void traceLine(const char* fmt, ...) {
+  if (!g_trace) return;
+  va_list ap;
+  va_start(ap, fmt);
+  std::vfprintf(g_trace, fmt, ap);
+  va_end(ap);
+  std::fputc('\n', g_trace);
+}
+
+[[noreturn]] void fail(int code, const char* fmt, ...) {
+  std::fputs("FuturePinball: ", stderr);
+  va_list ap;
+  va_start(ap, fmt);
+  std::vfprintf(stderr, fmt, ap);
+  va_end(ap);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  if (g_trace) std::fclose(g_trace);
+  std::exit(code);
+}
+
+// ---------------------------------------------------------------- registry
+
+void prepareRegistry(const Options& o) {
+  if (!o.registryScope.empty()) {
+    std::string path = "Software\\ZAX stand-in\\" + o.registryScope;
+    HKEY scope = nullptr;
+    LONG r = RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &scope, nullptr);
+    if (r != ERROR_SUCCESS) fail(kExitCheck, "cannot create registry scope %s (error %ld)", path.c_str(), r);
+    r = RegOverridePredefKey(HKEY_CURRENT_USER, scope);
+    if (r != ERROR_SUCCESS) fail(kExitCheck, "cannot redirect HKEY_CURRENT_USER to %s (error %ld)", path.c_str(), r);
+    // The override stays in force for the life of the process; the handle is kept open with it.
+  }
+  if (o.registryReset) {
+    LONG r = RegDeleteKeyA(HKEY_CURRENT_USER, kGamePlayerKey);
+    if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND)
+      fail(kExitCheck, "cannot delete registry key %s (error %ld)", kGamePlayerKey, r);
+  }
+  if (o.registryWrites.empty()) return;
+  HKEY key = nullptr;
+  LONG r = RegCreateKeyExA(HKEY_CURRENT_USER, kGamePlayerKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+  if (r != ERROR_SUCCESS) fail(kExitCheck, "cannot create registry key %s (error %ld)", kGamePlayerKey, r);
+  for (const RegistryWrite& w : o.registryWrites) {
+    DWORD v = w.value;
+    r = RegSetValueExA(key, w.name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+    if (r != ERROR_SUCCESS) fail(kExitCheck, "cannot write registry value %s (error %ld)", w.name.c_str(), r);
+  }
+  RegCloseKey(key);
+}
+
+HostSettings readHostSettings() {
+  HostSettings h;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kGamePlayerKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return h;
+  struct Item {
+    const char* name;
+    std::uint32_t* value;
+  } items[] = {{"ArcadeCameraX", &h.arcadeCameraX}, {"ArcadeCameraY", &h.arcadeCameraY},
+               {"ArcadeCameraZ", &h.arcadeCameraZ}, {"RotateDegrees", &h.rotateDegrees},
+               {"Height", &h.height},               {"Width", &h.width},
+               {"ArcadeMode", &h.arcadeMode}};
+  for (const Item& it : items) {
+    DWORD v = 0, size = sizeof v;
+    if (RegQueryValueExA(key, it.name, nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size) == ERROR_SUCCESS &&
+        size == sizeof v)
+      *it.value = v;
+  }
+  RegCloseKey(key);
+  return h;
+}
+
+// ---------------------------------------------------------------- windows and contexts
+
+LRESULT CALLBACK windowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_CLOSE:
+      g_quit = true;
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      return DefWindowProcA(wnd, msg, wp, lp);
+  }
+}
+
+HWND createWindow(const char* cls, const char* title, int x, int y, int w, int h) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_OWNDC;
+  wc.lpfnWndProc = windowProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = cls;
+  if (!RegisterClassExA(&wc)) fail(kExitGraphics, "cannot register window class %s (error %lu)", cls, GetLastError());
+  HWND wnd = CreateWindowExA(0, cls, title, WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, x, y, w, h, nullptr,
+                             nullptr, wc.hInstance, nullptr);
+  if (!wnd) fail(kExitGraphics, "cannot create window %s (error %lu)", cls, GetLastError());
+  return wnd;
+}
+
+struct GlWindow {
+  HWND wnd = nullptr;
+  HDC dc = nullptr;
+  HGLRC rc = nullptr;
+};
+
+void createContext(GlWindow* w, const char* what) {
+  w->dc = GetDC(w->wnd);
+  if (!w->dc) fail(kExitGraphics, "no device context for the %s window", what);
+  PIXELFORMATDESCRIPTOR pfd{};
+  pfd.nSize = sizeof pfd;
+  pfd.nVersion = 1;
+  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  pfd.iPixelType = PFD_TYPE_RGBA;
+  pfd.cColorBits = 32;
+  pfd.cAlphaBits = 8;
+  pfd.cDepthBits = 24;
+  pfd.cStencilBits = 8;
+  pfd.iLayerType = PFD_MAIN_PLANE;
+  int format = ChoosePixelFormat(w->dc, &pfd);
+  if (format == 0) fail(kExitGraphics, "ChoosePixelFormat found no format for the %s window (error %lu)", what, GetLastError());
+  if (!SetPixelFormat(w->dc, format, &pfd))
+    fail(kExitGraphics, "SetPixelFormat failed for the %s window (error %lu)", what, GetLastError());
+  w->rc = wglCreateContext(w->dc);
+  if (!w->rc) fail(kExitGraphics, "cannot create the OpenGL context of the %s window (error %lu)", what, GetLastError());
+}
+
+void makeCurrent(const GlWindow& w, const char* what) {
+  if (!wglMakeCurrent(w.dc, w.rc))
+    fail(kExitGraphics, "cannot make the %s window's OpenGL context current (error %lu)", what, GetLastError());
+}
+
+void pumpMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) g_quit = true;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+// ---------------------------------------------------------------- textures
+
+// The host's texture loader keeps the image's name in a local buffer that lies 552 bytes below
+// the names array it hands to glGenTextures.
+struct TextureLoad {
+  char imageName[552];
+  GLuint names[1];
+};
+static_assert(offsetof(TextureLoad, names) == 552, "image name sits 552 bytes below the names array");
+
+GLuint loadTexture(const char* imageName, int width, int height, GLenum format, const std::uint8_t* pixels) {
+  TextureLoad load;
+  std::memset(&load, 0, sizeof load);
+  std::snprintf(load.imageName, sizeof load.imageName, "%s", imageName);
+  glGenTextures(1, load.names);
+  GLuint name = load.names[0];
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RGBA ? GL_RGBA : GL_RGB, width, height, 0, format, GL_UNSIGNED_BYTE,
+               pixels);
+  traceLine("texture %u %s", name, load.imageName[0] ? load.imageName : "-");
+  return name;
+}
+
+using Pixels = std::vector<std::uint8_t>;
+
+// Procedural images: w x h pixels of n channels from a function of (x, y).
+template <typename F>
+Pixels makeImage(int w, int h, int n, F f) {
+  Pixels p(std::size_t(w) * h * n);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) f(x, y, &p[(std::size_t(y) * w + x) * n]);
+  return p;
+}
+
+struct Textures {
+  GLuint font = 0, playfield = 0, metal = 0, envRoom = 0, plastic = 0, invisible = 0, ballPlayfield = 0,
+         ballDirt = 0, backglass = 0;
+};
+
+void loadTableTextures(Textures* t) {
+  Pixels playfield = makeImage(256, 512, 3, [](int x, int y, std::uint8_t* o) {
+    bool line = (x % 32) < 2 || (y % 32) < 2;
+    bool check = ((x / 64) + (y / 64)) & 1;
+    o[0] = line ? 110 : (check ? 196 : 176);
+    o[1] = line ? 90 : (check ? 166 : 150);
+    o[2] = line ? 70 : (check ? 120 : 104);
+  });
+  t->playfield = loadTexture("Playfield", 256, 512, GL_RGB, playfield.data());
+  Pixels metal = makeImage(64, 64, 3, [](int x, int y, std::uint8_t* o) {
+    std::uint8_t v = std::uint8_t(150 + ((x * 7 + y * 3) % 40));
+    o[0] = v;
+    o[1] = v;
+    o[2] = std::uint8_t(v + 20);
+  });
+  t->metal = loadTexture("Metal", 64, 64, GL_RGB, metal.data());
+  Pixels env = makeImage(128, 128, 3, [](int x, int y, std::uint8_t* o) {
+    double dx = (x - 64) / 64.0, dy = (y - 64) / 64.0, r = std::sqrt(dx * dx + dy * dy);
+    double k = r > 1 ? 0 : 1 - r;
+    o[0] = std::uint8_t(60 + 180 * k);
+    o[1] = std::uint8_t(60 + 180 * k);
+    o[2] = std::uint8_t(90 + 160 * k);
+  });
+  t->envRoom = loadTexture("EnvRoom", 128, 128, GL_RGB, env.data());
+  Pixels plastic = makeImage(64, 64, 4, [](int x, int y, std::uint8_t* o) {
+    o[0] = 40;
+    o[1] = std::uint8_t(120 + x);
+    o[2] = std::uint8_t(200 - y);
+    o[3] = 128;  // partly transparent
+  });
+  t->plastic = loadTexture("Plastic", 64, 64, GL_RGBA, plastic.data());
+  Pixels invisible = makeImage(16, 16, 4, [](int, int, std::uint8_t* o) { o[0] = o[1] = o[2] = 255, o[3] = 0; });
+  t->invisible = loadTexture("Invisible", 16, 16, GL_RGBA, invisible.data());
+  Pixels ballPf = makeImage(64, 64, 3, [](int x, int y, std::uint8_t* o) {
+    o[0] = std::uint8_t(150 + (x & 31));
+    o[1] = std::uint8_t(120 + (y & 31));
+    o[2] = 90;
+  });
+  t->ballPlayfield = loadTexture("BallPlayfield", 64, 64, GL_RGB, ballPf.data());
+  Pixels dirt = makeImage(64, 64, 3, [](int x, int y, std::uint8_t* o) {
+    bool speck = ((x * 13 + y * 29) % 47) == 0;
+    o[0] = o[1] = o[2] = speck ? 120 : 250;
+  });
+  t->ballDirt = loadTexture("BallDirt", 64, 64, GL_RGB, dirt.data());
+}
+
+// ---------------------------------------------------------------- display lists
+
+// One table object: a display list compiled from one interleaved client array with one
+// glDrawArrays inside glNewList/glEndList. The array pointers are set after glNewList.
+GLuint compileObject(const char* what, const Mesh& mesh, GLenum mode = GL_TRIANGLES) {
+  GLuint list = glGenLists(1);
+  glNewList(list, GL_COMPILE);
+  glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &mesh[0].pos);
+  glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &mesh[0].uv);
+  glNormalPointer(GL_FLOAT, sizeof(Vertex), &mesh[0].normal);
+  glDrawArrays(mode, 0, GLsizei(mesh.size()));
+  glEndList();
+  traceLine("list %s %u", what, list);
+  return list;
+}
+
+struct Lists {
+  GLuint playfield = 0, markers[5] = {}, walls = 0, bumperSide = 0, bumperCap = 0, bumpers = 0, posts = 0,
+         plastic = 0, trigger = 0, ball = 0, ballDirt = 0, backglass = 0;
+};
+
+void compileTable(Lists* l) {
+  l->playfield = compileObject("playfield", playfieldMesh(kTableWidth, kTableLength, 10, 20));
+  for (int i = 0; i < 5; ++i)
+    l->markers[i] = compileObject(kMarkers[i].name, squareMesh(kMarkers[i].x, kMarkerHeight, kMarkers[i].z, kMarkerHalfSize));
+  Mesh walls = boxMesh(-kTableWidth / 2 - 5, kWallHeight / 2, 0, 5, kWallHeight / 2, kTableLength / 2);
+  append(walls, boxMesh(kTableWidth / 2 + 5, kWallHeight / 2, 0, 5, kWallHeight / 2, kTableLength / 2));
+  append(walls, boxMesh(0, kWallHeight / 2, -kTableLength / 2 - 5, kTableWidth / 2 + 10, kWallHeight / 2, 5));
+  l->walls = compileObject("walls", walls);
+  const float bumperAt[3][2] = {{-80, -330}, {0, -250}, {80, -330}};
+  Mesh sides, caps;
+  for (const auto& b : bumperAt) append(sides, cylinderSideMesh(b[0], b[1], 25, 30, 24));
+  l->bumperSide = compileObject("bumper-sides", sides);
+  l->bumperCap = compileObject("bumper-cap", cylinderCapFan(0, -250, 25, 30, 24), GL_TRIANGLE_FAN);
+  // A group object: a list that calls other lists while it is compiled.
+  l->bumpers = glGenLists(1);
+  glNewList(l->bumpers, GL_COMPILE);
+  glCallList(l->bumperSide);
+  glCallList(l->bumperCap);
+  glEndList();
+  traceLine("list bumpers %u", l->bumpers);
+  Mesh posts;
+  const float postAt[3][2] = {{-150, 300}, {150, 300}, {-150, -60}};
+  for (const auto& p : postAt) append(posts, cylinderSideMesh(p[0], p[1], 6, 35, 12));
+  l->posts = compileObject("posts", posts);
+  l->plastic = compileObject("plastic", boxMesh(-100, 30, -150, 40, 2, 50));
+  l->trigger = compileObject("trigger", boxMesh(0, 1, 200, 20, 1, 8));
+  l->ball = compileObject("ball", sphereMesh(kBallRadius, 12, 16));
+  l->ballDirt = compileObject("ball-dirt", sphereMesh(kBallRadius * 1.01f, 12, 16));
+}
+
+// Glyph lists 1..224 draw the bytes 32..255 and advance by the glyph's width.
+void compileFont(const FontAtlas& atlas) {
+  GLuint base = glGenLists(kFontGlyphs);
+  if (base != 1) fail(kExitGraphics, "the font's display lists start at %u, not 1", base);
+  const float cw = float(kFontCell) / kFontAtlasWidth, ch = float(kFontCell) / kFontTextureHeight;
+  for (int i = 0; i < kFontGlyphs; ++i) {
+    float s0 = (i % kFontColumns) * cw, t0 = (i / kFontColumns) * ch, s1 = s0 + cw, t1 = t0 + ch;
+    glNewList(base + i, GL_COMPILE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(s0, t1);
+    glVertex2f(0, -float(kFontBaseline));
+    glTexCoord2f(s1, t1);
+    glVertex2f(float(kFontCell), -float(kFontBaseline));
+    glTexCoord2f(s1, t0);
+    glVertex2f(float(kFontCell), float(kFontCell - kFontBaseline));
+    glTexCoord2f(s0, t0);
+    glVertex2f(0, float(kFontCell - kFontBaseline));
+    glEnd();
+    glTranslatef(float(atlas.advance[i]), 0, 0);
+    glEndList();
+  }
+}
+
+// ---------------------------------------------------------------- drawing
+
+struct Host {
+  Options opt;
+  HostSettings reg;
+  bool arcade = false;
+  double camera[3] = {0, 0, 0};
+  GlWindow main, backbox;
+  PFNGLACTIVETEXTUREPROC activeTexture = nullptr;
+  Textures tex;
+  Lists lists;
+  double lastFrameMs = 0;
+};
+
+void unitTexture(Host& h, int unit, GLuint texture, GLint envMode, bool sphereMap) {
+  h.activeTexture(GL_TEXTURE0 + unit);
+  if (!texture) {
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  } else {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+    if (sphereMap) {
+      glTexGenf(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+      glTexGenf(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+      glEnable(GL_TEXTURE_GEN_S);
+      glEnable(GL_TEXTURE_GEN_T);
+    } else {
+      glDisable(GL_TEXTURE_GEN_S);
+      glDisable(GL_TEXTURE_GEN_T);
+    }
+  }
+  h.activeTexture(GL_TEXTURE0);
+}
+
+void traceFrame(Host& h, int frame) {
+  if (!g_trace) return;
+  GLfloat p[16], m[16], l[4];
+  glGetFloatv(GL_PROJECTION_MATRIX, p);
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  glGetLightfv(GL_LIGHT0, GL_POSITION, l);
+  std::fprintf(g_trace, "frame %d visible %d foreground %d projection", frame, IsWindowVisible(h.main.wnd) ? 1 : 0,
+               GetForegroundWindow() == h.main.wnd ? 1 : 0);
+  for (float v : p) std::fprintf(g_trace, " %.9g", v);
+  std::fputs(" modelview", g_trace);
+  for (float v : m) std::fprintf(g_trace, " %.9g", v);
+  std::fputs(" light0", g_trace);
+  for (float v : l) std::fprintf(g_trace, " %.9g", v);
+  std::fputc('\n', g_trace);
+}
+
+// The host's multi-pass ball: room reflection, playfield reflection (same list, blended with
+// GL_ONE/GL_SRC_ALPHA), dirt (another list, blended with GL_ZERO/GL_SRC_COLOR). Each pass places
+// the ball after glMaterialf, glColor4fv and glPushMatrix, with glMultMatrixf for even balls and
+// glTranslatef plus a lit glRotatef for odd ones.
+void drawBall(Host& h, int frame, int index) {
+  float pos[3];
+  ballPosition(frame, index, pos);
+  float spin = float((frame * 9) % 360);
+  Mat4 place = multiply(translation(pos[0], pos[1], pos[2]), [&] {
+    Mat4 r = identity();
+    double a = spin * 3.14159265358979 / 180.0;
+    r[0] = float(std::cos(a));
+    r[1] = float(std::sin(a));
+    r[4] = float(-std::sin(a));
+    r[5] = float(std::cos(a));
+    return r;
+  }());
+  struct Pass {
+    GLuint texture;
+    GLuint list;
+    GLenum src, dst;
+    float colour[4];
+  } passes[3] = {{h.tex.envRoom, h.lists.ball, 0, 0, {1, 1, 1, 1}},
+                 {h.tex.ballPlayfield, h.lists.ball, GL_ONE, GL_SRC_ALPHA, {0.35f, 0.35f, 0.35f, 0.6f}},
+                 {h.tex.ballDirt, h.lists.ballDirt, GL_ZERO, GL_SRC_COLOR, {1, 1, 1, 1}}};
+  for (const Pass& p : passes) {
+    unitTexture(h, 0, p.texture, GL_MODULATE, false);
+    if (p.src || p.dst) {
+      glEnable(GL_BLEND);
+      glBlendFunc(p.src, p.dst);
+    } else {
+      glDisable(GL_BLEND);
+    }
+    glMaterialf(GL_FRONT, GL_SHININESS, 96.0f);
+    glColor4fv(p.colour);
+    glPushMatrix();
+    if (index % 2 == 0) {
+      glMultMatrixf(place.data());
+    } else {
+      glTranslatef(pos[0], pos[1], pos[2]);
+      glRotatef(spin, 0, 0, 1);
+    }
+    glCallList(p.list);
+    glPopMatrix();
+  }
+  glDisable(GL_BLEND);
+}
+
+void drawFrameRate(Host& h, int frame) {
+  const int w = int(h.reg.width), ht = int(h.reg.height);
+  char text[96];
+  double fps = h.lastFrameMs > 0 ? 1000.0 / h.lastFrameMs : 0.0;
+  int n = std::snprintf(text, sizeof text, "Fps: %.1f  frame %d", fps, frame);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  unitTexture(h, 0, h.tex.font, GL_MODULATE, false);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0.1f);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, w, 0, ht, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslatef(10.0f, float(ht - 30), 0.0f);
+  glColor3f(1.0f, 1.0f, 0.3f);
+  glPushAttrib(GL_LIST_BIT);
+  glListBase(GLuint(0) - 31u);  // byte c is list c - 31
+  glCallLists(n, GL_UNSIGNED_BYTE, text);
+  glPopAttrib();
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_BLEND);
+  unitTexture(h, 0, 0, GL_MODULATE, false);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_LIGHTING);
+}
+
+void drawMain(Host& h, int frame) {
+  const HostSettings& r = h.reg;
+  makeCurrent(h.main, "main");
+  glViewport(0, 0, GLsizei(r.width), GLsizei(r.height));
+  glClearColor(kClearColour[0] / 255.0f, kClearColour[1] / 255.0f, kClearColour[2] / 255.0f, 1.0f);
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(GL_STENCIL_BUFFER_BIT);
+
+  // Projection: the arcade camera looks orthographically, the normal camera in perspective.
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  if (h.arcade) {
+    glOrtho(0, r.width, 0, r.height, kOrthoNear, kOrthoFar);
+  } else {
+    if (r.quarterTurns()) glLoadMatrixf(quarterTurn(r.quarterTurns()).data());
+    double right, top;
+    frustumExtents(r, &right, &top);
+    glFrustum(-right, right, -top, top, kFrustumNear, kFrustumFar);
+  }
+  // View: look-at rotation, then the translation by the negated camera position.
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  if (h.arcade) glLoadMatrixf(arcadePreMatrix(r).data());
+  glMultMatrixf(lookAtRotation(h.camera[0], h.camera[1], h.camera[2]).data());
+  glTranslated(-h.camera[0], -h.camera[1], -h.camera[2]);
+  glLightfv(GL_LIGHT0, GL_POSITION, kLight0Position);
+  glLightfv(GL_LIGHT1, GL_POSITION, kLight1Position);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_LIGHTING);
+
+  // Playfield: lit, texture on unit 0.
+  unitTexture(h, 0, h.tex.playfield, GL_MODULATE, false);
+  glColor4f(1, 1, 1, 1);
+  traceFrame(h, frame);
+  glCallList(h.lists.playfield);
+
+  // Markers: unlit and untextured, so their colours reach the picture unchanged.
+  unitTexture(h, 0, 0, GL_MODULATE, false);
+  glDisable(GL_LIGHTING);
+  for (int i = 0; i < 5; ++i) {
+    glColor4ub(kMarkers[i].r, kMarkers[i].g, kMarkers[i].b, 255);
+    glCallList(h.lists.markers[i]);
+  }
+  glEnable(GL_LIGHTING);
+
+  glColor3f(0.35f, 0.35f, 0.85f);
+  glCallList(h.lists.walls);
+
+  // Bumpers: metal on unit 0 (modulate) and the room sphere-mapped on unit 1 (added).
+  unitTexture(h, 0, h.tex.metal, GL_MODULATE, false);
+  unitTexture(h, 1, h.tex.envRoom, GL_ADD, true);
+  glColor3f(0.9f, 0.35f, 0.25f);
+  glCallList(h.lists.bumpers);
+  // Chrome posts: only the sphere-mapped unit 1.
+  unitTexture(h, 0, 0, GL_MODULATE, false);
+  glColor3f(0.6f, 0.6f, 0.6f);
+  glCallList(h.lists.posts);
+  unitTexture(h, 1, 0, GL_MODULATE, false);
+
+  // Transparent pieces: an invisible trigger and a partly transparent plastic.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glColor4f(1, 1, 1, 1);
+  unitTexture(h, 0, h.tex.invisible, GL_MODULATE, false);
+  glCallList(h.lists.trigger);
+  unitTexture(h, 0, h.tex.plastic, GL_MODULATE, false);
+  glCallList(h.lists.plastic);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+
+  for (int b = 0; b < h.opt.balls; ++b) drawBall(h, frame, b);
+  unitTexture(h, 0, 0, GL_MODULATE, false);
+
+  drawFrameRate(h, frame);
+}
+
+void drawBackbox(Host& h) {
+  makeCurrent(h.backbox, "backbox");
+  glViewport(0, 0, kBackboxWidth, kBackboxHeight);
+  glClearColor(kBackboxClearColour[0] / 255.0f, kBackboxClearColour[1] / 255.0f, kBackboxClearColour[2] / 255.0f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, kBackboxWidth, 0, kBackboxHeight, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  float k = std::fmin(kBackboxWidth / kBackglassWidth, kBackboxHeight / kBackglassHeight);
+  glTranslatef(kBackboxWidth / 2.0f, kBackboxHeight / 2.0f, 0.0f);
+  glScalef(k, k, 1.0f);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, h.tex.backglass);
+  glColor3f(1, 1, 1);
+  glCallList(h.lists.backglass);
+  glDisable(GL_TEXTURE_2D);
+  if (!SwapBuffers(h.backbox.dc)) fail(kExitGraphics, "SwapBuffers failed for the backbox window (error %lu)", GetLastError());
+}
+
+void writeShot(Host& h, int frame, const std::string& path, bool front) {
+  const int w = int(h.reg.width), ht = int(h.reg.height);
+  std::vector<std::uint8_t> pixels(std::size_t(w) * ht * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(front ? GL_FRONT : GL_BACK);
+  glReadPixels(0, 0, w, ht, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  GLenum err = glGetError();
+  if (err != GL_NO_ERROR) fail(kExitGraphics, "glReadPixels failed for screenshot %s (GL error 0x%x)", path.c_str(), err);
+  std::string why;
+  if (!writePngRgbBottomUp(path, pixels.data(), w, ht, &why))
+    fail(kExitFile, "cannot write screenshot %s: %s", path.c_str(), why.c_str());
+  traceLine("shot %d %s", frame, path.c_str());
+}
+
+void sendKey(int vk, bool down) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = WORD(vk);
+  in.ki.wScan = WORD(MapVirtualKeyA(UINT(vk), MAPVK_VK_TO_VSC));
+  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  switch (vk) {
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT:
+    case VK_HOME: case VK_END: case VK_INSERT: case VK_DELETE: case VK_RCONTROL: case VK_DIVIDE:
+      in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+      break;
+    default:
+      break;
+  }
+  if (SendInput(1, &in, sizeof in) != 1) fail(kExitCheck, "SendInput failed for key 0x%x (error %lu)", vk, GetLastError());
+}
+
+// One whole frame: keys due now, the main window (screenshot, swap), the backbox window.
+void runFrame(Host& h, int frame, size_t* nextKey) {
+  pumpMessages();
+  while (*nextKey < h.opt.keys.size() && h.opt.keys[*nextKey].frame <= frame) {
+    const KeyEvent& k = h.opt.keys[(*nextKey)++];
+    sendKey(k.vk, k.down);
+    traceLine("key %d %d %s %04x", frame, k.vk, k.down ? "down" : "up", unsigned(GetAsyncKeyState(k.vk)) & 0xFFFFu);
+  }
+  drawMain(h, frame);
+  for (const ShotRequest& s : h.opt.shots)
+    if (s.frame == frame && !h.opt.shotAfterSwap) writeShot(h, frame, s.path, false);
+  if (!SwapBuffers(h.main.dc)) fail(kExitGraphics, "SwapBuffers failed for the main window (error %lu)", GetLastError());
+  for (const ShotRequest& s : h.opt.shots)
+    if (s.frame == frame && h.opt.shotAfterSwap) {
+      makeCurrent(h.main, "main");
+      writeShot(h, frame, s.path, true);
+    }
+  if (h.opt.backbox) drawBackbox(h);
+  if (g_trace) std::fflush(g_trace);
+}
+
+double nowMs() {
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return double(c.QuadPart) * 1000.0 / double(f.QuadPart);
+}
+
+std::string lowerCommandLine() {
+  std::string s = GetCommandLineA();
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  Host h;
+  std::string error;
+  if (!parseOptions(argc, argv, &h.opt, &error)) {
+    std::fprintf(stderr, "FuturePinball: %s\n%s", error.c_str(), usageText());
+    return kExitUsage;
+  }
+  if (h.opt.help) {
+    std::fputs(usageText(), stdout);
+    return kExitOk;
+  }
+  // The simulator looks for "/play" anywhere on its command line, in any case.
+  h.opt.play = h.opt.play || lowerCommandLine().find("/play") != std::string::npos;
+
+  if (!h.opt.tracePath.empty()) {
+    g_trace = std::fopen(h.opt.tracePath.c_str(), "w");
+    if (!g_trace) fail(kExitFile, "cannot write trace %s: %s", h.opt.tracePath.c_str(), std::strerror(errno));
+  }
+  traceLine("standin-trace 1");
+  traceLine("cmdline %s", GetCommandLineA());
+
+  // Modules present when the host's own code starts.
+  std::vector<std::string> watched = {"ZAX.dll"};
+  for (const auto* names : {&h.opt.expectModules, &h.opt.expectNoModules, &h.opt.unloadModules})
+    for (const std::string& n : *names) {
+      bool seen = false;
+      for (const std::string& w : watched) seen = seen || lstrcmpiA(w.c_str(), n.c_str()) == 0;
+      if (!seen) watched.push_back(n);
+    }
+  for (const std::string& n : watched) traceLine("module %s %d", n.c_str(), GetModuleHandleA(n.c_str()) ? 1 : 0);
+  for (const std::string& n : h.opt.expectModules)
+    if (!GetModuleHandleA(n.c_str())) fail(kExitCheck, "module %s is not loaded in the host process", n.c_str());
+  for (const std::string& n : h.opt.expectNoModules)
+    if (GetModuleHandleA(n.c_str())) fail(kExitCheck, "module %s is loaded in the host process", n.c_str());
+
+  prepareRegistry(h.opt);
+  h.reg = readHostSettings();
+  traceLine("registry ArcadeCameraX %u", h.reg.arcadeCameraX);
+  traceLine("registry ArcadeCameraY %u", h.reg.arcadeCameraY);
+  traceLine("registry ArcadeCameraZ %u", h.reg.arcadeCameraZ);
+  traceLine("registry RotateDegrees %u", h.reg.rotateDegrees);
+  traceLine("registry Height %u", h.reg.height);
+  traceLine("registry Width %u", h.reg.width);
+  traceLine("registry ArcadeMode %u", h.reg.arcadeMode);
+  if (h.reg.width < 16 || h.reg.width > 8192 || h.reg.height < 16 || h.reg.height > 8192)
+    fail(kExitCheck, "registry window size %ux%u is out of range", h.reg.width, h.reg.height);
+  h.arcade = h.reg.arcadeMode != 0;
+  if (h.arcade) {
+    h.camera[0] = h.reg.cameraX();
+    h.camera[1] = h.reg.cameraY();
+    h.camera[2] = h.reg.cameraZ();
+  } else {
+    const double* c = h.opt.camera ? h.opt.cameraPos : kPerspectiveCamera;
+    for (int i = 0; i < 3; ++i) h.camera[i] = c[i];
+  }
+  if (h.camera[0] == 0 && h.camera[2] == 0) fail(kExitCheck, "the camera must not look straight down");
+  traceLine("mode %s", h.arcade ? "arcade" : "perspective");
+  traceLine("camera %.9g %.9g %.9g", h.camera[0], h.camera[1], h.camera[2]);
+
+  // The player window, shown as the simulator shows it.
+  h.main.wnd = createWindow(kMainClass, kMainTitle, 0, 0, int(h.reg.width), int(h.reg.height));
+  ShowWindow(h.main.wnd, SW_SHOW);
+  traceLine("shown %d", IsWindowVisible(h.main.wnd) ? 1 : 0);
+
+  // The table file: opened, read and closed before the player's contexts exist.
+  if (!h.opt.tablePath.empty()) {
+    HANDLE f = CreateFileA(h.opt.tablePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) fail(kExitFile, "cannot open table %s (error %lu)", h.opt.tablePath.c_str(), GetLastError());
+    unsigned long long total = 0;
+    char buf[65536];
+    DWORD got = 0;
+    for (;;) {
+      if (!ReadFile(f, buf, sizeof buf, &got, nullptr)) {
+        DWORD e = GetLastError();
+        CloseHandle(f);
+        fail(kExitFile, "cannot read table %s (error %lu)", h.opt.tablePath.c_str(), e);
+      }
+      if (got == 0) break;
+      total += got;
+    }
+    CloseHandle(f);
+    traceLine("table %llu %s", total, h.opt.tablePath.c_str());
+  }
+
+  if (h.opt.backbox) {
+    h.backbox.wnd = createWindow(kBackboxClass, kBackboxTitle, int(h.reg.width), 0, kBackboxWidth, kBackboxHeight);
+    ShowWindow(h.backbox.wnd, SW_SHOWNOACTIVATE);
+  }
+  // Both contexts exist before the first frame: the main window's first, then the backbox's.
+  createContext(&h.main, "main");
+  if (h.opt.backbox) createContext(&h.backbox, "backbox");
+  if (h.opt.play) ShowWindow(h.main.wnd, SW_SHOWNORMAL);  // play begins in the player window
+  pumpMessages();
+
+  makeCurrent(h.main, "main");
+  h.activeTexture = reinterpret_cast<PFNGLACTIVETEXTUREPROC>(reinterpret_cast<void*>(wglGetProcAddress("glActiveTexture")));
+  if (!h.activeTexture) fail(kExitGraphics, "OpenGL offers no glActiveTexture");
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  traceLine("gl %s", renderer ? renderer : "?");
+
+  // Font first: its texture is object 1, its glyphs lists 1..224.
+  FontAtlas atlas;
+  if (!buildFontAtlas(&atlas)) fail(kExitGraphics, "cannot draw the font's glyphs");
+  h.tex.font = loadTexture("", kFontAtlasWidth, kFontTextureHeight, GL_RGBA, atlas.rgba.data());
+  if (h.tex.font != 1) fail(kExitGraphics, "the font texture is object %u, not 1", h.tex.font);
+  compileFont(atlas);
+  loadTableTextures(&h.tex);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  compileTable(&h.lists);
+
+  // Fixed state of the table's lights and materials.
+  const float ambient0[4] = {0.25f, 0.25f, 0.25f, 1}, diffuse0[4] = {0.85f, 0.85f, 0.8f, 1},
+              specular0[4] = {0.6f, 0.6f, 0.6f, 1}, diffuse1[4] = {0.35f, 0.3f, 0.2f, 1};
+  glLightfv(GL_LIGHT0, GL_AMBIENT, ambient0);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse0);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, specular0);
+  glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse1);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_LIGHT1);
+  glEnable(GL_COLOR_MATERIAL);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  const float matSpecular[4] = {0.3f, 0.3f, 0.3f, 1};
+  glMaterialfv(GL_FRONT, GL_SPECULAR, matSpecular);
+  glEnable(GL_NORMALIZE);
+  glShadeModel(GL_SMOOTH);
+
+  if (h.opt.backbox) {
+    makeCurrent(h.backbox, "backbox");
+    Pixels glass = makeImage(256, 256, 3, [](int x, int y, std::uint8_t* o) {
+      o[0] = std::uint8_t(x);
+      o[1] = std::uint8_t(((x / 32 + y / 32) & 1) ? 200 : 60);
+      o[2] = std::uint8_t(255 - y);
+    });
+    h.tex.backglass = loadTexture("Backglass", 256, 256, GL_RGB, glass.data());
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    h.lists.backglass = compileObject("backglass", rectangleXY(kBackglassWidth, kBackglassHeight));
+    makeCurrent(h.main, "main");
+  }
+
+  // Frames.
+  size_t nextKey = 0;
+  int drawn = 0;
+  double sum = 0;
+  int timed = 0;
+  const int warmup = h.opt.frames >= 20 ? 10 : h.opt.frames / 2;
+  for (int frame = 0; !g_quit && (h.opt.frames == 0 || frame < h.opt.frames); ++frame) {
+    double t0 = nowMs();
+    runFrame(h, frame, &nextKey);
+    h.lastFrameMs = nowMs() - t0;
+    if (frame >= warmup) {
+      sum += h.lastFrameMs;
+      ++timed;
+    }
+    ++drawn;
+  }
+  for (; nextKey < h.opt.keys.size(); ++nextKey)  // never leave a key held down
+    if (!h.opt.keys[nextKey].down) sendKey(h.opt.keys[nextKey].vk, false);
+
+  // Unloading a module mid-run: it must be gone afterwards and the host must go on drawing.
+  if (!h.opt.unloadModules.empty()) {
+    for (const std::string& n : h.opt.unloadModules) {
+      HMODULE m = GetModuleHandleA(n.c_str());
+      if (!m) fail(kExitCheck, "module %s is not loaded, cannot unload it", n.c_str());
+      for (int i = 0; i < 64 && GetModuleHandleA(n.c_str()); ++i) FreeLibrary(m);
+      bool gone = GetModuleHandleA(n.c_str()) == nullptr;
+      traceLine("unload %s %s", n.c_str(), gone ? "ok" : "failed");
+      if (!gone) fail(kExitCheck, "module %s is still loaded after FreeLibrary", n.c_str());
+    }
+    runFrame(h, drawn, &nextKey);
+    ++drawn;
+  }
+
+  if (h.opt.bench)
+    std::printf("standin-bench frames=%d timed=%d mean_ms=%.4f\n", drawn, timed, timed ? sum / timed : 0.0);
+
+  // Shutdown as the simulator does it: the backbox context is deleted while it is current, then
+  // the main window's.
+  if (h.opt.backbox) {
+    makeCurrent(h.backbox, "backbox");
+    wglDeleteContext(h.backbox.rc);
+  }
+  makeCurrent(h.main, "main");
+  wglDeleteContext(h.main.rc);
+  wglMakeCurrent(nullptr, nullptr);
+  if (h.opt.backbox) {
+    ReleaseDC(h.backbox.wnd, h.backbox.dc);
+    DestroyWindow(h.backbox.wnd);
+  }
+  ReleaseDC(h.main.wnd, h.main.dc);
+  DestroyWindow(h.main.wnd);
+  traceLine("end %d", drawn);
+  if (g_trace && std::fclose(g_trace) != 0) {
+    g_trace = nullptr;
+    fail(kExitFile, "cannot finish trace %s", h.opt.tracePath.c_str());
+  }
+  return kExitOk;
+}

@@ -1,0 +1,213 @@
+#include "standin_options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace standin {
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool parseLong(const std::string& text, long long* out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(text.c_str(), &end, 0);
+  if (errno != 0 || end == text.c_str() || *end != '\0') return false;
+  *out = v;
+  return true;
+}
+
+bool parseInt(const std::string& text, int lo, int hi, int* out) {
+  long long v;
+  if (!parseLong(text, &v) || v < lo || v > hi) return false;
+  *out = int(v);
+  return true;
+}
+
+bool parseDouble(const std::string& text, double* out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (errno != 0 || end == text.c_str() || *end != '\0') return false;
+  *out = v;
+  return true;
+}
+
+// "FRAME:REST" with a non-negative frame.
+bool splitFrame(const std::string& text, int* frame, std::string* rest) {
+  size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  if (!parseInt(text.substr(0, colon), 0, 1 << 30, frame)) return false;
+  *rest = text.substr(colon + 1);
+  return !rest->empty();
+}
+
+struct KeyName {
+  const char* name;
+  int vk;
+};
+constexpr KeyName kKeyNames[] = {
+    {"BACK", 0x08},    {"TAB", 0x09},      {"RETURN", 0x0D}, {"ENTER", 0x0D},  {"SHIFT", 0x10},
+    {"CONTROL", 0x11}, {"CTRL", 0x11},     {"MENU", 0x12},   {"ALT", 0x12},    {"PAUSE", 0x13},
+    {"ESCAPE", 0x1B},  {"ESC", 0x1B},      {"SPACE", 0x20},  {"PRIOR", 0x21},  {"PAGEUP", 0x21},
+    {"NEXT", 0x22},    {"PAGEDOWN", 0x22}, {"END", 0x23},    {"HOME", 0x24},   {"LEFT", 0x25},
+    {"UP", 0x26},      {"RIGHT", 0x27},    {"DOWN", 0x28},   {"INSERT", 0x2D}, {"DELETE", 0x2E},
+    {"LSHIFT", 0xA0},  {"RSHIFT", 0xA1},   {"LCONTROL", 0xA2}, {"RCONTROL", 0xA3},
+    {"ADD", 0x6B},     {"SUBTRACT", 0x6D}, {"MULTIPLY", 0x6A}, {"DIVIDE", 0x6F},
+};
+
+}  // namespace
+
+int virtualKeyFromName(const std::string& name) {
+  std::string n = upper(name);
+  if (n.empty()) return -1;
+  if (n.size() == 1 && (std::isalpha(static_cast<unsigned char>(n[0])) || std::isdigit(static_cast<unsigned char>(n[0]))))
+    return n[0];
+  if (n[0] == 'F' && n.size() <= 3) {
+    int k;
+    if (parseInt(n.substr(1), 1, 24, &k)) return 0x70 + k - 1;
+  }
+  if (n.rfind("NUMPAD", 0) == 0 && n.size() == 7 && std::isdigit(static_cast<unsigned char>(n[6])))
+    return 0x60 + (n[6] - '0');
+  for (const KeyName& k : kKeyNames)
+    if (n == k.name) return k.vk;
+  int code;
+  if (parseInt(name, 1, 254, &code)) return code;
+  return -1;
+}
+
+bool parseOptions(int argc, const char* const* argv, Options* out, std::string* error) {
+  Options o;
+  auto fail = [&](const std::string& why) {
+    *error = why;
+    return false;
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    std::string la = lower(a);
+    auto value = [&](std::string* v) {
+      if (i + 1 >= argc) return false;
+      *v = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (la == "/play") {
+      o.play = true;
+    } else if (la == "/exit") {
+      o.exitAfterPlay = true;
+    } else if (la == "/forcephysic") {
+      // honoured by the module; the host itself has nothing to do
+    } else if (la == "/open") {
+      if (!value(&o.tablePath)) return fail("/open needs a table path");
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--frames") {
+      if (!value(&v) || !parseInt(v, 0, 1 << 30, &o.frames)) return fail("--frames needs a count (0 = until closed)");
+    } else if (a == "--bench") {
+      if (!value(&v) || !parseInt(v, 1, 1 << 30, &o.frames)) return fail("--bench needs a frame count");
+      o.bench = true;
+    } else if (a == "--shot") {
+      ShotRequest s;
+      if (!value(&v) || !splitFrame(v, &s.frame, &s.path)) return fail("--shot needs FRAME:PATH.png");
+      o.shots.push_back(s);
+    } else if (a == "--shot-after-swap") {
+      o.shotAfterSwap = true;
+    } else if (a == "--key" || a == "--key-down" || a == "--key-up") {
+      int frame;
+      std::string name;
+      if (!value(&v) || !splitFrame(v, &frame, &name)) return fail(a + " needs FRAME:KEY");
+      int vk = virtualKeyFromName(name);
+      if (vk < 0) return fail("unknown key name '" + name + "'");
+      if (a == "--key") {
+        o.keys.push_back({frame, vk, true});
+        o.keys.push_back({frame + 1, vk, false});
+      } else {
+        o.keys.push_back({frame, vk, a == "--key-down"});
+      }
+    } else if (a == "--trace") {
+      if (!value(&o.tracePath)) return fail("--trace needs a file path");
+    } else if (a == "--table") {
+      if (!value(&o.tablePath)) return fail("--table needs a table path");
+    } else if (a == "--registry-scope") {
+      if (!value(&o.registryScope) || o.registryScope.empty() ||
+          o.registryScope.find_first_of("\\/") != std::string::npos)
+        return fail("--registry-scope needs a name without slashes");
+    } else if (a == "--reg-reset") {
+      o.registryReset = true;
+    } else if (a == "--reg") {
+      if (!value(&v)) return fail("--reg needs NAME=VALUE");
+      size_t eq = v.find('=');
+      long long n;
+      if (eq == std::string::npos || eq == 0 || !parseLong(v.substr(eq + 1), &n) || n < -2147483648LL ||
+          n > 4294967295LL)
+        return fail("--reg needs NAME=VALUE with a 32-bit number, got '" + v + "'");
+      o.registryWrites.push_back({v.substr(0, eq), std::uint32_t(n)});
+    } else if (a == "--expect-module") {
+      if (!value(&v) || v.empty()) return fail("--expect-module needs a module name");
+      o.expectModules.push_back(v);
+    } else if (a == "--expect-no-module") {
+      if (!value(&v) || v.empty()) return fail("--expect-no-module needs a module name");
+      o.expectNoModules.push_back(v);
+    } else if (a == "--unload-module") {
+      if (!value(&v) || v.empty()) return fail("--unload-module needs a module name");
+      o.unloadModules.push_back(v);
+    } else if (a == "--camera") {
+      if (!value(&v)) return fail("--camera needs X,Y,Z");
+      size_t c1 = v.find(','), c2 = c1 == std::string::npos ? c1 : v.find(',', c1 + 1);
+      if (c2 == std::string::npos || !parseDouble(v.substr(0, c1), &o.cameraPos[0]) ||
+          !parseDouble(v.substr(c1 + 1, c2 - c1 - 1), &o.cameraPos[1]) ||
+          !parseDouble(v.substr(c2 + 1), &o.cameraPos[2]))
+        return fail("--camera needs X,Y,Z, got '" + v + "'");
+      if (o.cameraPos[0] == 0 && o.cameraPos[2] == 0) return fail("--camera must not look straight down");
+      o.camera = true;
+    } else if (a == "--balls") {
+      if (!value(&v) || !parseInt(v, 0, 8, &o.balls)) return fail("--balls needs a count from 0 to 8");
+    } else if (a == "--no-backbox") {
+      o.backbox = false;
+    } else {
+      return fail("unknown option '" + a + "'");
+    }
+  }
+  std::stable_sort(o.keys.begin(), o.keys.end(), [](const KeyEvent& x, const KeyEvent& y) { return x.frame < y.frame; });
+  *out = o;
+  return true;
+}
+
+const char* usageText() {
+  return "usage: FuturePinball.exe [options]\n"
+         "  /play                 start playing at once (any case, anywhere on the line)\n"
+         "  /open PATH, --table PATH  open a table file (CreateFileA, ReadFile, CloseHandle)\n"
+         "  --frames N            frames to draw, 0 = until the window is closed (default 10)\n"
+         "  --shot F:PATH         write a PNG of the main window at frame F (repeatable)\n"
+         "  --shot-after-swap     read the front buffer after SwapBuffers instead of the back buffer\n"
+         "  --key F:KEY           press KEY before frame F, release it before frame F+1\n"
+         "  --key-down F:KEY, --key-up F:KEY   single key transitions (KEY: F1, LEFT, A, 0x70, ...)\n"
+         "  --trace PATH          write the trace of what OpenGL received\n"
+         "  --registry-scope NAME give this process its own HKCU (under Software\\ZAX stand-in\\NAME)\n"
+         "  --reg-reset           delete the host's registry key before writing and reading it\n"
+         "  --reg NAME=VALUE      write a DWORD into Software\\Future Pinball\\GamePlayer first\n"
+         "  --expect-module NAME  fail unless NAME is loaded when the host starts\n"
+         "  --expect-no-module NAME  fail if NAME is loaded when the host starts\n"
+         "  --unload-module NAME  after the last frame unload NAME, check it is gone, draw one more frame\n"
+         "  --camera X,Y,Z        position of the host's perspective camera\n"
+         "  --balls N             balls on the table, 0..8 (default 1)\n"
+         "  --no-backbox          no secondary (backbox) window\n"
+         "  --bench N             draw N frames as fast as possible and print the mean frame time\n"
+         "exit codes: 0 ok, 1 a check failed, 2 bad command line, 3 window or OpenGL failure,\n"
+         "            4 file failure (trace, table, screenshot)\n";
+}
+
+}  // namespace standin

@@ -1,0 +1,56 @@
+#pragma once
+// Command line of the stand-in host. See usageText() for the options.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+struct ShotRequest {
+  int frame;
+  std::string path;
+};
+
+struct KeyEvent {
+  int frame;  // sent before the frame is drawn
+  int vk;     // virtual-key code
+  bool down;
+};
+
+struct RegistryWrite {
+  std::string name;
+  std::uint32_t value;
+};
+
+struct Options {
+  int frames = 10;  // 0: run until the window is closed
+  std::vector<ShotRequest> shots;
+  bool shotAfterSwap = false;  // read the front buffer after SwapBuffers instead of the back buffer before
+  std::vector<KeyEvent> keys;
+  std::string tracePath;
+  std::string tablePath;
+  std::string registryScope;
+  bool registryReset = false;
+  std::vector<RegistryWrite> registryWrites;
+  std::vector<std::string> expectModules;
+  std::vector<std::string> expectNoModules;
+  std::vector<std::string> unloadModules;
+  bool camera = false;  // --camera given
+  double cameraPos[3] = {0, 0, 0};
+  int balls = 1;
+  bool backbox = true;
+  bool bench = false;
+  bool play = false;  // "/play" anywhere on the command line (any case)
+  bool exitAfterPlay = false;
+  bool help = false;
+};
+
+// Parses argv[1..argc-1]. On failure returns false with a one-line reason in *error.
+bool parseOptions(int argc, const char* const* argv, Options* out, std::string* error);
+
+// Virtual-key code for a name ("F1", "LEFT", "A", "0x70", "112"); -1 when unknown.
+int virtualKeyFromName(const std::string& name);
+
+const char* usageText();
+
+}  // namespace standin

@@ -1,0 +1,104 @@
+#pragma once
+// The stand-in host's trace: a text file, one record per line, words separated by single spaces.
+//
+//   standin-trace 1
+//   cmdline <the process command line>
+//   module <name> <1|0>             loaded when the host's code started (ZAX.dll and every name
+//                                   given to --expect-module / --expect-no-module / --unload-module)
+//   registry <ValueName> <number>   the seven GamePlayer values as the host read them
+//   mode <arcade|perspective>       arcade when ArcadeMode is non-zero
+//   camera <x> <y> <z>              the camera position the host views from
+//   shown <1|0>                     main window visible right after the host's ShowWindow(SW_SHOW)
+//   table <bytes> <path>            table file opened and read with CreateFileA/ReadFile/CloseHandle
+//   gl <renderer string>
+//   texture <name> <image name>     every texture the host created, image name "-" when none
+//   list <object> <list name>       every display list the host compiled for a table object
+//   frame <n> visible <0|1> foreground <0|1> projection <16 floats> modelview <16 floats>
+//         light0 <4 floats>         (one line) matrices read back just before the playfield list
+//                                   is called; light0 = GL_POSITION of light 0 in eye space
+//   shot <frame> <path>
+//   key <frame> <vk> <down|up> <GetAsyncKeyState right after sending, 4 hex digits>
+//   unload <name> <ok|failed>
+//   end <frames drawn>              written last; missing when the host failed
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+struct TraceFrame {
+  int frame = -1;
+  int visible = 0;
+  int foreground = 0;
+  std::array<float, 16> projection{};
+  std::array<float, 16> modelview{};
+  std::array<float, 4> light0{};
+};
+
+struct Trace {
+  std::multimap<std::string, std::string> records;  // record word -> rest of the line (not frames)
+  std::vector<TraceFrame> frames;
+  bool ended = false;
+  int endFrames = -1;
+
+  // Rest of the first record with this word, or "" when absent.
+  std::string first(const std::string& word) const {
+    auto it = records.find(word);
+    return it == records.end() ? std::string() : it->second;
+  }
+  bool has(const std::string& word, const std::string& rest) const {
+    auto range = records.equal_range(word);
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second == rest) return true;
+    return false;
+  }
+};
+
+// Parses a trace; false when the file is unreadable or a frame record is malformed.
+inline bool readTrace(const std::string& path, Trace* out, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = "cannot open " + path;
+    return false;
+  }
+  Trace t;
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t sp = line.find(' ');
+    std::string word = line.substr(0, sp);
+    std::string rest = sp == std::string::npos ? std::string() : line.substr(sp + 1);
+    if (word == "frame") {
+      std::istringstream s(rest);
+      TraceFrame f;
+      std::string k1, k2, k3, k4, k5;
+      s >> f.frame >> k1 >> f.visible >> k2 >> f.foreground >> k3;
+      for (float& v : f.projection) s >> v;
+      s >> k4;
+      for (float& v : f.modelview) s >> v;
+      s >> k5;
+      for (float& v : f.light0) s >> v;
+      if (!s || k1 != "visible" || k2 != "foreground" || k3 != "projection" || k4 != "modelview" ||
+          k5 != "light0") {
+        *error = "malformed frame record at line " + std::to_string(lineNo);
+        return false;
+      }
+      t.frames.push_back(f);
+    } else if (word == "end") {
+      t.ended = true;
+      t.endFrames = std::atoi(rest.c_str());
+    } else if (!word.empty()) {
+      t.records.emplace(word, rest);
+    }
+  }
+  *out = std::move(t);
+  return true;
+}
+
+}  // namespace standin
