@@ -1,0 +1,406 @@
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tracking/sample_history.h"
+#include "tracking/tracking_bt.h"
+#include "tracking_fixture.h"
+
+extern "C" {
+int ZAX_push_raw_XYZ(int id, double x, double y, double z);
+int ZAX_push_raw_XYZ_wts(int id, double x, double y, double z, double sourceTime);
+int ZAX_push_raw_XYZ_2Eyes(int id, double x1, double y1, double z1, double x2, double y2, double z2);
+int ZAX_push_raw_cam(const double* points1, int count1, const double* points2, int count2);
+int ZAX_testing_SetCamXYZ(double x, double y, double z);
+double* ZAX_GetStaticCam(double* out);
+}
+
+namespace {
+
+using tracking::Vec3;
+using zaxtest::TrackingTest;
+
+// Entry-point call log shared by the fake plug-ins.
+std::vector<std::string> g_calls;
+void startA() { g_calls.push_back("startA"); }
+void stopA() { g_calls.push_back("stopA"); }
+void startB() { g_calls.push_back("startB"); }
+void stopB() { g_calls.push_back("stopB"); }
+void startX() { g_calls.push_back("startX"); }
+void stopX() { g_calls.push_back("stopX"); }
+int g_updates = 0;
+void updatePosition() { ++g_updates; }
+
+class ManagerTest : public TrackingTest {
+ protected:
+  void SetUp() override {
+    TrackingTest::SetUp();
+    g_calls.clear();
+    g_updates = 0;
+  }
+  int historyCount() {
+    return tracking::sampleHistory().withLock([](const tracking::SampleRing& r, auto&) { return r.count; });
+  }
+  tracking::HeadSample newestSample() {
+    return tracking::sampleHistory().withLock([](const tracking::SampleRing& r, auto&) { return r.at(0); });
+  }
+};
+
+std::string bytes(const char* p, size_t n) { return std::string(p, n); }
+
+TEST_F(ManagerTest, TrackerListWithoutPluginsIsExact) {
+  const char* list = BT::GetTrackersList();
+  const char expected[] = "WiiMote Cam\0\x01\x80\0\0ZovevUvu\0\x02\x80\0\0\0\0";
+  EXPECT_EQ(bytes(list, sizeof expected - 1), bytes(expected, sizeof expected - 1));
+}
+
+TEST_F(ManagerTest, TrackerListNamesTrackersAfterTheLastHashAndSkipsOtherPlugins) {
+  addPlugin(12, "Cam");
+  addPlugin(0x4001, "Effects");
+  plugins::PluginRecord plain;
+  plain.identifier = 300;
+  plain.title = "NoHash";
+  plugins::pluginRegistry().add(plain);
+  const char* list = BT::GetTrackersList();
+  const char expected[] = "Cam\0\x0c\0\0\0NoHash\0\x2c\x01\0\0WiiMote Cam\0\x01\x80\0\0ZovevUvu\0\x02\x80\0\0\0\0";
+  EXPECT_EQ(bytes(list, sizeof expected - 1), bytes(expected, sizeof expected - 1));
+}
+
+TEST_F(ManagerTest, TrackerListThatWouldOverflowKeepsBuiltInsAndTerminator) {
+  const std::string longName(300, 'n');
+  for (uint32_t id = 1; id <= 20; ++id) addPlugin(id, longName.c_str());
+  const char* list = BT::GetTrackersList();
+  // Walk the list as an outside program would: it must end inside the buffer.
+  size_t pos = 0;
+  std::vector<std::string> names;
+  while (pos < static_cast<size_t>(tracking::kTrackerListSize) && list[pos] != '\0') {
+    names.emplace_back(list + pos);
+    pos += names.back().size() + 5;
+  }
+  ASSERT_LT(pos + 1, static_cast<size_t>(tracking::kTrackerListSize));
+  EXPECT_EQ(list[pos + 1], '\0');
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(names.size(), 6u + 2u);  // six 305-byte entries fit beside the built-ins
+  EXPECT_EQ(names[names.size() - 2], "WiiMote Cam");
+  EXPECT_EQ(names.back(), "ZovevUvu");
+}
+
+TEST_F(ManagerTest, GetDataCountsFramesAndComputesEachTime) {
+  settings::ProfileRecord& p = settings::liveProfile();
+  p.cameraMode = tracking::kModeZovevUvu;
+  p.swayX[0] = 10;  // sway on X, period 2 s
+  useFilter(0);
+  tracking::setEffectiveScreenSize(1024, 768);
+  ZAX_Info* a = BT::GetData();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->frame, 1);
+  // 42 inch diagonal at 4:3.
+  EXPECT_NEAR(a->screenWidthMm, 42 * 25.4 * 0.8, 1e-9);
+  EXPECT_NEAR(a->screenHeightMm, 42 * 25.4 * 0.6, 1e-9);
+  const double k = a->screenHeightMm / 1000;
+  const double x1 = a->headX;
+  EXPECT_NEAR(x1, 10 * std::sin(6.283185307 * std::fmod(clock.now / 2000.0, 1.0)) * k, 1e-9);
+  EXPECT_NEAR(a->headY, 500 * k, 1e-9);
+  EXPECT_NEAR(a->headZ, 650 * k, 1e-9);
+  EXPECT_DOUBLE_EQ(a->eyeAxisX, 1.0);
+  clock.now += 250;
+  ZAX_Info* b = BT::GetData();
+  EXPECT_EQ(b->frame, 2);
+  EXPECT_NE(b->headX, x1);
+}
+
+TEST_F(ManagerTest, PushedPositionHoldsForOneSecondThenStaticCam) {
+  addPlugin(7, "Tracker");
+  settings::liveProfile().cameraMode = 5;
+  setStaticCam(1, 2, 3);
+  setTranslationW(100, 200, 300);
+  useFilter(0);
+  ASSERT_EQ(ZAX_push_raw_XYZ(7, 1, 50, 2), 0);
+  struct Case {
+    double after;
+    Vec3 expected;
+  };
+  const Case cases[] = {{0, {101, 250, 302}}, {999, {101, 250, 302}}, {1000, {101, 250, 302}}, {1001, {1, 2, 3}}};
+  const double t0 = clock.now;
+  for (const Case& c : cases) {
+    clock.now = t0 + c.after;
+    const Vec3 p = nextFrame();
+    EXPECT_EQ(p, c.expected) << "after " << c.after << " ms";
+  }
+}
+
+TEST_F(ManagerTest, PushBeforeTransformIsValidFallsBackToStaticCam) {
+  addPlugin(7, "Tracker");
+  settings::liveProfile().cameraMode = 5;
+  setStaticCam(1, 2, 3);
+  useFilter(0);
+  ASSERT_EQ(ZAX_push_raw_XYZ(7, 10, 50, 20), 0);
+  EXPECT_EQ(newestSample().y, 0.0);
+  EXPECT_EQ(nextFrame(), (Vec3{1, 2, 3}));
+}
+
+TEST_F(ManagerTest, LowPositionsAreIgnoredForTheFrame) {
+  addPlugin(7, "Tracker");
+  settings::liveProfile().cameraMode = 5;
+  setStaticCam(1, 2, 3);
+  setTranslationW(0, 0, 0);
+  useFilter(0);
+  ZAX_push_raw_XYZ(7, 4, 5, 6);  // y = 5 is not above 5
+  EXPECT_EQ(nextFrame(), (Vec3{1, 2, 3}));
+}
+
+TEST_F(ManagerTest, PushIdentifierRule) {
+  addPlugin(7, "A");
+  addPlugin(0x4001, "Other");
+  addPlugin(9, "B");
+  struct Case {
+    int mode, pushId, expected;
+  };
+  const Case cases[] = {
+      {5, 7, 0}, {5, 9, 7}, {6, 9, 0}, {6, 7, 9}, {3, 7, -1}, {2, 7, -1}, {7, 7, -1},
+  };
+  for (const Case& c : cases) {
+    tracking::resetTrackerManager();
+    settings::liveProfile().cameraMode = c.mode;
+    EXPECT_EQ(ZAX_push_raw_XYZ(c.pushId, 1, 2, 3), c.expected) << "mode " << c.mode << " id " << c.pushId;
+    EXPECT_EQ(historyCount(), c.expected == 0 ? 1 : 0);
+    EXPECT_EQ(tracking::trackingInputSnapshot().lastUpdateMs != 0, c.expected == 0);
+  }
+}
+
+TEST_F(ManagerTest, SourceTimeAndArrivalTime) {
+  addPlugin(7, "A");
+  settings::liveProfile().cameraMode = 5;
+  clock.historyOffset = 5000;
+  ZAX_push_raw_XYZ_wts(7, 1, 2, 3, 1234.5);
+  EXPECT_EQ(newestSample().sourceMs, 1234.5);
+  EXPECT_EQ(newestSample().arrivalMs, clock.now + 5000);
+  ZAX_push_raw_XYZ(7, 1, 2, 3);
+  EXPECT_EQ(newestSample().sourceMs, clock.now);
+  ZAX_testing_SetCamXYZ(4, 5, 6);
+  EXPECT_EQ(newestSample().sourceMs, clock.now + 5000);  // history clock
+  EXPECT_EQ(newestSample().x, 4);
+}
+
+TEST_F(ManagerTest, CameraToWorldIsRowMajorWithTranslationInFourthColumn) {
+  const double w[16] = {0, -1, 0, 10, 1, 0, 0, 20, 0, 0, 2, 30, 0, 0, 0, 1};
+  tracking::CameraToWorld W{};
+  std::memcpy(W.m, w, sizeof w);
+  W.valid = true;
+  EXPECT_EQ(tracking::applyCameraToWorld(W, {1, 2, 3}), (Vec3{8, 21, 36}));
+  W.valid = false;
+  EXPECT_EQ(tracking::applyCameraToWorld(W, {1, 2, 3}), (Vec3{0, 0, 0}));
+}
+
+TEST_F(ManagerTest, TwoEyePushAxisAndMidpoint) {
+  addPlugin(7, "A");
+  settings::liveProfile().cameraMode = 5;
+  setTranslationW(0, 0, 0);
+  // Second eye left of the first: the axis is flipped so that x is positive.
+  ZAX_push_raw_XYZ_2Eyes(7, 10, 100, 50, 4, 108, 56);
+  const tracking::HeadSample s = newestSample();
+  EXPECT_EQ((Vec3{s.x, s.y, s.z}), (Vec3{7, 104, 53}));
+  EXPECT_EQ((Vec3{s.axisX, s.axisY, s.axisZ}), (Vec3{6, -8, -6}));
+}
+
+TEST_F(ManagerTest, TwoEyesSetTheEyeAxisOffsetInStereoMode) {
+  addPlugin(7, "A");
+  settings::liveProfile().cameraMode = 5;
+  settings::globalBlock().stereoMode = 3;
+  setTranslationW(0, 0, 0);
+  useFilter(0);
+  tracking::setScreenGeometry(254.0, 10.0);  // 10 table units per inch... per 2.54 cm
+  ZAX_push_raw_XYZ_2Eyes(7, 3, 100, 50, -3, 100, 50);
+  EXPECT_EQ(nextFrame(), (Vec3{0, 100, 50}));
+  double off[3];
+  tracking::eyeAxisOffset(off);
+  // v = (6, 0, 0): offset = v * 254 / (10 * 2.54 * 12) = (5/6 ... ) -> 6*254/304.8
+  EXPECT_NEAR(off[0], 6 * 254.0 / (10 * 2.54 * 12), 1e-12);
+  EXPECT_EQ(off[1], 0);
+  // Eye axis ignored for nearly coincident points.
+  EXPECT_EQ(tracking::eyeAxisFromVector({0.3, 0, 0}, {1, 2, 3}, 254, 10), (Vec3{1, 2, 3}));
+}
+
+TEST_F(ManagerTest, RawCamPushesWithoutIdentifierTestAndStoresIrInput) {
+  settings::liveProfile().cameraMode = 2;
+  const double p1[8] = {1, 2, 3, 4, -1, -1, -1, -1};
+  EXPECT_EQ(ZAX_push_raw_cam(p1, 2, nullptr, 0), 0);
+  EXPECT_EQ(historyCount(), 1);
+  EXPECT_EQ(tracking::trackingInputSnapshot().lastUpdateMs, clock.now);
+  EXPECT_EQ(tracking::irInput().count1, 2);
+  EXPECT_EQ(tracking::irInput().points2[0], -1);
+  EXPECT_EQ(ZAX_push_raw_cam(p1, 99, p1, -3), 0);  // counts beyond the four points are cut
+  EXPECT_EQ(tracking::irInput().count1, 4);
+  EXPECT_EQ(tracking::irInput().count2, 0);
+}
+
+TEST_F(ManagerTest, NoSourceGivesStaticCamInEveryMode) {
+  setStaticCam(1, 2, 3);
+  addPlugin(7, "A");
+  useFilter(2);
+  for (int mode : {0, 1, 2, 3, 4, 5, 6}) {
+    settings::liveProfile().cameraMode = mode;
+    EXPECT_EQ(nextFrame(), (Vec3{1, 2, 3})) << "mode " << mode;
+  }
+}
+
+TEST_F(ManagerTest, HostOwnCameraWins) {
+  const double host[3] = {-5, 400, 300};
+  tracking::setHostCamera(true, host);
+  EXPECT_EQ(nextFrame(), (Vec3{-5, 400, 300}));
+  EXPECT_STREQ(filters::statusSuffix, ", Head Tracking disabled");
+}
+
+TEST_F(ManagerTest, OneComputationPerFrameWithPerEyeShift) {
+  settings::liveProfile().cameraMode = tracking::kModeZovevUvu;
+  settings::liveProfile().swayX[0] = 10;
+  useFilter(0);
+  static int sign = 1;
+  tracking::setEyeShiftSource([] { return sign; });
+  const double offset[3] = {0.5, 0, 0};
+  tracking::setEyeAxisOffset(offset);
+  const Vec3 first = nextFrame();
+  --frame;  // same frame again, later, other eye
+  clock.now += 7;
+  sign = -1;
+  Vec3 second = nextFrame();
+  EXPECT_NEAR(second.x, first.x - 2 * 0.5 * 6.5, 1e-12);
+  EXPECT_EQ(second.y, first.y);
+  sign = 0;
+  --frame;
+  second = nextFrame();
+  EXPECT_NEAR(second.x, first.x - 0.5 * 6.5, 1e-12);
+  tracking::setEyeShiftSource(nullptr);
+}
+
+TEST_F(ManagerTest, HoldModes) {
+  addPlugin(7, "A", startA, stopA);
+  settings::liveProfile().cameraMode = 5;
+  setStaticCam(1, 2, 3);
+  setTranslationW(0, 0, 0);
+  useFilter(0);
+  // Frozen before any position was remembered: the Static Cam position.
+  tracking::setHoldMode(2);
+  EXPECT_EQ(g_calls, std::vector<std::string>{"stopA"});
+  ZAX_push_raw_XYZ(7, 10, 100, 10);
+  EXPECT_EQ(nextFrame(), (Vec3{1, 2, 3}));
+  // Tracking again: the plug-in restarts and the position follows it.
+  EXPECT_EQ(tracking::cycleHoldMode(), 1);
+  EXPECT_EQ(tracking::cycleHoldMode(), 0);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"stopA", "startA"}));
+  EXPECT_EQ(nextFrame(), (Vec3{10, 100, 10}));
+  // Frozen keeps the last position while the source moves; static gives Static Cam.
+  EXPECT_EQ(tracking::cycleHoldMode(), 2);
+  ZAX_push_raw_XYZ(7, 20, 100, 10);
+  EXPECT_EQ(nextFrame(), (Vec3{10, 100, 10}));
+  tracking::setHoldMode(1);
+  EXPECT_EQ(nextFrame(), (Vec3{1, 2, 3}));
+  const char* msgs[2];
+  ASSERT_EQ(tracking::holdModeMessages(2, msgs), 2);
+  EXPECT_STREQ(msgs[1], "#caaa#Last captured position#m0#");
+}
+
+TEST_F(ManagerTest, SetTrackerStartsExactlyOnePlugin) {
+  addPlugin(7, "A", startA, stopA);
+  addPlugin(0x4001, "X", startX, stopX);
+  addPlugin(9, "B", startB, stopB);
+  EXPECT_TRUE(BT::SetTracker(9));
+  EXPECT_EQ(settings::liveProfile().cameraMode, 6);
+  EXPECT_TRUE(BT::SetTracker(9));  // already active: nothing restarts
+  EXPECT_TRUE(BT::SetTracker(7));
+  EXPECT_EQ(settings::liveProfile().cameraMode, 5);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"startB", "stopB", "startA"}));
+  // Unregistered and non-tracker identifiers select nothing.
+  g_calls.clear();
+  EXPECT_FALSE(BT::SetTracker(55));
+  EXPECT_FALSE(BT::SetTracker(0x4001));
+  EXPECT_EQ(settings::liveProfile().cameraMode, 5);
+  EXPECT_TRUE(g_calls.empty());
+  // Built-ins stop the plug-in.
+  ZAX_push_raw_XYZ(7, 1, 2, 3);
+  EXPECT_TRUE(BT::SetTracker(tracking::kZovevUvuId));
+  EXPECT_EQ(settings::liveProfile().cameraMode, 4);
+  EXPECT_EQ(historyCount(), 0);
+  EXPECT_EQ(tracking::activePluginIndex(), -1);
+  EXPECT_TRUE(BT::SetTracker(tracking::kWiiMoteCamId));
+  EXPECT_EQ(settings::liveProfile().cameraMode, 3);
+  EXPECT_EQ(g_calls, std::vector<std::string>{"stopA"});
+}
+
+TEST_F(ManagerTest, KillStopsTheActiveTrackerAndOtherPlugins) {
+  addPlugin(7, "A", startA, stopA);
+  addPlugin(0x4001, "X", startX, stopX);
+  BT::SetTracker(7);
+  g_calls.clear();
+  BT::Kill();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"stopA", "stopX"}));
+  EXPECT_EQ(tracking::activePluginIndex(), -1);
+}
+
+TEST_F(ManagerTest, ActivateModeTrackerFollowsTheCameraMode) {
+  addPlugin(7, "A", startA, stopA);
+  addPlugin(9, "B", startB, stopB);
+  settings::liveProfile().cameraMode = 6;
+  tracking::ActivateModeTracker();
+  tracking::ActivateModeTracker();
+  settings::liveProfile().cameraMode = 5;
+  tracking::ActivateModeTracker();
+  settings::liveProfile().cameraMode = 2;
+  tracking::ActivateModeTracker();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"startB", "stopB", "startA", "stopA"}));
+}
+
+TEST_F(ManagerTest, UpdatePlayerPositionCalledEveryFrameForTheCurrentTracker) {
+  const int i = addPlugin(7, "A");
+  plugins::pluginRegistry().at(i).updatePlayerPosition = updatePosition;
+  settings::liveProfile().cameraMode = 5;
+  nextFrame();
+  nextFrame();
+  settings::liveProfile().cameraMode = 2;
+  nextFrame();
+  EXPECT_EQ(g_updates, 2);
+}
+
+TEST_F(ManagerTest, AmbientOcclusionModeFollowsArcadeMode) {
+  int aoMode = 7;
+  plugins::pluginBridge().aoMode = &aoMode;
+  const double host[3] = {0, 0, 0};
+  tracking::setHostCamera(true, host);
+  nextFrame();
+  EXPECT_EQ(aoMode, 0);
+  tracking::setHostCamera(false, host);
+  nextFrame();
+  EXPECT_EQ(aoMode, 1);
+}
+
+TEST_F(ManagerTest, WorldTrackersUseTheWorldPoint) {
+  addPlugin(145, "World");
+  settings::liveProfile().cameraMode = 5;
+  setStaticCam(1, 2, 3);
+  useFilter(0);
+  ZAX_testing_SetCamXYZ(30, 40, 50);
+  EXPECT_EQ(nextFrame(), (Vec3{30, 40, 50}));
+}
+
+TEST_F(ManagerTest, InjectedWorldPositionMovesTheWiiMoteCamAndFallsBack) {
+  settings::liveProfile().cameraMode = 3;
+  setStaticCam(1, 2, 3);
+  useFilter(0);
+  ZAX_testing_SetCamXYZ(30, 40, 50);
+  EXPECT_EQ(nextFrame(), (Vec3{30, 40, 50}));
+  clock.now += 1000;
+  EXPECT_EQ(nextFrame(), (Vec3{30, 40, 50}));
+  clock.now += 1;
+  EXPECT_EQ(nextFrame(), (Vec3{1, 2, 3}));
+}
+
+TEST_F(ManagerTest, GetStaticCamCopiesTheProfilePosition) {
+  setStaticCam(4, 5, 6);
+  double out[3] = {};
+  EXPECT_EQ(ZAX_GetStaticCam(out), out);
+  EXPECT_EQ((Vec3{out[0], out[1], out[2]}), (Vec3{4, 5, 6}));
+  EXPECT_EQ(ZAX_GetStaticCam(nullptr), nullptr);
+}
+
+}  // namespace

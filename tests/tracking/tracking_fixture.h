@@ -1,0 +1,75 @@
+#pragma once
+// A clean tracker manager, filters and settings on a manual clock for each test.
+#include <gtest/gtest.h>
+
+#include "filters/filter_stage.h"
+#include "filters/history_predictor.h"
+#include "plugins/plugin_registry.h"
+#include "settings/settings_records.h"
+#include "tracking/filter_tester.h"
+#include "tracking/tracker_manager.h"
+#include "tracking/tracking_clock.h"
+#include "tracking/tracking_head.h"
+
+namespace zaxtest {
+
+inline const double kHostCam[3] = {0, 500, 650};
+
+class TrackingTest : public ::testing::Test {
+ protected:
+  tracking::ManualClocks clock;
+  int frame = 0;
+
+  void SetUp() override {
+    tracking::setClocks(&clock);
+    clock.now = 10000;
+    settings::globalBlock() = settings::defaultGlobalBlock();
+    settings::liveProfile() = settings::newDefaultProfile(kHostCam, true);
+    plugins::pluginRegistry().clear();
+    plugins::pluginBridge() = {};
+    tracking::testerSettings() = {};
+    tracking::fakeCameraState() = {};
+    tracking::dotQueue().clear();
+    filters::filterStates() = {};
+    filters::predictV3FrameState() = {};
+    tracking::resetTrackerManager();
+  }
+  void TearDown() override {
+    tracking::setClocks(nullptr);
+    plugins::pluginRegistry().clear();
+  }
+
+  // Manual filtering with the given filter type.
+  static void useFilter(int type) {
+    settings::globalBlock().filteringManual = 1;
+    settings::globalBlock().filterType = type;
+  }
+  static void setStaticCam(double x, double y, double z) {
+    settings::liveProfile().camPos[0] = x;
+    settings::liveProfile().camPos[1] = y;
+    settings::liveProfile().camPos[2] = z;
+  }
+  // W = identity rotation with a translation.
+  static void setTranslationW(double tx, double ty, double tz) {
+    const double w[16] = {1, 0, 0, tx, 0, 1, 0, ty, 0, 0, 1, tz, 0, 0, 0, 1};
+    tracking::setCameraToWorld(w, true);
+  }
+  // The head position of a new frame.
+  tracking::Vec3 nextFrame() {
+    tracking::setFrameNumber(frame++);
+    tracking::Vec3 p;
+    tracking::ComputeHeadPosition(p.x, p.y, p.z);
+    return p;
+  }
+  static int addPlugin(uint32_t id, const char* name, plugins::EntryPoint start = nullptr,
+                       plugins::EntryPoint stop = nullptr) {
+    plugins::PluginRecord r;
+    r.identifier = id;
+    r.title = std::string("#c777#Plugin:#r160# #cfff#") + name;
+    r.start = start;
+    r.stop = stop;
+    return plugins::pluginRegistry().add(r);
+  }
+};
+
+}  // namespace zaxtest
