@@ -1,0 +1,142 @@
+#pragma once
+// What the overlay draws each frame over the host's picture: timed messages, plug-in overlays and,
+// while the menu is shown, the menu with its information lines and help, the page's picture (the
+// cabinet preview or the camera views), the debug texts, the head marker and the filter dots; or,
+// instead of the menu, the calibration checkerboard. Also the message queue and the two debug texts
+// that the rest of the module writes into. Rendering thread only.
+#include <cstddef>
+#include <cstdint>
+
+namespace hud {
+
+// --- Messages ---
+constexpr int kMaxMessages = 100;
+constexpr size_t kMessageTextMax = 1023;
+
+void hudMessage(int x, int y, float size, bool shadow, unsigned durationMs, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 6, 7)))
+#endif
+    ;
+void clearMessages();
+int messageCount();
+// Draws the live messages and removes the expired ones; nowMs on the tracking clock.
+void drawMessages(double nowMs);
+
+// --- Debug texts ---
+constexpr size_t kDebugTextSize = 8192;      // at most 8191 characters
+constexpr int kDebugLogLines = 30;
+
+void hudDebugAppend(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+void hudLogAppend(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+void clearDebugLog();
+const char* frameDebugText();
+const char* debugLogText();
+void clearFrameDebugText();
+// Draws text line by line from y = top - 13 downwards (80 characters a row, at most 220 rows).
+void drawDebugBlock(int top, const char* text);
+
+// --- Checkerboard ---
+// The reference points of the last checkerboard drawn, followed by the mode. The metre points are
+// what ZAX_get_checerboard_points hands out.
+struct CheckerboardRecord {
+  double hud[4][2];
+  double metres[4][2];
+  int32_t mode;
+};
+CheckerboardRecord& checkerboard();
+// 0 none; 1 board far; 2 board near; 3-5 red/green/blue discs near; 6-8 the same far; other
+// positive values draw like 1.
+int showCheckerboard(int mode);
+// The 5 x 5 vertex grid of a mode (HUD units, integers).
+void checkerboardGrid(int mode, int grid[5][5][2]);
+void drawCheckerboard();
+
+// --- Markers ---
+void drawHeadMarker(double x, double y);
+void DrawDots();
+
+// --- Information lines and help of the selected menu row ---
+void drawInfoAndHelp(const char* help);
+// Top of a help text block: 40, raised by 18 for each line starting "#-" and 22 for any other.
+int helpTop(const char* help);
+
+// The credit and version lines.
+extern const char* const kCreditLine;
+extern const char* const kVersionLine;
+
+// --- The menu's marked position (a host-space position shown in the cabinet preview) ---
+void setMarkedPosition(const double* position);
+const double* markedPosition();
+
+// --- The filter tester's dots ---
+struct OverlayDot {
+  double x, y, z;
+  uint8_t rgba[4];
+};
+
+// --- Table facts the overlay needs ---
+struct TableGeometry {
+  double width = 1;      // W0
+  double length = 1000;  // L0
+  double glassB = 0;     // B
+  double glassA = 0;     // A
+};
+
+// Physics data in use, for the information lines.
+enum class PhysicsSource { None, Script, File };
+
+// Entry points of subsystems that the overlay calls. Each stays null, and its step is skipped,
+// until the subsystem that provides it sets it.
+struct OverlayHooks {
+  // The menu.
+  bool (*menuVisible)() = nullptr;
+  void (*menuDraw)() = nullptr;        // rows; calls drawInfoAndHelp for the selected row
+  int (*overlayKind)() = nullptr;      // picture kind of the current menu page
+  bool (*onCalibrationList)() = nullptr;
+  bool (*onThreePointList)() = nullptr;
+  // Calibration and three-point pages.
+  void (*resetPointCounter)() = nullptr;
+  void (*calibrationSequence)() = nullptr;
+  void (*threePointSequence)() = nullptr;
+  void (*drawCamViews)() = nullptr;
+  void (*drawLargeCamImage)() = nullptr;
+  // Three-point targets T1, T2, T3 in table units (from "Shift-Y" and the cabinet).
+  bool (*threePoints)(double out[3][3]) = nullptr;
+  // Plug-ins.
+  void (*pluginOSD)() = nullptr;         // CallPluginOSD
+  void (*pluginHudDisplay)() = nullptr;  // CallPluginHudDisplay
+  // Stereo output: the shutter-glasses notice.
+  void (*stereoNotice)() = nullptr;
+  // Camera pipeline: the current eye position in table units.
+  bool (*eyePosition)(double out[3]) = nullptr;
+  // Table file: its dimensions.
+  bool (*tableGeometry)(TableGeometry& out) = nullptr;
+  // Table data: where the physics XML comes from and, for a file, its name.
+  PhysicsSource (*physicsSource)(char* name, size_t cap) = nullptr;
+  // Filter tester: whether dots are shown, and the queued dots (the overlay empties the queue with
+  // clearDots after drawing them).
+  bool (*showDots)() = nullptr;
+  int (*dots)(const OverlayDot** first) = nullptr;
+  void (*clearDots)() = nullptr;
+};
+OverlayHooks& overlayHooks();
+
+// HUD units per table unit: min(logicalHeight / L, logicalWidth / W0) x 1080 / logicalWidth.
+double overlayScale();
+TableGeometry tableGeometry();
+
+// --- Cabinet preview ---
+// Draws the preview for this frame (timerMs on the multimedia clock). Returns false when nothing
+// could be drawn (for a cabinet whose glass and heights do not fit the display).
+bool drawCabinetPreview(uint32_t timerMs);
+
+}  // namespace hud
