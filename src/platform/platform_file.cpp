@@ -1,0 +1,123 @@
+#include "platform/platform_file.h"
+
+#include <new>
+
+#ifdef _WIN32
+#include <windows.h>
+
+namespace platform {
+
+FileReader::~FileReader() { close(); }
+
+bool FileReader::open(const char* path) {
+  close();
+  if (!path) return false;
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER sz;
+  if (!GetFileSizeEx(h, &sz) || sz.QuadPart < 0) {
+    CloseHandle(h);
+    return false;
+  }
+  handle_ = h;
+  size_ = static_cast<uint64_t>(sz.QuadPart);
+  return true;
+}
+
+void FileReader::close() {
+  if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+  handle_ = nullptr;
+  size_ = 0;
+}
+
+bool FileReader::readAt(uint64_t offset, void* dst, size_t len) {
+  if (!handle_ || offset > size_ || len > size_ - offset) return false;
+  LARGE_INTEGER pos;
+  pos.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(static_cast<HANDLE>(handle_), pos, nullptr, FILE_BEGIN)) return false;
+  auto* p = static_cast<uint8_t*>(dst);
+  while (len > 0) {
+    DWORD chunk = len > 0x40000000u ? 0x40000000u : static_cast<DWORD>(len);
+    DWORD got = 0;
+    if (!ReadFile(static_cast<HANDLE>(handle_), p, chunk, &got, nullptr) || got == 0) return false;
+    p += got;
+    len -= got;
+  }
+  return true;
+}
+
+bool isRegularFile(const char* path) {
+  if (!path || !*path) return false;
+  DWORD a = GetFileAttributesA(path);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace platform
+
+#else
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace platform {
+
+FileReader::~FileReader() { close(); }
+
+bool FileReader::open(const char* path) {
+  close();
+  if (!isRegularFile(path)) return false;
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || st.st_size < 0) {
+    std::fclose(f);
+    return false;
+  }
+  handle_ = f;
+  size_ = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+void FileReader::close() {
+  if (handle_) std::fclose(static_cast<FILE*>(handle_));
+  handle_ = nullptr;
+  size_ = 0;
+}
+
+bool FileReader::readAt(uint64_t offset, void* dst, size_t len) {
+  if (!handle_ || offset > size_ || len > size_ - offset) return false;
+  FILE* f = static_cast<FILE*>(handle_);
+  if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+  return std::fread(dst, 1, len, f) == len;
+}
+
+bool isRegularFile(const char* path) {
+  if (!path || !*path) return false;
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace platform
+#endif
+
+namespace platform {
+
+ReadFileResult readWholeFile(const char* path, std::vector<uint8_t>& out, uint64_t maxBytes) {
+  out.clear();
+  FileReader f;
+  if (!f.open(path)) return ReadFileResult::Missing;
+  if (f.size() > maxBytes) return ReadFileResult::TooLarge;
+  try {
+    out.resize(static_cast<size_t>(f.size()));
+  } catch (const std::bad_alloc&) {
+    out.clear();
+    return ReadFileResult::OutOfMemory;
+  }
+  if (!out.empty() && !f.readAt(0, out.data(), out.size())) {
+    out.clear();
+    return ReadFileResult::ReadError;
+  }
+  return ReadFileResult::Ok;
+}
+
+}  // namespace platform

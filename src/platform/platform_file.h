@@ -1,0 +1,44 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// Separator used when the system builds a path (module files, per-table files).
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// Read-only access to a file by offset. Paths are the platform's narrow (multibyte) paths, as
+// the host gives them. Not copyable; closes the file on destruction.
+class FileReader {
+ public:
+  FileReader() = default;
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  bool open(const char* path);
+  void close();
+  bool isOpen() const { return handle_ != nullptr; }
+  uint64_t size() const { return size_; }
+  // Reads exactly len bytes at offset; false on any short read or error.
+  bool readAt(uint64_t offset, void* dst, size_t len);
+
+ private:
+  void* handle_ = nullptr;
+  uint64_t size_ = 0;
+};
+
+// True when path names an existing file that is not a folder.
+bool isRegularFile(const char* path);
+
+enum class ReadFileResult { Ok, Missing, TooLarge, ReadError, OutOfMemory };
+
+// Reads a whole file into out (replacing its content). Files larger than maxBytes are refused.
+ReadFileResult readWholeFile(const char* path, std::vector<uint8_t>& out, uint64_t maxBytes);
+
+}  // namespace platform
