@@ -577,7 +577,7 @@ void drawBackbox(Host& h) {
   glColor3f(1, 1, 1);
   glCallList(h.lists.backglass);
   glDisable(GL_TEXTURE_2D);
-  if (!SwapBuffers(h.backbox.dc)) fail(kExitGraphics, "SwapBuffers failed for the backbox window (error %lu)", GetLastError());
+  traceLine("swap backbox %d", SwapBuffers(h.backbox.dc) ? 1 : 0);
 }
 
 void writeShot(Host& h, int frame, const std::string& path, bool front) {
@@ -622,7 +622,8 @@ void runFrame(Host& h, int frame, size_t* nextKey) {
   drawMain(h, frame);
   for (const ShotRequest& s : h.opt.shots)
     if (s.frame == frame && !h.opt.shotAfterSwap) writeShot(h, frame, s.path, false);
-  if (!SwapBuffers(h.main.dc)) fail(kExitGraphics, "SwapBuffers failed for the main window (error %lu)", GetLastError());
+  // The simulator does not look at the result (the module returns 0 for the first swap).
+  traceLine("swap main %d", SwapBuffers(h.main.dc) ? 1 : 0);
   for (const ShotRequest& s : h.opt.shots)
     if (s.frame == frame && h.opt.shotAfterSwap) {
       makeCurrent(h.main, "main");

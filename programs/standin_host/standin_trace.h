@@ -16,6 +16,7 @@
 //   frame <n> visible <0|1> foreground <0|1> projection <16 floats> modelview <16 floats>
 //         light0 <4 floats>         (one line) matrices read back just before the playfield list
 //                                   is called; light0 = GL_POSITION of light 0 in eye space
+//   swap <main|backbox> <1|0>       SwapBuffers' result after each frame's draw, in call order
 //   shot <frame> <path>
 //   key <frame> <vk> <down|up> <GetAsyncKeyState right after sending, 4 hex digits>
 //   unload <name> <ok|failed>
