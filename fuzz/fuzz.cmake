@@ -1,0 +1,38 @@
+# libFuzzer harness. Each fuzz/<target>/CMakeLists.txt includes this file and calls
+#   zax_add_fuzzer(<target> SOURCES <files> [LIBS <libs>])
+# which builds fuzz_<target> with ASan and UBSan against an instrumented copy of zax_core.
+# Seeds live in fuzz/corpus/<target>/; scripts/fuzz.sh runs every target it finds.
+# Fuzzers are built only with ZAX_FUZZERS=ON and clang (preset "fuzz").
+# Included once per target folder: settings are recomputed, the shared library made once.
+
+set(ZAX_FUZZ_ENABLED OFF)
+if(ZAX_FUZZERS AND NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(ZAX_FUZZ_ENABLED ON)
+elseif(ZAX_FUZZERS)
+  message(WARNING "ZAX_FUZZERS needs a native clang build (use the \"fuzz\" preset); fuzzers skipped")
+endif()
+
+set(ZAX_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
+
+if(ZAX_FUZZ_ENABLED AND NOT TARGET zax_core_fuzz)
+  # Every portable source, compiled again with coverage and sanitizers.
+  get_target_property(_zax_core_sources zax_core SOURCES)
+  add_library(zax_core_fuzz STATIC ${_zax_core_sources})
+  target_include_directories(zax_core_fuzz PUBLIC $<TARGET_PROPERTY:zax_core,INCLUDE_DIRECTORIES>)
+  target_compile_definitions(zax_core_fuzz PUBLIC $<TARGET_PROPERTY:zax_core,COMPILE_DEFINITIONS>)
+  target_link_libraries(zax_core_fuzz PUBLIC $<TARGET_PROPERTY:zax_core,LINK_LIBRARIES>)
+  target_compile_options(zax_core_fuzz PRIVATE -fsanitize=fuzzer-no-link ${ZAX_FUZZ_FLAGS})
+  add_custom_target(zax_fuzzers)
+endif()
+
+function(zax_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ZAX_FUZZ_ENABLED)
+    return()
+  endif()
+  add_executable(fuzz_${name} ${F_SOURCES})
+  target_link_libraries(fuzz_${name} PRIVATE zax_core_fuzz ${F_LIBS})
+  target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer ${ZAX_FUZZ_FLAGS})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer ${ZAX_FUZZ_FLAGS})
+  add_dependencies(zax_fuzzers fuzz_${name})
+endfunction()

@@ -1,0 +1,248 @@
+#include "make_table_writer.h"
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <lzo/lzo1x.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace maketable {
+namespace {
+
+void put32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void put16(std::vector<uint8_t>& b, uint16_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void record(std::vector<uint8_t>& out, uint32_t tag, const std::vector<uint8_t>& data) {
+  put32(out, static_cast<uint32_t>(data.size() + 4));
+  put32(out, tag);
+  out.insert(out.end(), data.begin(), data.end());
+}
+
+std::vector<uint8_t> i32(int32_t v) {
+  std::vector<uint8_t> b;
+  put32(b, static_cast<uint32_t>(v));
+  return b;
+}
+
+std::vector<uint8_t> lzo(const uint8_t* src, size_t n) {
+  static const bool ready = lzo_init() == LZO_E_OK;
+  if (!ready) return {};
+  std::vector<uint8_t> out(n + n / 16 + 64 + 3);
+  std::vector<uint8_t> work(LZO1X_1_MEM_COMPRESS);
+  lzo_uint len = out.size();
+  lzo1x_1_compress(src, n, out.data(), &len, work.data());
+  out.resize(len);
+  return out;
+}
+
+// "zLZO", the uncompressed size, the compressed data.
+std::vector<uint8_t> zlzo(const std::vector<uint8_t>& src) {
+  std::vector<uint8_t> out = {'z', 'L', 'Z', 'O'};
+  put32(out, static_cast<uint32_t>(src.size()));
+  std::vector<uint8_t> c = lzo(src.data(), src.size());
+  out.insert(out.end(), c.begin(), c.end());
+  return out;
+}
+
+uint32_t crc32(const std::string& s) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char ch : s) {
+    c ^= ch;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
+std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+bool writeStream(IStorage* stg, const std::string& name, const std::vector<uint8_t>& data) {
+  IStream* st = nullptr;
+  if (FAILED(stg->CreateStream(wide(name).c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &st)))
+    return false;
+  ULONG written = 0;
+  bool ok = data.empty() || (SUCCEEDED(st->Write(data.data(), static_cast<ULONG>(data.size()), &written)) &&
+                             written == data.size());
+  st->Release();
+  return ok;
+}
+
+std::vector<uint8_t> imageStream(const ImageSpec& img, uint32_t t0) {
+  std::vector<uint8_t> r;
+  record(r, t0, i32(1));
+  std::vector<uint8_t> name = i32(static_cast<int32_t>(img.name.size()));
+  name.insert(name.end(), img.name.begin(), img.name.end());
+  record(r, t0 + 0x10, name);
+  for (int i = 2; i < 10; ++i) record(r, t0 + 0x100 + i, i32(i * 3));
+  record(r, t0 + 0x03FC1810u, img.compress ? zlzo(img.bytes) : img.bytes);
+  record(r, t0 + 0x20, i32(0));  // records after the image data
+  return r;
+}
+
+}  // namespace
+
+std::vector<uint8_t> makeBmp(int w, int h, uint32_t seed) {
+  const uint32_t row = static_cast<uint32_t>((w * 3 + 3) & ~3);
+  std::vector<uint8_t> b = {'B', 'M'};
+  put32(b, 54 + row * h);
+  put32(b, 0);
+  put32(b, 54);
+  put32(b, 40);
+  put32(b, static_cast<uint32_t>(w));
+  put32(b, static_cast<uint32_t>(h));
+  put16(b, 1);
+  put16(b, 24);
+  for (int i = 0; i < 6; ++i) put32(b, 0);
+  for (int y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < row; ++x) b.push_back(static_cast<uint8_t>((x / 3 * 7 + y * 5 + seed) & 0xF0));
+  return b;
+}
+
+std::vector<uint8_t> makeStoredZip(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::vector<uint8_t> z, cd;
+  for (const auto& [name, data] : entries) {
+    uint32_t offset = static_cast<uint32_t>(z.size());
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<uint8_t>& b = pass ? cd : z;
+      put32(b, pass ? 0x02014B50u : 0x04034B50u);
+      if (pass) put16(b, 20);
+      put16(b, 20);
+      put16(b, 0);
+      put16(b, 0);  // stored
+      put16(b, 0);
+      put16(b, 0x21);
+      put32(b, crc32(data));
+      put32(b, static_cast<uint32_t>(data.size()));
+      put32(b, static_cast<uint32_t>(data.size()));
+      put16(b, static_cast<uint16_t>(name.size()));
+      put16(b, 0);
+      if (pass) {
+        put16(b, 0);
+        put16(b, 0);
+        put16(b, 0);
+        put32(b, 0);
+        put32(b, offset);
+      }
+      b.insert(b.end(), name.begin(), name.end());
+      if (!pass) b.insert(b.end(), data.begin(), data.end());
+    }
+  }
+  uint32_t cdOffset = static_cast<uint32_t>(z.size());
+  z.insert(z.end(), cd.begin(), cd.end());
+  put32(z, 0x06054B50u);
+  put16(z, 0);
+  put16(z, 0);
+  put16(z, static_cast<uint16_t>(entries.size()));
+  put16(z, static_cast<uint16_t>(entries.size()));
+  put32(z, static_cast<uint32_t>(cd.size()));
+  put32(z, cdOffset);
+  put16(z, 0);
+  return z;
+}
+
+TableSpec sampleTable() {
+  TableSpec t;
+  t.script =
+      "' ZAX sample table\r\n"
+      "Option Explicit\r\n"
+      "'[ZAX] !texture = Wood-ColorMap\r\n"
+      "'[ZAX] !shininess = 40\r\n"
+      "'[ZAX] !specularLevel = 1,5\r\n"
+      "\r\n"
+      "'============= ZAX::AnimSeq - begin ===========\r\n"
+      "'=============  ZAX::AnimSeq - seq  ===========\r\n"
+      "'!\t0.00\t0.00\t0.00\t1.00\t1.00\t1.00\t0.00\t0.00\t0.00\t0\r\n"
+      "'!\t0.00\t50.00\t-20.00\t1.10\t1.10\t1.10\t5.00\t0.00\t0.00\t1500\r\n"
+      "'=============  ZAX::AnimSeq - seq  ===========\r\n"
+      "'!\t10.00\t0.00\t0.00\t1.00\t1.00\t1.00\t0.00\t0.00\t90.00\t2000\r\n"
+      "'=============  ZAX::AnimSeq - end  ===========\r\n"
+      "\r\n"
+      "'<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+      "'<document>\r\n"
+      "'  <ball mass=\"1.0\" friction=\"0.15\"/>\r\n"
+      "'  <flipper strength=\"1.2\"/>\r\n"
+      "'</document>\r\n"
+      "\r\n"
+      "Sub Table1_Init()\r\n"
+      "  If ZAX_VERSION > 0 Then Dim f : Set f = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+      "End Sub\r\n";
+  t.images.push_back({"Image 1", "Wood-ColorMap", makeBmp(64, 64, 1), true});
+  t.images.push_back({"Image 2", "Wood-NormalMap", makeBmp(32, 32, 2), true});
+  std::vector<uint8_t> carrier(23, 0);
+  std::memcpy(carrier.data(), "ZAX models follow here", 22);
+  std::vector<uint8_t> zip = makeStoredZip({{"Bumper.obj", "o Bumper\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"},
+                                            {"Bumper.mtl", "newmtl Bumper\nKd 0.8 0.2 0.2\n"}});
+  carrier.insert(carrier.end(), zip.begin(), zip.end());
+  t.images.push_back({"Image 3", "Bumper", carrier, true});
+  // Not an image stream of the table: scanned by nobody.
+  t.images.push_back({"Image3", "NotAnImage", makeBmp(8, 8, 3), false});
+  return t;
+}
+
+TableSpec bigTable(int count, size_t bytesEach) {
+  TableSpec t = sampleTable();
+  t.images.clear();
+  int side = 16;
+  while (static_cast<size_t>((side + 16) * (side + 16) * 3) <= bytesEach) side += 16;
+  for (int i = 1; i <= count; ++i)
+    t.images.push_back({"Image " + std::to_string(i), "Picture" + std::to_string(i), makeBmp(side, side, i), true});
+  return t;
+}
+
+std::string writeTable(const TableSpec& spec, const std::string& path) {
+  std::vector<uint8_t> data;
+  const uint32_t t0 = spec.firstTag;
+  record(data, t0, i32(spec.width));
+  record(data, t0 + 1, i32(spec.length));
+  record(data, t0 + 2, i32(spec.glassB));
+  record(data, t0 + 3, i32(spec.glassA));
+  uint32_t fifth;
+  std::memcpy(&fifth, &spec.fifth, 4);
+  record(data, t0 + 4, i32(static_cast<int32_t>(fifth)));
+  record(data, t0 + 0x40, i32(7));  // a value the reader ignores
+  record(data, t0 + 0xFAF21012u, i32(spec.backboxWidth));
+  record(data, t0 + 0xFF011012u, i32(spec.backboxHeight));
+  if (!spec.script.empty()) {
+    std::vector<uint8_t> s = i32(static_cast<int32_t>(spec.script.size()));
+    std::vector<uint8_t> c = lzo(reinterpret_cast<const uint8_t*>(spec.script.data()), spec.script.size());
+    s.insert(s.end(), c.begin(), c.end());
+    record(data, 0x4F5A4C7Au, s);  // "zLZO"
+  }
+  record(data, t0 + 0x41, i32(0));
+
+  HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IStorage* root = nullptr;
+  std::string error;
+  HRESULT hr = StgCreateDocfile(wide(path).c_str(),
+                                STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_DIRECT, 0, &root);
+  if (FAILED(hr)) {
+    char msg[64];
+    std::snprintf(msg, sizeof msg, "StgCreateDocfile failed: 0x%08lx", static_cast<unsigned long>(hr));
+    error = msg;
+  } else {
+    IStorage* fp = nullptr;
+    if (FAILED(root->CreateStorage(L"Future Pinball", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &fp))) {
+      error = "CreateStorage failed";
+    } else {
+      if (!writeStream(fp, "Table Data", spec.compressTableData ? zlzo(data) : data)) error = "Table Data";
+      uint32_t imageTag = 0x00B0C0D0u;
+      for (const ImageSpec& img : spec.images) {
+        if (!error.empty()) break;
+        if (!writeStream(fp, img.streamName, imageStream(img, imageTag++))) error = img.streamName;
+      }
+      fp->Release();
+    }
+    if (error.empty() && FAILED(root->Commit(STGC_DEFAULT))) error = "Commit failed";
+    root->Release();
+  }
+  if (SUCCEEDED(init)) CoUninitialize();
+  return error;
+}
+
+}  // namespace maketable

@@ -1,0 +1,41 @@
+#pragma once
+// Writes table files in the host's format through the system's structured storage
+// (StgCreateDocfile), with streams compressed by liblzo2's own compressor.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace maketable {
+
+struct ImageSpec {
+  std::string streamName;   // "Image 1"
+  std::string name;         // the name given in the host's editor
+  std::vector<uint8_t> bytes;
+  bool compress = true;     // "zLZO" in the image record
+};
+
+struct TableSpec {
+  int32_t width = 520, length = 1100, glassB = 40, glassA = 120;
+  float fifth = 2.5f;
+  int32_t backboxWidth = 800, backboxHeight = 600;
+  uint32_t firstTag = 0x1234ABCDu;
+  std::string script;          // empty: no script record
+  bool compressTableData = false;  // the whole "Table Data" stream as "zLZO"
+  std::vector<ImageSpec> images;
+};
+
+// The sample table: a script with material lines, animation sequences and an embedded physics
+// document; a few images, one of which carries a ZIP archive of models.
+TableSpec sampleTable();
+// A large table: count images of about bytesEach bytes, LZO-compressed.
+TableSpec bigTable(int count, size_t bytesEach);
+
+// A small uncompressed BMP picture (24 bits) of w x h with a pattern from seed.
+std::vector<uint8_t> makeBmp(int w, int h, uint32_t seed);
+// A ZIP archive of stored entries.
+std::vector<uint8_t> makeStoredZip(const std::vector<std::pair<std::string, std::string>>& entries);
+
+// Writes spec to path. Returns an empty string on success, else what failed.
+std::string writeTable(const TableSpec& spec, const std::string& path);
+
+}  // namespace maketable

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (preset "fuzz": clang, ASan, UBSan) and runs each of them.
+#
+#   scripts/fuzz.sh --short        every target for a bounded time (ZAX_FUZZ_SECONDS, default 15 s)
+#   scripts/fuzz.sh --long [N]     every target for N executions (default 10,000,000)
+#   scripts/fuzz.sh ... -- <names> only the named targets
+#
+# A target is any fuzz/<name>/ folder whose CMakeLists.txt calls zax_add_fuzzer(<name> ...);
+# its seeds are fuzz/corpus/<name>/ (read only: new inputs go to a scratch corpus in the build
+# tree). Crash inputs are written to build/fuzz/artifacts/. Exits non-zero when any target finds
+# a fault. Prints executions per second for each target.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+mode=${1:-}
+runs=10000000
+seconds=${ZAX_FUZZ_SECONDS:-15}
+case "$mode" in
+  --short) shift ;;
+  --long) shift; if [[ ${1:-} =~ ^[0-9]+$ ]]; then runs=$1; shift; fi ;;
+  *) echo "usage: $0 --short | --long [N] [-- names...]" >&2; exit 2 ;;
+esac
+[ "${1:-}" = "--" ] && shift
+only=("$@")
+
+build=${ZAX_FUZZ_BUILD:-$root/build/fuzz}
+jobs=${ZAX_JOBS:-2}
+[ "$jobs" -gt 2 ] 2>/dev/null && jobs=2
+
+cmake --preset fuzz -B "$build" >/dev/null
+cmake --build "$build" --target zax_fuzzers -j "$jobs"
+
+artifacts=$build/artifacts
+mkdir -p "$artifacts"
+status=0
+summary=()
+for dir in fuzz/*/; do
+  name=$(basename "$dir")
+  [ -f "$dir/CMakeLists.txt" ] || continue
+  exe=$build/fuzz/$name/fuzz_$name
+  [ -x "$exe" ] || { echo "fuzz: no executable for $name" >&2; status=1; continue; }
+  if [ ${#only[@]} -gt 0 ] && [[ ! " ${only[*]} " =~ " $name " ]]; then continue; fi
+  work=$build/corpus/$name
+  mkdir -p "$work"
+  seeds=()
+  [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+  if [ "$mode" = --short ]; then
+    limit=(-max_total_time="$seconds")
+  else
+    limit=(-runs="$runs")
+  fi
+  log=$build/$name.log
+  echo "=== fuzz $name (${limit[*]})"
+  set +e
+  # -timeout: one input running longer than 10 s is a finding (a hang); rss_limit caps memory.
+  "$exe" "$work" "${seeds[@]}" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/$name-" >"$log" 2>&1
+  rc=$?
+  set -e
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  if [ $rc -ne 0 ]; then
+    status=1
+    echo "fuzz: $name FOUND A FAULT (exit $rc); log $log, inputs in $artifacts" >&2
+    grep -E "ERROR|SUMMARY|Test unit written" "$log" | head -5 >&2 || true
+  fi
+  summary+=("$(printf '%-16s %12s runs %10s exec/s  %s' "$name" "${execs:-?}" "${rate:-?}" \
+    "$([ $rc -eq 0 ] && echo ok || echo FAULT)")")
+done
+printf '%s\n' "${summary[@]}"
+exit $status
