@@ -28,6 +28,7 @@ HudGl plainHudGl() {
   t.Enable = &glEnable;
   t.Disable = &glDisable;
   t.Color4ub = &glColor4ub;
+  t.Color4fv = &glColor4fv;
   t.BlendFunc = &glBlendFunc;
   t.AlphaFunc = &glAlphaFunc;
   t.Begin = &glBegin;

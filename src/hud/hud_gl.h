@@ -17,6 +17,7 @@ namespace glc {
 constexpr uint32_t kModelview = 0x1700;
 constexpr uint32_t kProjection = 0x1701;
 constexpr uint32_t kModelviewMatrix = 0x0BA6;
+constexpr uint32_t kCurrentColor = 0x0B00;
 constexpr uint32_t kAllAttribBits = 0x000FFFFF;
 constexpr uint32_t kCurrentBit = 0x00000001;
 constexpr uint32_t kListBit = 0x00020000;
@@ -58,6 +59,7 @@ struct HudGl {
   void(HUD_APIENTRY* Enable)(uint32_t cap);
   void(HUD_APIENTRY* Disable)(uint32_t cap);
   void(HUD_APIENTRY* Color4ub)(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+  void(HUD_APIENTRY* Color4fv)(const float* rgba);
   void(HUD_APIENTRY* BlendFunc)(uint32_t s, uint32_t d);
   void(HUD_APIENTRY* AlphaFunc)(uint32_t func, float ref);
   void(HUD_APIENTRY* Begin)(uint32_t mode);

@@ -247,6 +247,10 @@ double hudDrawRun(double x, double y, float size, bool shadow, const char* run, 
   // The shadow pass leaves the same state behind as the main pass sets up, so without a shadow it
   // is skipped entirely.
   if (shadow) {
+    // Some drivers (Mesa 22) lose the colour when a nested attribute pop sits inside the colour's
+    // push, so the text colour is also put back by hand.
+    float colour[4];
+    g.GetFloatv(glc::kCurrentColor, colour);
     g.PushAttrib(glc::kCurrentBit);
     g.Color4ub(0, 0, 0, 255);
     glyphState();
@@ -262,6 +266,7 @@ double hudDrawRun(double x, double y, float size, bool shadow, const char* run, 
     g.Disable(glc::kBlend);
     g.Disable(glc::kTexture2D);
     g.PopAttrib();  // the text colour comes back
+    g.Color4fv(colour);
   }
   glyphState();
   g.PushMatrix();

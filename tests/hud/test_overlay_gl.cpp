@@ -1,0 +1,415 @@
+// The overlay of a frame with a real OpenGL context: messages, debug texts, the checkerboard, the
+// cabinet preview and the order of the menu's steps.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "gl_test_context.h"
+#include "hud/hud_frame.h"
+#include "hud/hud_gl.h"
+#include "hud/hud_markup.h"
+#include "hud/overlay.h"
+#include "hud/overlay_clock.h"
+#include "hud/overlay_preview.h"
+#include "settings/settings_records.h"
+
+namespace {
+
+using testsupport::findColour;
+using testsupport::GlTestContext;
+using testsupport::PixelBox;
+
+double gNow = 0;
+uint32_t gTimer = 0;
+
+// Counts the glyph-list and primitive calls while passing them on to GL.
+int gCallLists = 0, gBegins = 0;
+hud::HudGl gPlain;
+void countCallLists(int32_t n, uint32_t type, const void* lists) {
+  ++gCallLists;
+  gPlain.CallLists(n, type, lists);
+}
+void countBegin(uint32_t mode) {
+  ++gBegins;
+  gPlain.Begin(mode);
+}
+
+class Overlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx_ = std::make_unique<GlTestContext>(1080, 810);
+    ASSERT_TRUE(ctx_->ok()) << ctx_->error();
+    ASSERT_TRUE(testsupport::buildTestFont());
+    hud::setHostScreen(1080, 810, 0);
+    settings::globalBlock() = settings::defaultGlobalBlock();
+    hud::overlayHooks() = hud::OverlayHooks{};
+    hud::frameHooks() = hud::FrameHooks{};
+    hud::setOverlayClocks([] { return gNow; }, [] { return gTimer; });
+    hud::clearMessages();
+    hud::clearDebugLog();
+    hud::clearFrameDebugText();
+    hud::showCheckerboard(0);
+    hud::setMarkedPosition(nullptr);
+    gPlain = hud::plainHudGl();
+    hud::hudGl() = gPlain;
+    hud::hudGl().CallLists = countCallLists;
+    hud::hudGl().Begin = countBegin;
+    gCallLists = gBegins = 0;
+    gNow = 1000;
+  }
+  void TearDown() override {
+    if (HasFailure() && ctx_ && ctx_->ok()) {
+      ctx_->savePpm(std::string("overlay_") +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ppm");
+    }
+    hud::hudGl() = hud::plainHudGl();
+    hud::setOverlayClocks(nullptr, nullptr);
+    hud::overlayHooks() = hud::OverlayHooks{};
+    hud::setHostScreen(1024, 768, 0);
+  }
+  void frame() {
+    hud::hudBeginFrame();
+    hud::drawOverlay();
+    hud::hudEndFrame();
+  }
+  PixelBox find(uint8_t r, uint8_t g, uint8_t b) {
+    return findColour(ctx_->readPixels(), ctx_->width(), ctx_->height(), r, g, b);
+  }
+  std::unique_ptr<GlTestContext> ctx_;
+};
+
+TEST_F(Overlay, MessageWithDurationZeroIsNeverDrawn) {
+  hud::hudMessage(540, 300, 3.0f, true, 0, "#cfff#gone#m0#");
+  hud::hudMessage(540, 200, 3.0f, true, 500, "#cfff#%s#m0#", "stays");
+  frame();
+  EXPECT_EQ(hud::messageCount(), 1);
+  EXPECT_EQ(gCallLists, 3);  // the live message only: measured for "#m0#", shadow, text
+  gNow += 500;               // expiry is not later than now: removed, not drawn
+  gCallLists = 0;
+  frame();
+  EXPECT_EQ(hud::messageCount(), 0);
+  EXPECT_EQ(gCallLists, 0);
+}
+
+TEST_F(Overlay, MessageQueueHoldsAHundred) {
+  for (int i = 0; i < 101; ++i) hud::hudMessage(540, 300, 1.0f, false, 1000, "m%d", i);
+  EXPECT_EQ(hud::messageCount(), 100);
+  hud::hudMessage(540, 300, 1.0f, false, 1000, nullptr);
+  EXPECT_EQ(hud::messageCount(), 100);
+  frame();
+  EXPECT_EQ(gCallLists, 100);
+  hud::clearMessages();
+  EXPECT_EQ(hud::messageCount(), 0);
+}
+
+TEST_F(Overlay, ExpiredMessagesLeaveTheOthersInOrder) {
+  hud::hudMessage(100, 100, 1.0f, false, 10, "#c0f0#a");
+  hud::hudMessage(100, 200, 1.0f, false, 1000, "#cf00#b");
+  hud::hudMessage(100, 300, 1.0f, false, 10, "#c00f#c");
+  hud::hudMessage(100, 400, 1.0f, false, 1000, "#cfff#d");
+  gNow += 20;
+  frame();
+  EXPECT_EQ(hud::messageCount(), 2);
+  EXPECT_EQ(find(0, 255, 0).count, 0);
+  EXPECT_EQ(find(0, 0, 255).count, 0);
+  EXPECT_NEAR(find(255, 0, 0).minY, 200, 1);
+  EXPECT_NEAR(find(255, 255, 255).minY, 400, 1);
+}
+
+TEST_F(Overlay, DebugLogKeepsItsLastThirtyLines) {
+  for (int i = 1; i <= 40; ++i) hud::hudLogAppend("line %d\n", i);
+  const std::string log = hud::debugLogText();
+  EXPECT_EQ(log.rfind("line 11\n", 0), 0u) << log;  // lines 1-10 are gone
+  EXPECT_EQ(log.find("line 10\n"), std::string::npos);
+  EXPECT_NE(log.find("line 40\n"), std::string::npos);
+  int lines = 0;
+  for (char c : log) lines += c == '\n';
+  EXPECT_EQ(lines, 30);
+}
+
+TEST_F(Overlay, DebugTextsAreCutAt8191Characters) {
+  std::string piece(1999, 'a');
+  for (int i = 0; i < 6; ++i) hud::hudDebugAppend("%s", piece.c_str());
+  EXPECT_EQ(std::strlen(hud::frameDebugText()), 8191u);
+  std::string big(5000, 'b');  // longer than the 4000-byte piece buffer
+  hud::hudLogAppend("%s", big.c_str());
+  EXPECT_EQ(std::strlen(hud::debugLogText()), 3999u);
+  hud::hudLogAppend("%s", big.c_str());
+  hud::hudLogAppend("%s", big.c_str());
+  EXPECT_EQ(std::strlen(hud::debugLogText()), 8191u);
+}
+
+TEST_F(Overlay, HiddenMenuDrawsMessagesAndPluginOverlaysButKeepsTheDebugText) {
+  static int osd = 0, resets = 0;
+  osd = resets = 0;
+  hud::overlayHooks().pluginOSD = [] { ++osd; };
+  hud::overlayHooks().resetPointCounter = [] { ++resets; };
+  hud::hudDebugAppend("#cfff#debug");
+  hud::hudMessage(540, 300, 3.0f, false, 1000, "#cf00#msg#m0#");
+  frame();
+  EXPECT_EQ(osd, 1);
+  EXPECT_EQ(resets, 1);
+  EXPECT_GT(find(255, 0, 0).count, 0);
+  EXPECT_EQ(find(255, 255, 255).count, 0);
+  EXPECT_STREQ(hud::frameDebugText(), "#cfff#debug");
+}
+
+TEST_F(Overlay, ShownMenuRunsItsStepsInOrder) {
+  static std::string order;
+  order.clear();
+  auto& h = hud::overlayHooks();
+  h.menuVisible = [] { return true; };
+  h.pluginOSD = [] { order += "osd "; };
+  h.menuDraw = [] { order += "menu "; };
+  h.overlayKind = [] { return 3; };
+  h.pluginHudDisplay = [] { order += "plugins "; };
+  h.stereoNotice = [] { order += "stereo "; };
+  h.eyePosition = [](double e[3]) {
+    order += "eye ";
+    e[0] = e[1] = e[2] = 0;
+    return true;
+  };
+  hud::hudDebugAppend("frame text");
+  frame();
+  EXPECT_EQ(order, "osd menu plugins stereo eye ");
+  EXPECT_STREQ(hud::frameDebugText(), "");  // shown and emptied
+  // The head marker: a red diamond at the centre of the HUD for an eye over the table's centre.
+  PixelBox red = find(255, 0, 0);
+  ASSERT_GT(red.count, 0);
+  EXPECT_NEAR((red.minX + red.maxX + 1) / 2.0, 540, 1);
+  EXPECT_NEAR((red.minY + red.maxY + 1) / 2.0, 405, 1);
+}
+
+TEST_F(Overlay, CheckerboardModeTwo) {
+  hud::overlayHooks().menuVisible = [] { return true; };
+  static bool menuDrawn = false;
+  menuDrawn = false;
+  hud::overlayHooks().menuDraw = [] { menuDrawn = true; };
+  settings::globalBlock().tvSize = 42;
+  EXPECT_EQ(hud::showCheckerboard(2), 2);
+  int grid[5][5][2];
+  hud::checkerboardGrid(2, grid);
+  EXPECT_EQ(grid[0][0][1], 120);
+  EXPECT_EQ(grid[4][0][1], 700);
+  const int row0[5] = {100, 246, 540, 833, 980};
+  const int row4[5] = {144, 276, 540, 804, 936};
+  for (int c = 0; c < 5; ++c) {
+    EXPECT_EQ(grid[0][c][0], row0[c]);
+    EXPECT_EQ(grid[4][c][0], row4[c]);
+  }
+  for (int r = 0; r < 4; ++r) EXPECT_LT(grid[r][0][1], grid[r + 1][0][1]);
+  frame();
+  EXPECT_FALSE(menuDrawn);  // the board replaces the menu
+  const hud::CheckerboardRecord& rec = hud::checkerboard();
+  EXPECT_EQ(rec.hud[0][0], grid[1][1][0]);
+  EXPECT_EQ(rec.hud[0][1], grid[1][1][1]);
+  EXPECT_EQ(rec.hud[3][0], grid[3][3][0]);
+  EXPECT_NEAR(rec.metres[0][0] / rec.hud[0][0], 0.000484, 0.0000005);
+  EXPECT_NEAR(rec.metres[0][1] / rec.hud[0][1], 0.000484, 0.0000005);
+  EXPECT_EQ(rec.mode, 2);
+  // Cell (0, 0) is black, cell (0, 1) white.
+  auto px = ctx_->readPixels();
+  auto at = [&](int x, int y) { return px[(static_cast<size_t>(y) * 1080 + x) * 4]; };
+  EXPECT_EQ(at((grid[0][0][0] + grid[1][1][0]) / 2, (grid[0][0][1] + grid[1][1][1]) / 2), 0);
+  EXPECT_EQ(at((grid[0][1][0] + grid[1][2][0]) / 2, (grid[0][1][1] + grid[1][2][1]) / 2), 255);
+}
+
+TEST_F(Overlay, CheckerboardDiscModes) {
+  hud::overlayHooks().menuVisible = [] { return true; };
+  struct Case {
+    int mode;
+    uint8_t r, g, b;
+    double s;
+  } cases[] = {{3, 255, 0, 0, 0.9}, {4, 0, 255, 0, 0.9}, {5, 0, 0, 255, 0.9}};
+  for (const auto& c : cases) {
+    hud::showCheckerboard(c.mode);
+    glClear(GL_COLOR_BUFFER_BIT);
+    frame();
+    const auto& rec = hud::checkerboard();
+    PixelBox disc = find(c.r, c.g, c.b);
+    ASSERT_GT(disc.count, 0) << c.mode;
+    // Four discs: two of radius 100, two of 100 s; the box spans the first two.
+    EXPECT_NEAR(disc.minX, rec.hud[0][0] - 100, 2) << c.mode;
+    EXPECT_NEAR(disc.maxX + 1, rec.hud[1][0] + 100, 2) << c.mode;
+    EXPECT_NEAR(disc.count, M_PI * 1e4 * (2 + 2 * c.s * c.s), 0.05 * disc.count) << c.mode;
+  }
+  // Far discs: the board is larger than the screen, the first two discs are on it.
+  hud::showCheckerboard(7);
+  glClear(GL_COLOR_BUFFER_BIT);
+  frame();
+  PixelBox far = find(0, 255, 0);
+  EXPECT_NEAR(far.minY, hud::checkerboard().hud[0][1] - 100, 2);
+}
+
+TEST_F(Overlay, CabinetPreviewFitsItsRectangle) {
+  settings::globalBlock().tvSize = 42;
+  hud::overlayHooks().eyePosition = [](double e[3]) {
+    e[0] = 0;
+    e[1] = 600;
+    e[2] = 300;
+    return true;
+  };
+  hud::hudBeginFrame();
+  EXPECT_TRUE(hud::drawCabinetPreview(0));
+  hud::hudEndFrame();
+  auto px = ctx_->readPixels();
+  int minX = 1080, maxX = -1, minY = 810, maxY = -1;
+  for (int y = 0; y < 810; ++y)
+    for (int x = 0; x < 1080; ++x)
+      if (px[(static_cast<size_t>(y) * 1080 + x) * 4 + 3] != 0 ||
+          px[(static_cast<size_t>(y) * 1080 + x) * 4] != 0) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+  ASSERT_GE(maxX, 0);
+  EXPECT_GE(minX, 399);
+  EXPECT_LE(maxX, 1041);
+  EXPECT_GE(minY, 99);
+  EXPECT_LE(maxY, 631);
+  // Fitted: it touches the rectangle on two opposite sides.
+  EXPECT_TRUE((minX <= 402 && maxX >= 1037) || (minY <= 102 && maxY >= 627));
+}
+
+TEST_F(Overlay, CabinetWhoseSlopeExceedsTheDisplayDrawsNoPreview) {
+  auto& gb = settings::globalBlock();
+  gb.tvSize = 42;
+  gb.cabMode = 0;
+  gb.frontCabHeight = 30;
+  gb.rearCabHeight = 80;  // 50 inches of rise on a display about 25 inches high
+  hud::hudBeginFrame();
+  EXPECT_FALSE(hud::drawCabinetPreview(0));
+  hud::hudEndFrame();
+  EXPECT_EQ(gBegins, 0);
+  // The rest of the menu is drawn as usual.
+  hud::overlayHooks().menuVisible = [] { return true; };
+  hud::overlayHooks().overlayKind = [] { return 1; };
+  static bool menuDrawn = false;
+  hud::overlayHooks().menuDraw = [] { menuDrawn = true; };
+  frame();
+  EXPECT_TRUE(menuDrawn);
+  EXPECT_EQ(gBegins, 1);  // the menu background only
+}
+
+TEST_F(Overlay, TvSizeOneWithKindZeroDrawsNoPreview) {
+  hud::overlayHooks().menuVisible = [] { return true; };
+  hud::overlayHooks().overlayKind = [] { return 0; };
+  settings::globalBlock().tvSize = 1.0;
+  frame();
+  EXPECT_EQ(gBegins, 1);
+  settings::globalBlock().tvSize = 42;
+  gBegins = 0;
+  frame();
+  EXPECT_GT(gBegins, 1);
+}
+
+TEST_F(Overlay, PreviewCodeIsConsumedOnce) {
+  hud::overlayHooks().eyePosition = [](double e[3]) {
+    e[0] = 0;
+    e[1] = 600;
+    e[2] = 300;
+    return true;
+  };
+  hud::previewCode[0] = '2';
+  hud::previewCode[1] = '1';
+  hud::previewCodeChanged = true;
+  hud::hudBeginFrame();
+  hud::drawCabinetPreview(0);
+  hud::hudEndFrame();
+  EXPECT_FALSE(hud::previewCodeChanged);
+  EXPECT_EQ(hud::previewViewState().target.y, 0.8);
+  hud::hudBeginFrame();
+  hud::drawCabinetPreview(10);
+  hud::hudEndFrame();
+  EXPECT_EQ(hud::previewViewState().target.x, 1.0);  // no change flag: "00", the side view
+}
+
+TEST(Preview, SelectionByCode) {
+  struct Case {
+    char a, b;
+    int view;
+    bool head, camera, three, table;
+    int dim;
+  } cases[] = {
+      {'0', '0', 0, true, true, false, true, -1}, {'2', '1', 2, false, false, false, true, -1},
+      {'1', '2', 1, false, false, true, true, -1}, {'0', '3', 0, false, true, false, true, 2},
+      {'0', '4', 0, false, true, false, true, 1},  {'2', '5', 2, false, true, false, true, 0},
+      {'x', '?', 0, true, true, false, true, -1},
+  };
+  for (const auto& c : cases) {
+    auto s = hud::previewSelection(c.a, c.b);
+    EXPECT_EQ(s.view, c.view) << c.a << c.b;
+    EXPECT_EQ(s.head, c.head) << c.a << c.b;
+    EXPECT_EQ(s.camera, c.camera) << c.a << c.b;
+    EXPECT_EQ(s.threePoints, c.three) << c.a << c.b;
+    EXPECT_EQ(s.table, c.table) << c.a << c.b;
+    EXPECT_EQ(s.dimension, c.dim) << c.a << c.b;
+  }
+}
+
+TEST(Preview, ViewTransitionTakesHalfASecond) {
+  hud::PreviewViewState st;
+  const double model[9] = {};
+  const hud::PreviewVec side{1, 0, 0}, front{0, 0.8, 0.5};
+  hud::advancePreviewView(st, side, model, 0);
+  hud::advancePreviewView(st, side, model, 1000);
+  auto d = hud::advancePreviewView(st, front, model, 2000);  // t floors at 0.032
+  EXPECT_NEAR(d.x, 1 - 0.032, 1e-9);
+  d = hud::advancePreviewView(st, front, model, 2250);
+  EXPECT_NEAR(d.x, 0.5, 1e-9);
+  EXPECT_NEAR(d.y, 0.4, 1e-9);
+  d = hud::advancePreviewView(st, front, model, 2500);
+  EXPECT_EQ(d.x, 0);
+  EXPECT_EQ(d.y, 0.8);
+  const double moved[9] = {1};
+  d = hud::advancePreviewView(st, front, moved, 3000);  // a moved cabinet restarts the transition
+  EXPECT_TRUE(st.moving);
+}
+
+TEST(Preview, NothingToShowStillFits) {
+  hud::PreviewScene scene;
+  scene.sphereCount = 1;
+  scene.spheres[0] = {{5, 5, 5}, 0.0, 0, false, {255, 255, 255, 255}};
+  auto fit = hud::fitPreview(scene, {1, 0, 0});
+  EXPECT_TRUE(std::isfinite(fit.scale));
+  double x, y;
+  fit.project({5, 5, 5}, x, y);
+  EXPECT_NEAR(x, 720, 1e-6);
+  EXPECT_NEAR(y, 365, 1e-6);
+}
+
+TEST(OverlayFrame, StereoOffsetDirections) {
+  struct Case {
+    int mode, split, direction;
+    uint32_t rotate;
+    int frame;
+    double dx, dy;
+  } cases[] = {
+      {1, 0, 0, 0, 1, 1, 0},   {1, 0, 1, 0, 1, -1, 0}, {2, 1, 0, 0, 1, 0, 1},
+      {2, 1, 1, 0, 1, 0, -1},  {1, 0, 0, 1, 1, 0, -1}, {1, 0, 0, 2, 1, -1, 0},
+      {1, 0, 0, 3, 1, 0, 1},   {1, 0, 0, 0, 2, 0, 0},  {3, 0, 0, 0, 1, 0, 0},
+  };
+  settings::globalBlock() = settings::defaultGlobalBlock();
+  for (const auto& c : cases) {
+    hud::setHostScreen(1080, 1080, c.rotate);  // one pixel is one HUD unit
+    settings::globalBlock().stereoMode = c.mode;
+    settings::globalBlock().split = c.split;
+    settings::globalBlock().direction = c.direction;
+    double dx, dy;
+    hud::stereoOffset(c.frame, true, dx, dy);
+    EXPECT_DOUBLE_EQ(dx, c.dx) << c.mode << c.split << c.direction << c.rotate;
+    EXPECT_DOUBLE_EQ(dy, c.dy) << c.mode << c.split << c.direction << c.rotate;
+    hud::stereoOffset(c.frame, false, dx, dy);
+    EXPECT_EQ(dx, 0);
+  }
+  hud::setHostScreen(1024, 768, 0);
+  settings::globalBlock() = settings::defaultGlobalBlock();
+}
+
+}  // namespace
