@@ -1,0 +1,146 @@
+#include "platform/platform_files.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+namespace {
+// The temporary file sits beside the target so the final rename stays on one volume.
+bool tempPathFor(const char* path, char* out, size_t outSize) {
+  if (!path || !*path) return false;
+  int n = std::snprintf(out, outSize, "%s.zaxtmp", path);
+  return n > 0 && static_cast<size_t>(n) < outSize;
+}
+}  // namespace
+}  // namespace platform
+
+#ifdef _WIN32
+#include <windows.h>
+
+namespace platform {
+
+bool writeFileReplacing(const char* path, const void* data, size_t size) {
+  char tmp[MAX_PATH + 16];
+  if (!tempPathFor(path, tmp, sizeof tmp) || (size > 0 && !data)) return false;
+  HANDLE h = CreateFileA(tmp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  const auto* p = static_cast<const unsigned char*>(data);
+  size_t left = size;
+  while (ok && left > 0) {
+    DWORD chunk = left > 0x100000u ? 0x100000u : static_cast<DWORD>(left);
+    DWORD done = 0;
+    if (!WriteFile(h, p, chunk, &done, nullptr) || done == 0) {
+      ok = false;
+      break;
+    }
+    p += done;
+    left -= done;
+  }
+  if (ok && !FlushFileBuffers(h)) ok = false;
+  if (!CloseHandle(h)) ok = false;
+  if (ok && !MoveFileExA(tmp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) ok = false;
+  if (!ok) DeleteFileA(tmp);
+  return ok;
+}
+
+long readFileStart(const char* path, void* dst, size_t maxBytes) {
+  if (!path || !*path) return -1;
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  auto* p = static_cast<unsigned char*>(dst);
+  size_t got = 0;
+  while (got < maxBytes) {
+    DWORD chunk = (maxBytes - got) > 0x100000u ? 0x100000u : static_cast<DWORD>(maxBytes - got);
+    DWORD n = 0;
+    if (!ReadFile(h, p + got, chunk, &n, nullptr) || n == 0) break;
+    got += n;
+  }
+  CloseHandle(h);
+  return static_cast<long>(got);
+}
+
+bool dataFileExists(const char* path) {
+  if (!path || !*path) return false;
+  DWORD a = GetFileAttributesA(path);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace platform
+
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+bool writeFileReplacing(const char* path, const void* data, size_t size) {
+  char tmp[4096 + 16];
+  if (!tempPathFor(path, tmp, sizeof tmp) || (size > 0 && !data)) return false;
+  int fd = ::open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  const auto* p = static_cast<const unsigned char*>(data);
+  size_t left = size;
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(tmp, path) != 0) ok = false;
+  if (!ok) {
+    ::unlink(tmp);
+    return false;
+  }
+  // Make the rename itself durable.
+  char folder[4096];
+  std::snprintf(folder, sizeof folder, "%s", path);
+  char* slash = std::strrchr(folder, '/');
+  if (slash) {
+    if (slash == folder) slash[1] = '\0'; else *slash = '\0';
+  } else {
+    std::strcpy(folder, ".");
+  }
+  int dfd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+long readFileStart(const char* path, void* dst, size_t maxBytes) {
+  if (!dataFileExists(path)) return -1;
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  auto* p = static_cast<unsigned char*>(dst);
+  size_t got = 0;
+  while (got < maxBytes) {
+    ssize_t n = ::read(fd, p + got, maxBytes - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return static_cast<long>(got);
+}
+
+bool dataFileExists(const char* path) {
+  if (!path || !*path) return false;
+  struct stat st;
+  return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace platform
+#endif

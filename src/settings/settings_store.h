@@ -1,0 +1,142 @@
+#pragma once
+// The settings store: the global block (Reality.dat), the default profiles (default.cfg) and the
+// three profiles of the current table (cfg\<table>.cfg), the live profile that everything reads,
+// and the automatic saves.
+#include <cstddef>
+#include <cstdint>
+
+#include "settings/settings_records.h"
+
+namespace settings {
+
+inline constexpr size_t kSlotBytes = 1024;
+inline constexpr size_t kBlockBytes = 3 * kSlotBytes;
+inline constexpr size_t kPathBytes = 260;
+inline constexpr int32_t kActiveMarker = 0xFFFF;
+inline constexpr int32_t kCurrentVersion = 20;
+
+// Profile index meaning.
+enum ProfileIndex : int { kProfileArcade = 0, kProfileHostCamera = 1, kProfileBasic = 2 };
+
+// Three profiles of one table. The slot table maps a profile index to slot storage; it is the
+// identity except after a copy between the basic and the advanced menu, where two indices share
+// one storage until the next load.
+struct ProfileSlot {
+  ProfileRecord record;
+  uint8_t zero[kSlotBytes - sizeof(ProfileRecord)];
+};
+static_assert(sizeof(ProfileSlot) == kSlotBytes);
+
+struct SettingsBlock {
+  ProfileSlot storage[3];
+  int slotOf[3];
+
+  ProfileRecord& profile(int index);
+  const ProfileRecord& profile(int index) const;
+  void resetSlotTable();
+  void clear();
+  // The 3072 bytes as written to a file: the profiles in index order, zero after each record.
+  void toFileImage(uint8_t out[kBlockBytes]) const;
+};
+
+// The host's own configuration the store needs (imported from the host's registry elsewhere).
+struct HostView {
+  double arcadeCamera[3] = {0, 500, 650};
+  bool arcadeMode = false;
+};
+void setHostView(const HostView& view);
+const HostView& hostView();
+
+// Where the files live and which table is open. The folder defaults to the module's own folder
+// once the module registers it; tableName is the host's table file name without folder and
+// extension.
+void setModuleFolder(const char* folder);
+const char* moduleFolder();
+void setTableName(const char* tableName);
+const char* tableName();
+
+// Entry points other subsystems fill. Each stays null until that subsystem sets it; the store
+// skips the dependent step (and says so in the comment of the step) while it is null.
+struct StoreHooks {
+  // s1 / s2 of the cabinet screen mapping (pixels per unit with and without the host's view
+  // offset), used by the upgrade of old table scales.
+  double (*screenScaleRatio)() = nullptr;
+  // Identifier of the tracker plug-in behind a camera mode (5 and up), -1 when there is none.
+  int (*trackerIdForMode)(int cameraMode) = nullptr;
+  // Called after the live profile was replaced by a reset, so derived lighting is recomputed.
+  void (*profileReset)() = nullptr;
+  // Called by the copy between the basic and the advanced menu: the basic menu's proxies.
+  void (*resetBasicMenuProxies)() = nullptr;
+  // Called after the profile switch of syncProfile and after the copy: the menu goes home.
+  void (*menuGoHome)() = nullptr;
+  // The host's physics XML resource; false when the host has none.
+  bool (*physicsXmlResource)(const void** data, size_t* size) = nullptr;
+  // Path of the table's physics XML file (beside the table).
+  const char* (*tableXmlPath)() = nullptr;
+  // On-screen message (x, y, size 3.0, shadow, lifetime ms); none when null.
+  void (*message)(int x, int y, float size, bool shadow, unsigned durationMs, const char* text) =
+      nullptr;
+};
+StoreHooks& storeHooks();
+
+// A data file that saveChangedFiles writes when its content changed (calibration files).
+// Returns false on a failed write. At most 8 savers.
+bool registerDataFileSaver(bool (*saver)());
+
+// The blocks.
+SettingsBlock& tableBlock();
+SettingsBlock& defaultBlock();
+SettingsBlock& loadedBlock();
+
+// Set by every successful saveSettingsBlock, cleared by every value edit in the menu.
+extern bool settingsSaved;
+
+// Reality.dat into globalBlock(); true when the file was read.
+bool loadGlobalSettings();
+// default.cfg and the table's file into the blocks and the live profile; acts only when the
+// table's settings path differs from the one loaded last. Returns true when it loaded.
+bool loadTableSettings();
+// Forgets the path loaded last, so the next loadTableSettings loads again.
+void forgetLoadedTable();
+// Writes a block: with a name folder\name.cfg, without the table's file (cfg\ first, the folder
+// itself as fallback). Sets the version of all three profiles to 20.
+bool saveSettingsBlock(SettingsBlock& block, const char* name);
+// Once per drawn frame: switches the live profile with the host's mode and saves changes.
+void syncProfile();
+// Writes Reality.dat and the registered data files whose content changed since their last save.
+bool saveChangedFiles();
+// Writes Reality.dat alone when it changed since the last save.
+bool saveGlobalIfChanged();
+
+// The slot marked active (searched at 2, then 1, else 0); with preferred marked, preferred.
+int currentSlot(const SettingsBlock& block, int preferred = -1);
+// Wanted profile index from the host's mode and the global block.
+int wantedProfileIndex();
+
+// Upgrade of all three profiles to the current version, then the New Renderer defaults.
+// fileRead says whether a settings file was read since start (the old-scale step needs it).
+void upgradeBlock(SettingsBlock& block, bool fileRead);
+// Brings every value of a record into its range (non-finite numbers take their default).
+void clampProfile(ProfileRecord& p);
+void clampGlobal(GlobalBlock& g);
+// Puts the New Renderer defaults into a profile whose nine values are all zero.
+void applyNewRendererDefaults(ProfileRecord& p);
+
+// Menu actions.
+bool actionSaveAsDefault();
+void actionResetToDefault();
+void actionResetSession();
+// "Copy settings to Basic menu" and "Copy settings to Advanced menu" (one action, the direction
+// follows the current profile).
+bool actionCopySettings();
+// "Save tableName.xml": writes the host's physics resource to the table's XML path. With
+// refuseExisting (the key) an existing file is left untouched.
+bool actionSaveTableXml(bool refuseExisting);
+// The key asks for the save; it runs at the start of the next drawn frame.
+void requestTableXmlSave();
+void saveTableXmlIfRequested();
+
+// Resets the whole store to its start state (tests, and a detach/attach in one process).
+void resetStore();
+
+}  // namespace settings
