@@ -1,14 +1,15 @@
 // Library entry of the module inside the host process.
 #include <windows.h>
 
-#include "host/host_module.h"
+#include "host/host_hooks.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
-      host::setModuleHandle(instance);
+      host::ProcessAttach(instance);
       break;
     case DLL_PROCESS_DETACH:
+      host::ProcessDetach();
       break;
     default:
       break;

@@ -1,0 +1,598 @@
+#include "camera/camera_frame.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "camera/camera_geometry.h"
+#include "camera/camera_tracker.h"
+#include "host/host_gl.h"
+#include "host/host_lifecycle.h"
+#include "host/host_settings.h"
+#include "host/host_subsystems.h"
+#include "settings/settings_records.h"
+
+namespace camera {
+namespace {
+FrameCamera g_fc;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRecognitionTolerance = 0.00001;
+
+host::RealPointers& gl() { return host::real(); }
+
+template <typename F, typename... A>
+void call(F* fn, A... args) {
+  if (fn) fn(args...);
+}
+
+double orientationDistance() {
+  double sum = 0;
+  for (int i = 0; i < 16; ++i)
+    sum += std::fabs(static_cast<double>(g_fc.hostMatrix[i]) -
+                     static_cast<double>(g_fc.expectedArcadeOrientation[i]));
+  return sum;
+}
+
+// Head position until the tracker manager provides one: the Static Cam position of the profile.
+void staticCamHeadPosition(double p[3]) {
+  const settings::ProfileRecord& pr = settings::liveProfile();
+  p[0] = pr.camPos[0];
+  p[1] = pr.camPos[1];
+  p[2] = pr.camPos[2];
+}
+
+// The projection divides by the head's height above the glass: a position on the glass plane (or
+// not a number) keeps the last usable one.
+void usableHead(double p[3]) {
+  const bool ok = std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) &&
+                  std::fabs(p[1]) > 1e-6;
+  double* last = g_fc.lastUsableHead;
+  if (ok) {
+    std::memcpy(last, p, 3 * sizeof(double));
+  } else {
+    std::memcpy(p, last, 3 * sizeof(double));
+  }
+}
+
+void readMatrix(uint32_t which, float out[16]) { gl().glGetFloatv(which, out); }
+
+void translateBoth(double x, double y, double z) {
+  gl().glTranslated(x, y, z);
+  if (trackingModelview())
+    modelviewTracker().TrackerTranslate(static_cast<float>(x), static_cast<float>(y),
+                                        static_cast<float>(z));
+}
+
+// Moves to the eye, captures the view there, and resets the tracker so it holds the transform
+// relative to the eye from now on.
+void captureViewAtEye(const double p[3]) {
+  gl().glTranslated(p[0], p[1], p[2]);
+  readMatrix(gl::kModelviewMatrix, g_fc.savedViewMatrix);
+  modelviewTracker().TrackerResetToBase();
+  translateBoth(-p[0], -p[1], -p[2]);
+}
+
+void updateKick() {
+  if (g_fc.kickFrame == g_fc.frameNumber) return;
+  g_fc.kickFrame = g_fc.frameNumber;
+  settings::GlobalBlock& g = settings::globalBlock();
+  KickInput in;
+  in.ballAlong = g_fc.ballAlong;
+  in.ballAcross = g_fc.ballAcross;
+  in.low = g.kickVertLow;
+  in.high = g.kickVertHigh;
+  in.hLow = g.kickHorizLow;
+  in.hHigh = g.kickHorizHigh;
+  in.defaultOn = g.kickDefault;
+  in.state = settings::liveProfile().kickState;
+  computeKick(in, g_fc.kickV, g_fc.kickH);
+  g.kickVertHigh = in.high;  // the stored border itself is corrected
+}
+
+bool placeBackbox(bool isTranslate, float x, float y, float z);
+}  // namespace
+
+FrameCamera& frameCamera() { return g_fc; }
+int32_t frameNumber() { return g_fc.frameNumber; }
+void resetFrameCamera() { g_fc = FrameCamera{}; }
+const double* tableTransform() { return g_fc.tableTransform; }
+
+void setBallInputs(double ballAlong, double ballAcross) {
+  g_fc.ballAlong = ballAlong;
+  g_fc.ballAcross = ballAcross;
+}
+
+void RequestHeadPosition(double p[3]) { staticCamHeadPosition(p); }
+
+void ComputeExpectedArcadeOrientation() {
+  double e[3];
+  host::hostArcadeCamera(e);
+  lookAtRotation(e, g_fc.expectedArcadeOrientation);
+}
+
+void ScreenMapping(float M[16]) {
+  const host::HostSettings& hs = host::hostSettings();
+  const TableDimensions& t = tableDimensions();
+  const settings::GlobalBlock& g = settings::globalBlock();
+  ScreenMappingInput in;
+  in.W0 = t.W0;
+  in.L = slantedLength(t);
+  in.width = hs.Width;
+  in.height = hs.Height;
+  in.rotate = hs.RotateDegrees;
+  if (g_fc.stereo3DActive && (g.stereoMode == 1 || g.stereoMode == 2) && (g_fc.frameNumber & 1))
+    in.stereoShift = g.direction + 2 * g.split;
+  screenMappingFor(in, M);
+}
+
+void OrthoLookAtBuild(const double p[3]) {
+  const settings::ProfileRecord& pr = settings::liveProfile();
+  const TableDimensions& t = tableDimensions();
+  const double x = p[0], y = p[1], z = p[2];
+  const double k = std::sqrt(x * x + y * y + z * z) / std::sqrt(x * x + y * y);
+  float D[16];
+  identity(D);
+  D[0] = static_cast<float>(pr.tableScale[0]);
+  D[5] = static_cast<float>(k * pr.tableScale[1]);
+  D[10] = static_cast<float>(pr.tableScale[2]);
+  D[12] = static_cast<float>(pr.tableTranslate[0]);
+  D[13] = static_cast<float>(pr.tableTranslate[1]);
+  gl().glMultMatrixf(D);
+  float R[16];
+  lookAtRotation(p, R);
+  gl().glMultMatrixf(R);
+  captureViewAtEye(p);
+  const float theta1 = static_cast<float>(std::atan2(static_cast<double>(t.A - t.B), t.L0) *
+                                              180.0 / kPi + pr.tableRotation);
+  HookRotatef(theta1, -1, 0, 0);
+  translateBoth(pr.tableTranslate[0],
+                (pr.tableTranslate[2] - (t.A + t.B) / 2.0) * pr.tableScale[2],
+                -pr.tableTranslate[1]);
+}
+
+void HeadTrackedBuild(const double p[3]) {
+  const settings::ProfileRecord& pr = settings::liveProfile();
+  const settings::GlobalBlock& g = settings::globalBlock();
+  const TableDimensions& t = tableDimensions();
+  const double x = p[0], y = p[1], z = p[2];
+
+  updateKick();
+  const double rho = pr.tableRotation - g.kickVertRotation * g_fc.kickV;
+  const double tY = pr.tableTranslate[1] - t.L0 * g_fc.kickV * g.kickVertShift / 100.0;
+  const double tX = pr.tableTranslate[0] - t.W0 * g_fc.kickH * g.kickHorizShift / 200.0;
+
+  float P[16];
+  planarProjection(x, y, z, pr.depthOffset, P);
+  gl().glMultMatrixf(P);
+
+  if (pr.lightSystem == 2 || pr.lightSystem == 3) {
+    // Keep the product, but leave a rigid view on the modelview for the lighting.
+    float Ap[16], Bm[16], R[16], T[16], V[16], Vi[16], AB[16], proj[16];
+    readMatrix(gl::kProjectionMatrix, Ap);
+    readMatrix(gl::kModelviewMatrix, Bm);
+    lookAtRotation(p, R);
+    identity(T);
+    T[12] = static_cast<float>(x);
+    T[13] = static_cast<float>(y);
+    T[14] = static_cast<float>(-z);
+    multiply(R, T, V);
+    if (invert(V, Vi)) {
+      multiply(Ap, Bm, AB);
+      multiply(AB, Vi, proj);
+      gl().glMatrixMode(gl::kProjection);
+      gl().glLoadMatrixf(proj);
+      gl().glMatrixMode(gl::kModelview);
+      gl().glLoadMatrixf(V);
+    }
+  }
+
+  captureViewAtEye(p);
+  const float theta2 = static_cast<float>(
+      std::atan2((t.A - t.B) * pr.tableScale[2], t.L0 * pr.tableScale[1]) * 180.0 / kPi);
+  HookRotatef(theta2, -1, 0, 0);
+
+  double* T = g_fc.tableTransform;
+  T[0] = tX;
+  T[1] = tY;
+  T[2] = pr.tableTranslate[2];
+  T[3] = pr.tableScale[0];
+  T[4] = pr.tableScale[1];
+  T[5] = pr.tableScale[2];
+  T[6] = static_cast<float>(rho);
+  T[7] = 0;
+  T[8] = 0;
+  call(host::subsystems().animateTableTransform, T);
+
+  HookRotatef(static_cast<float>(T[6]), -1, 0, 0);
+  HookRotatef(static_cast<float>(T[7]), 0, 0, 1);
+  HookRotatef(static_cast<float>(T[8]), 0, 1, 0);
+  translateBoth(T[0] * T[3], (T[2] - (t.A + t.B) / 2.0) * T[5], -T[1] * T[4]);
+  gl().glScaled(T[3], T[5], T[4]);
+  if (trackingModelview())
+    modelviewTracker().TrackerScale(static_cast<float>(T[3]), static_cast<float>(T[5]),
+                                    static_cast<float>(T[4]));
+}
+
+int BuildCamera() {
+  g_fc.hostOwnCamera = 0;
+  float M[16];
+  ScreenMapping(M);
+  gl().glLoadMatrixf(M);
+  const int32_t modeBefore = settings::liveProfile().cameraMode;
+  double p[3];
+  RequestHeadPosition(p);
+  const int32_t modeAfter = settings::liveProfile().cameraMode;
+  if (modeAfter >= 3 || modeBefore == 2) {
+    usableHead(p);
+    HeadTrackedBuild(p);
+    return 0;
+  }
+  if (modeBefore == 1) {
+    usableHead(p);
+    OrthoLookAtBuild(p);
+    return 0;
+  }
+  return 1;
+}
+
+// --- Hooks ---
+
+void HookMultMatrixf(const float* m) {
+  host::OnMultMatrixSeen();
+  if (m) {
+    call(host::subsystems().ballMultMatrix, m);
+    if (trackingModelview()) modelviewTracker().TrackerMultiply(m);
+    std::memcpy(g_fc.hostMatrix, m, sizeof g_fc.hostMatrix);
+  }
+  gl().glMultMatrixf(m);
+}
+
+void HookTranslated(double x, double y, double z) {
+  if (trackingModelview())
+    modelviewTracker().TrackerTranslate(static_cast<float>(x), static_cast<float>(y),
+                                        static_cast<float>(z));
+  g_fc.hostTranslation[0] = x;
+  g_fc.hostTranslation[1] = y;
+  g_fc.hostTranslation[2] = z;
+  g_fc.lastTranslatedY = y;
+  if (settings::liveProfile().cameraMode == 0) {
+    identity(g_fc.savedViewMatrix);
+    gl().glTranslated(x, y, z);
+    return;
+  }
+  double a[3];
+  host::hostArcadeCamera(a);
+  const double d = std::fabs(a[0] + x) + std::fabs(a[1] + y) + std::fabs(a[2] + z);
+  const bool recognised =
+      d < kRecognitionTolerance && d + orientationDistance() < kRecognitionTolerance;
+  g_fc.cameraFrame = g_fc.frameNumber;
+  g_fc.hostViewSign = recognised ? -1 : 1;
+  if (!recognised) {
+    g_fc.hostOwnCamera = 1;
+    gl().glTranslated(x, y, z);
+    return;
+  }
+  if (BuildCamera() == 1) gl().glTranslated(x, y, z);
+}
+
+void HookTranslatef(float x, float y, float z) {
+  call(host::subsystems().ballTranslate, x, y, z);
+  if (trackingModelview()) modelviewTracker().TrackerTranslate(x, y, z);
+  g_fc.hostTranslation[0] = x;
+  g_fc.hostTranslation[1] = y;
+  g_fc.hostTranslation[2] = z;
+  if (g_fc.cameraFrame != g_fc.frameNumber) {
+    const bool own = orientationDistance() >= kRecognitionTolerance;
+    g_fc.hostOwnCamera = own ? 1 : 0;
+    g_fc.hostViewSign = own ? 1 : -1;
+  }
+  g_fc.cameraFrame = g_fc.frameNumber;
+  if (!placeBackbox(true, x, y, z)) gl().glTranslatef(x, y, z);
+}
+
+void HookScalef(float x, float y, float z) {
+  call(host::subsystems().ballReset);
+  if (trackingModelview()) modelviewTracker().TrackerScale(x, y, z);
+  if (!placeBackbox(false, x, y, z)) gl().glScalef(x, y, z);
+}
+
+void HookRotatef(float a, float x, float y, float z) {
+  if (trackingModelview()) modelviewTracker().TrackerRotate(a, x, y, z);
+  gl().glRotatef(a, x, y, z);
+}
+
+void HookOrtho(double l, double r, double b, double t, double n, double f) {
+  call(host::subsystems().unbindRendererProgram);
+  g_fc.hostOrtho[0] = l;
+  g_fc.hostOrtho[1] = r;
+  g_fc.hostOrtho[2] = b;
+  g_fc.hostOrtho[3] = t;
+  if (settings::liveProfile().cameraMode >= 1 && f > 100 && n == 1) n = -f;
+  gl().glOrtho(l, r, b, t, n, f);
+}
+
+void HookFrustum(double l, double r, double b, double t, double n, double f) {
+  if (settings::globalBlock().forceArcadeMode) return;
+  gl().glFrustum(l, r, b, t, n, f);
+}
+
+void HookMatrixMode(uint32_t mode) {
+  setTrackedMatrixMode(mode);
+  gl().glMatrixMode(mode);
+}
+
+void HookPushMatrix() {
+  if (trackingModelview()) modelviewTracker().TrackerPush();
+  gl().glPushMatrix();
+}
+
+void HookPopMatrix() {
+  if (trackingModelview()) modelviewTracker().TrackerPop();
+  gl().glPopMatrix();
+}
+
+void HookLoadIdentity() {
+  if (trackingModelview()) modelviewTracker().TrackerIdentity();
+  gl().glLoadIdentity();
+}
+
+void HookNewList(uint32_t list, uint32_t mode) {
+  if (settings::globalBlock().newRendererState != 0) {
+    modelviewTracker().TrackerPush();
+    modelviewTracker().TrackerIdentity();
+  }
+  gl().glNewList(list, mode);
+}
+
+void HookEndList() {
+  if (settings::globalBlock().newRendererState != 0) modelviewTracker().TrackerEndList();
+  gl().glEndList();
+}
+
+void HookMaterialfv(uint32_t face, uint32_t pname, const float* values) {
+  RecordMaterial(face, pname, values);
+  gl().glMaterialfv(face, pname, values);
+}
+
+void HookClipPlane(uint32_t plane, const double* equation) {
+  if (plane == gl::kClipPlane0 && equation) {
+    double p[3];
+    RequestHeadPosition(p);
+    ConvertClipPlane(equation, p);
+  }
+  gl().glClipPlane(plane, equation);
+}
+
+void HookCallLists(int32_t n, uint32_t type, const void* lists) {
+  host::Subsystems& s = host::subsystems();
+  const bool rendererUp = s.rendererIsSetUp && s.rendererIsSetUp();
+  if (!g_fc.insideSwap && rendererUp && n > 10 && lists && type == gl::kUnsignedByte &&
+      std::memcmp(lists, "Fps: ", 5) == 0) {
+    const size_t suffix = std::strlen(g_fc.statusSuffix);
+    char line[kStatusSuffixSize];
+    // A line that does not fit with the suffix and a terminator goes on unextended.
+    if (static_cast<size_t>(n) + suffix + 1 <= sizeof line) {
+      std::memcpy(line, lists, static_cast<size_t>(n));
+      std::memcpy(line + n, g_fc.statusSuffix, suffix + 1);
+      gl().glCallLists(n + static_cast<int32_t>(suffix), type, line);
+      return;
+    }
+  }
+  gl().glCallLists(n, type, lists);
+}
+
+void attenuationPair(double constant, double linear, double quadratic, float out[2]) {
+  const double inverse = constant > 0.0001 ? 1.0 / constant : 10000.0;
+  out[0] = static_cast<float>(inverse);
+  out[1] = static_cast<float>((linear * 0.001 * 0.01 + quadratic * 0.00001) * inverse);
+}
+
+void HookLightfv(uint32_t light, uint32_t pname, const float* q) {
+  host::Subsystems& s = host::subsystems();
+  if (light != gl::kLight0 || pname != gl::kPosition || !q) {
+    call(s.rendererLight, light, pname, q);
+    gl().glLightfv(light, pname, q);
+    return;
+  }
+  settings::ProfileRecord& pr = settings::liveProfile();
+  const settings::GlobalBlock& g = settings::globalBlock();
+
+  // Forced arcade camera, built here when the host's arcade view did not build it.
+  if (g.forceArcadeMode && (g_fc.cameraFrame != g_fc.frameNumber || g_fc.hostOwnCamera)) {
+    if (g_fc.forcedProjectionFrame != g_fc.frameNumber) {
+      g_fc.forcedProjectionFrame = g_fc.frameNumber;
+      const host::HostSettings& hs = host::hostSettings();
+      gl().glMatrixMode(gl::kProjection);
+      gl().glLoadIdentity();
+      HookOrtho(0, hs.Width, 0, hs.Height, 1, 10000);
+      if (g_fc.eyeViewport[0] != -1)
+        gl().glViewport(g_fc.eyeViewport[0], g_fc.eyeViewport[1], g_fc.eyeViewport[2],
+                        g_fc.eyeViewport[3]);
+      gl().glMatrixMode(gl::kModelview);
+      setTrackedMatrixMode(gl::kModelview);
+    }
+    BuildCamera();
+  }
+
+  // Take over the host's first light position as the light setting.
+  const bool fromFile = s.profileReadFromFile && s.profileReadFromFile();
+  if (g_fc.lightCapturePending && !fromFile && host::hostSettings().ArcadeMode != 0) {
+    g_fc.lightCapturePending = 0;
+    pr.lightPos[0] = q[0];
+    pr.lightPos[1] = (q[2] < 0 && q[1] < 10) ? 1500.0 : q[1];
+    pr.lightPos[2] = q[2];
+  }
+
+  double head[3];
+  RequestHeadPosition(head);
+  float P[4] = {static_cast<float>(pr.lightPos[0]), static_cast<float>(pr.lightPos[1]),
+                static_cast<float>(pr.lightPos[2]), q[3]};
+  if (pr.lockLightPosition) {
+    P[0] = static_cast<float>(head[0]);
+    P[1] = static_cast<float>(head[1]);
+    P[2] = static_cast<float>(head[2]);
+  }
+  call(s.rendererLight, light, pname, static_cast<const float*>(P));
+  double size = pr.lightSize;
+  if (pr.lightSystem == 1 && !g_fc.hostOwnCamera) {
+    P[0] = static_cast<float>(pr.lightPos[0] + head[0]);
+    P[1] = static_cast<float>(head[1]);
+    P[2] = static_cast<float>(pr.lightPos[2] + head[2]);
+    if (head[2] > 0) size = head[1] / 500.0 * size;
+  }
+
+  float V[16];
+  readMatrix(gl::kModelviewMatrix, V);
+
+  // The host's own camera: capture it once per frame, as if the host had multiplied its view.
+  if (g_fc.hostOwnCamera && g_fc.hostCameraFrame != g_fc.frameNumber) {
+    g_fc.hostCameraFrame = g_fc.frameNumber;
+    modelviewTracker().TrackerResetToBase();
+    call(s.ballMultMatrix, static_cast<const float*>(V));
+    if (trackingModelview()) modelviewTracker().TrackerMultiply(V);
+    identity(g_fc.savedViewMatrix);
+    for (int i = 0; i < 3; ++i) g_fc.hostCameraPosition[i] = -g_fc.hostTranslation[i];
+  }
+
+  if (!g_fc.hostOwnCamera && (pr.lightSystem == 0 || pr.lightSystem == 1) && V[15] != 0) {
+    P[3] = static_cast<float>((size - (V[3] * P[0] + V[7] * P[1] + V[11] * P[2])) / V[15]);
+  } else {
+    P[3] = static_cast<float>(pr.lightSize);
+  }
+
+  gl().glLightfv(gl::kLight0, gl::kPosition, P);
+  call(s.rendererLight, gl::kLight0, gl::kPosition, static_cast<const float*>(P));
+  const float amb = static_cast<float>(pr.lightAmbient), spe = static_cast<float>(pr.lightSpecular),
+              dif = static_cast<float>(pr.lightDiffuse);
+  const float ambient[4] = {amb, amb, amb, amb}, specular[4] = {spe, spe, spe, spe},
+              diffuse[4] = {dif, dif, dif, dif};
+  gl().glLightfv(gl::kLight0, gl::kAmbient, ambient);
+  call(s.rendererLight, gl::kLight0, gl::kAmbient, ambient);
+  gl().glLightfv(gl::kLight0, gl::kSpecular, specular);
+  call(s.rendererLight, gl::kLight0, gl::kSpecular, specular);
+  gl().glLightfv(gl::kLight0, gl::kDiffuse, diffuse);
+  call(s.rendererLight, gl::kLight0, gl::kDiffuse, diffuse);
+
+  for (int i = 0; i < 8; ++i) {
+    const double* att = i == 0 ? pr.mainLightAtten : pr.tableLightsAtten;
+    const uint32_t li = gl::kLight0 + static_cast<uint32_t>(i);
+    gl().glLightf(li, gl::kConstantAttenuation, static_cast<float>(att[0]));
+    gl().glLightf(li, gl::kLinearAttenuation, static_cast<float>(att[1] * 0.001));
+    gl().glLightf(li, gl::kQuadraticAttenuation, static_cast<float>(att[2] * 0.00001));
+    attenuationPair(att[0], att[1], att[2], g_fc.lightAttenuation[i]);
+  }
+  call(s.rendererRefreshToneMap);
+}
+
+// --- Backbox placement in the secondary window ---
+namespace {
+bool placeBackbox(bool isTranslate, float x, float y, float z) {
+  if (host::contextRole() != host::kRoleBackbox) return false;
+  const uint32_t activation = host::activationCount();
+  uint32_t& last = isTranslate ? g_fc.backboxTranslateActivation : g_fc.backboxScaleActivation;
+  if (last == activation) return false;
+  last = activation;
+
+  settings::ProfileRecord& pr = settings::liveProfile();
+  const settings::GlobalBlock& g = settings::globalBlock();
+  const int32_t use = g.backboxUseSetting;
+  const int32_t mode = use > 0 ? g.backboxPreset + 2 : pr.backboxMode;
+  double* stored = isTranslate ? pr.backboxTranslate : pr.backboxScale;
+  double v[2] = {x, y};
+  if (mode == 1) {
+    v[0] = stored[0];
+    v[1] = stored[1];
+  } else if (mode >= 2) {
+    const TableDimensions& t = tableDimensions();
+    BackboxInput in;
+    in.left = g_fc.hostOrtho[0];
+    in.right = g_fc.hostOrtho[1];
+    in.bottom = g_fc.hostOrtho[2];
+    in.top = g_fc.hostOrtho[3];
+    in.BW = t.BW;
+    in.BH = t.BH;
+    in.A = t.A;
+    in.y0 = g_fc.lastTranslatedY;
+    double tr[2], sc[2];
+    if (backboxPreset(mode, in, tr, sc)) {
+      v[0] = isTranslate ? tr[0] : sc[0];
+      v[1] = isTranslate ? tr[1] : sc[1];
+    }
+  }
+  if (mode != 1 && use != 1) {
+    const bool changed = stored[0] != v[0] || stored[1] != v[1] || pr.backboxMode != mode;
+    stored[0] = v[0];
+    stored[1] = v[1];
+    if (use == 2) {
+      pr.backboxMode = mode;
+      if (changed) call(host::subsystems().clearSettingsSaved);
+    }
+  }
+  if (isTranslate) {
+    gl().glTranslatef(static_cast<float>(v[0]), static_cast<float>(v[1]), z);
+    g_fc.backboxSeen = 1;
+    g_fc.backboxSeenFrame = g_fc.frameNumber;
+  } else {
+    gl().glScalef(static_cast<float>(v[0]), static_cast<float>(v[1]), z);
+  }
+  return true;
+}
+}  // namespace
+
+bool backboxRecentlySeen() {
+  if (g_fc.backboxSeen && g_fc.frameNumber - g_fc.backboxSeenFrame > 3) g_fc.backboxSeen = 0;
+  return g_fc.backboxSeen != 0;
+}
+
+void ToggleForceArcadeMode() {
+  host::Subsystems& s = host::subsystems();
+  const int32_t sign = g_fc.hostViewSign;
+  bool hostArcade;
+  if (sign != 0 && sign >= -10 && sign <= 10) {
+    g_fc.hostViewSign = sign < 0 ? sign - 1 : sign + 1;
+    hostArcade = g_fc.hostViewSign < 0;
+  } else {
+    hostArcade = !g_fc.hostOwnCamera;
+  }
+  call(s.clearMessages);
+  if (hostArcade) {
+    call(s.hudMessage, "#cccc#Forced Arcade Mode don't work#m0#", 540, 380, 3.0, true, 2000);
+    call(s.hudMessage, "#cccc#in FP: Arcade Mode#m0#", 540, 320, 3.0, true, 2000);
+    return;
+  }
+  int32_t& force = settings::globalBlock().forceArcadeMode;
+  force = force ? 0 : 1;
+  call(s.hudMessage, force ? "#c2a2#Force Arcade Mode: ON#m0#" : "#ca22#Force Arcade Mode: OFF#m0#",
+       540, 300, 3.0, true, 2000);
+}
+
+void EndOfFrame(void* dc) {
+  host::Subsystems& s = host::subsystems();
+  gl().glDisable(gl::kFramebufferSrgb);
+  g_fc.insideSwap = 1;
+  call(s.rendererFrameReset);
+  call(s.saveTableXmlIfRequested);
+  call(s.takeSnapshotIfRequested);
+
+  const host::HostContextTable& table = host::contextTable();
+  if (host::roleOf(table, dc) != host::kRoleMain) {
+    gl().SwapBuffers(dc);
+    if (table.active > 0) host::OnMakeCurrent(table.dc[0], table.rc[0]);
+    gl().glClear(gl::kDepthBufferBit);
+  } else {
+    call(s.syncProfile);
+    call(s.hudBeginFrame);
+    call(s.pollKeys);
+    call(s.drawOverlay);
+    call(s.rendererFrameStep);
+    call(s.hudEndFrame);
+    ++g_fc.frameNumber;
+    call(s.uploadCameraImages);
+    // Without a stereo output the picture is presented as it is.
+    if (!(s.presentFrame && s.presentFrame(dc))) gl().SwapBuffers(dc);
+  }
+
+  g_fc.insideSwap = 0;
+  if (s.rendererIsSetUp && s.rendererIsSetUp()) call(s.rendererEndOfFrame);
+}
+
+}  // namespace camera

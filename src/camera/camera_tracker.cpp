@@ -1,0 +1,166 @@
+#include "camera/camera_tracker.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "camera/camera_frame.h"
+#include "camera/camera_geometry.h"
+#include "host/host_gl.h"
+#include "host/host_settings.h"
+#include "settings/settings_records.h"
+
+namespace camera {
+namespace {
+uint32_t g_matrixMode = gl::kProjection;
+HostMaterial g_material{};
+ClipRecord g_clip{};
+
+Mat4 identityMat() {
+  Mat4 r;
+  identity(r.m);
+  return r;
+}
+}  // namespace
+
+ModelviewTracker::ModelviewTracker() : full_(8, identityMat()), obj_(8, identityMat()) {}
+
+void ModelviewTracker::TrackerPush() {
+  // A host that pushes without popping would grow the mirror without end; GL itself refuses
+  // pushes long before this depth.
+  if (top_ + 1 >= kMaxDepth) return;
+  // Grow by doubling before the push would reach the capacity.
+  if (static_cast<size_t>(top_) + 2 >= full_.size()) {
+    try {
+      full_.resize(full_.size() * 2, identityMat());
+      obj_.resize(obj_.size() * 2, identityMat());
+    } catch (...) {
+      return;  // out of memory: the push is not mirrored (never an exception into the host)
+    }
+  }
+  full_[top_ + 1] = full_[top_];
+  obj_[top_ + 1] = top_ < 3 ? identityMat() : obj_[top_];
+  ++top_;
+}
+
+void ModelviewTracker::TrackerPop() {
+  if (top_ > 0) --top_;
+}
+
+void ModelviewTracker::TrackerIdentity() {
+  full_[top_] = identityMat();
+  obj_[top_] = full_[top_];
+}
+
+void ModelviewTracker::TrackerLoad(const float m[16]) {
+  std::memcpy(full_[top_].m, m, sizeof(Mat4));
+  obj_[top_] = full_[top_];
+}
+
+void ModelviewTracker::rightMultiply(const float m[16]) {
+  multiply(full_[top_].m, m, full_[top_].m);
+  multiply(obj_[top_].m, m, obj_[top_].m);
+}
+
+void ModelviewTracker::TrackerMultiply(const float m[16]) { rightMultiply(m); }
+
+void ModelviewTracker::TrackerTranslate(float x, float y, float z) {
+  float t[16];
+  identity(t);
+  t[12] = x;
+  t[13] = y;
+  t[14] = z;
+  rightMultiply(t);
+}
+
+void ModelviewTracker::TrackerScale(float x, float y, float z) {
+  float s[16];
+  identity(s);
+  s[0] = x;
+  s[5] = y;
+  s[10] = z;
+  rightMultiply(s);
+}
+
+void ModelviewTracker::TrackerRotate(float a, float x, float y, float z) {
+  const float r = a * 0.017453292f;
+  const float c = std::cos(r), s = std::sin(r), k = 1.0f - c;
+  float m[16];
+  identity(m);
+  m[0] = x * x * k + c;     m[1] = x * y * k + z * s; m[2] = x * z * k - y * s;
+  m[4] = x * y * k - z * s; m[5] = y * y * k + c;     m[6] = y * z * k + x * s;
+  m[8] = x * z * k + y * s; m[9] = y * z * k - x * s; m[10] = z * z * k + c;
+  rightMultiply(m);
+}
+
+void ModelviewTracker::TrackerEndList() {
+  Mat4 L = full_[top_];
+  if (top_ > 0) --top_;
+  rightMultiply(L.m);
+}
+
+void ModelviewTracker::TrackerResetToBase() {
+  top_ = 0;
+  TrackerIdentity();
+}
+
+ModelviewTracker& modelviewTracker() {
+  static ModelviewTracker t;
+  return t;
+}
+
+uint32_t trackedMatrixMode() { return g_matrixMode; }
+void setTrackedMatrixMode(uint32_t mode) { g_matrixMode = mode; }
+bool trackingModelview() { return g_matrixMode == gl::kModelview; }
+
+HostMaterial& hostMaterial() { return g_material; }
+
+void RecordMaterial(uint32_t face, uint32_t pname, const float* v) {
+  if (!v) return;
+  MaterialFace& f = face == gl::kBack ? g_material.back : g_material.front;
+  switch (pname) {
+    case gl::kAmbient: std::memcpy(f.ambient, v, 16); break;
+    case gl::kDiffuse: std::memcpy(f.diffuse, v, 16); break;
+    case gl::kSpecular: std::memcpy(f.specular, v, 16); break;
+    case gl::kEmission: std::memcpy(f.emission, v, 16); break;
+    case gl::kShininess: f.shininess = v[0]; break;
+    default: break;
+  }
+}
+
+ClipRecord& clipRecord() { return g_clip; }
+
+void ConvertClipPlane(const double eq[4], const double p[3]) {
+  const float* F = modelviewTracker().full();
+  auto mul3 = [F](const double v[3], double out[3]) {
+    for (int row = 0; row < 3; ++row)
+      out[row] = F[row] * v[0] + F[4 + row] * v[1] + F[8 + row] * v[2];
+  };
+  const double a = eq[0], b = eq[1], c = eq[2], d = eq[3];
+  double n[3], w;
+  const bool arcade = host::hostSettings().ArcadeMode != 0 ||
+                      settings::globalBlock().forceArcadeMode != 0;
+  if (!arcade) {
+    const double nv[3] = {a, -b, c}, ev[3] = {p[0], -p[1], p[2]};
+    double e[3];
+    mul3(nv, n);
+    mul3(ev, e);
+    w = n[0] * e[0] + n[1] * e[1] + n[2] * e[2] + d;
+  } else {
+    const double* T = tableTransform();
+    const TableDimensions& t = tableDimensions();
+    const double tx = T[0], ty = T[1], tz = T[2];
+    const double dp = c * ty - (-b * ((t.A + t.B) / 2.0 - tz) + a * tx) + d;
+    const double qx = std::fabs(a) < 0.001 ? 1.0 : T[3];
+    const double qz = std::fabs(b) < 0.001 ? 1.0 : T[5];
+    const double qy = std::fabs(c) < 0.001 ? 1.0 : T[4];
+    const double nv[3] = {a / (qx * qx), -b / (qz * qz), c / (qy * qy)};
+    mul3(nv, n);
+    w = n[0] * p[0] + n[1] * p[1] + n[2] * p[2] + dp;
+  }
+  g_clip.n[0] = static_cast<float>(n[0]);
+  g_clip.n[1] = static_cast<float>(n[1]);
+  g_clip.n[2] = static_cast<float>(n[2]);
+  g_clip.w = static_cast<float>(w);
+}
+
+}  // namespace camera

@@ -1,0 +1,409 @@
+// The interception table and the thin Win32 hooks: each converts its arguments and hands them to the
+// portable start-up, file and camera code. Hooks never throw: the portable code they call reports
+// errors as values.
+#include "host/host_hooks.h"
+
+#include <windows.h>
+#include <commdlg.h>
+#include <objbase.h>
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "camera/camera_frame.h"
+#include "host/host_gl.h"
+#include "host/host_lifecycle.h"
+#include "host/host_module.h"
+#include "host/host_subsystems.h"
+#include "intercept/intercept.h"
+
+namespace host {
+namespace {
+
+// Real pointers of the Win32, GDI and COM rows (the OpenGL and WGL ones live in host::real()).
+decltype(&::CreateFileW) real_CreateFileW = &::CreateFileW;
+decltype(&::FindResourceA) real_FindResourceA = &::FindResourceA;
+decltype(&::LoadResource) real_LoadResource = &::LoadResource;
+decltype(&::LockResource) real_LockResource = &::LockResource;
+decltype(&::SizeofResource) real_SizeofResource = &::SizeofResource;
+decltype(&::ShowWindow) real_ShowWindow = &::ShowWindow;
+decltype(&::GetDlgItem) real_GetDlgItem = &::GetDlgItem;
+decltype(&::SendMessageA) real_SendMessageA = &::SendMessageA;
+decltype(&::ChooseColorA) real_ChooseColorA = &::ChooseColorA;
+decltype(&::ReadFile) real_ReadFile = &::ReadFile;
+decltype(&::CloseHandle) real_CloseHandle = &::CloseHandle;
+decltype(&::GetFileSize) real_GetFileSize = &::GetFileSize;
+decltype(&::CoCreateInstance) real_CoCreateInstance = &::CoCreateInstance;
+decltype(&::CreateFileA) real_CreateFileA = &::CreateFileA;
+
+const HANDLE kCommandFileHandle = reinterpret_cast<HANDLE>(commandFileHandle);
+
+bool playSwitch() { return playSwitchIn(GetCommandLineA()); }
+
+BOOL CALLBACK hideIfHostWindow(HWND w, LPARAM) {
+  char cls[64] = {};
+  if (GetClassNameA(w, cls, sizeof cls) > 0 && isHostWindowClass(cls)) real_ShowWindow(w, SW_HIDE);
+  return TRUE;
+}
+
+void hideHostWindows() { EnumWindows(hideIfHostWindow, 0); }
+
+// --- Win32 rows ---
+
+HANDLE WINAPI hook_CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
+                               DWORD disposition, DWORD flags, HANDLE templ) {
+  if (BeforeFileOpen(narrowTableChannel(), name, playSwitch(), hideHostWindows))
+    return kCommandFileHandle;
+  return real_CreateFileA(name, access, share, sa, disposition, flags, templ);
+}
+
+HANDLE WINAPI hook_CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
+                               DWORD disposition, DWORD flags, HANDLE templ) {
+  if (name) {
+    int n = WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
+    char* mb = n > 0 ? static_cast<char*>(std::malloc(static_cast<size_t>(n))) : nullptr;
+    if (mb) {
+      bool command = false;
+      if (WideCharToMultiByte(CP_ACP, 0, name, -1, mb, n, nullptr, nullptr) > 0)
+        command = BeforeFileOpen(wideTableChannel(), mb, playSwitch(), hideHostWindows);
+      std::free(mb);
+      if (command) return kCommandFileHandle;
+    }
+  }
+  return real_CreateFileW(name, access, share, sa, disposition, flags, templ);
+}
+
+HRSRC WINAPI hook_FindResourceA(HMODULE m, LPCSTR name, LPCSTR type) {
+  return real_FindResourceA(m, name, type);
+}
+HGLOBAL WINAPI hook_LoadResource(HMODULE m, HRSRC r) { return real_LoadResource(m, r); }
+LPVOID WINAPI hook_LockResource(HGLOBAL g) { return real_LockResource(g); }
+DWORD WINAPI hook_SizeofResource(HMODULE m, HRSRC r) { return real_SizeofResource(m, r); }
+
+BOOL WINAPI hook_ShowWindow(HWND w, int command) {
+  return real_ShowWindow(w, ShowCommand(command, playSwitch()));
+}
+HWND WINAPI hook_GetDlgItem(HWND w, int id) { return real_GetDlgItem(w, id); }
+LRESULT WINAPI hook_SendMessageA(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  return real_SendMessageA(w, msg, wp, lp);
+}
+BOOL WINAPI hook_ChooseColorA(LPCHOOSECOLORA cc) { return real_ChooseColorA(cc); }
+
+BOOL WINAPI hook_ReadFile(HANDLE h, LPVOID buf, DWORD n, LPDWORD read, LPOVERLAPPED ov) {
+  if (h == kCommandFileHandle) {
+    if (read) *read = 0;
+    return TRUE;
+  }
+  return real_ReadFile(h, buf, n, read, ov);
+}
+BOOL WINAPI hook_CloseHandle(HANDLE h) {
+  if (h == kCommandFileHandle) return TRUE;
+  return real_CloseHandle(h);
+}
+DWORD WINAPI hook_GetFileSize(HANDLE h, LPDWORD high) {
+  if (h == kCommandFileHandle) {
+    if (high) *high = 0;
+    return 0;
+  }
+  return real_GetFileSize(h, high);
+}
+HRESULT WINAPI hook_CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD ctx, REFIID iid,
+                                     LPVOID* out) {
+  return real_CoCreateInstance(clsid, outer, ctx, iid, out);
+}
+
+// --- WGL and GDI rows ---
+
+HGLRC WINAPI hook_wglCreateContext(HDC dc) { return static_cast<HGLRC>(OnCreateContext(dc)); }
+BOOL WINAPI hook_wglDeleteContext(HGLRC rc) { return OnDeleteContext(rc); }
+BOOL WINAPI hook_wglMakeCurrent(HDC dc, HGLRC rc) { return OnMakeCurrent(dc, rc); }
+BOOL WINAPI hook_SwapBuffers(HDC dc) { return OnSwapBuffers(dc); }
+PROC WINAPI hook_wglGetProcAddress(LPCSTR name) {
+  return reinterpret_cast<PROC>(real().wglGetProcAddress(name));
+}
+int WINAPI hook_ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd) {
+  LoadSettingsForPixelFormat();
+  return real().ChoosePixelFormat(dc, pfd);
+}
+BOOL WINAPI hook_SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* pfd) {
+  return real().SetPixelFormat(dc, format, pfd);
+}
+
+// --- OpenGL rows ---
+
+void APIENTRY hook_glMultMatrixf(const GLfloat* m) { camera::HookMultMatrixf(m); }
+void APIENTRY hook_glTranslated(GLdouble x, GLdouble y, GLdouble z) { camera::HookTranslated(x, y, z); }
+void APIENTRY hook_glTranslatef(GLfloat x, GLfloat y, GLfloat z) { camera::HookTranslatef(x, y, z); }
+void APIENTRY hook_glScalef(GLfloat x, GLfloat y, GLfloat z) { camera::HookScalef(x, y, z); }
+void APIENTRY hook_glLightfv(GLenum l, GLenum p, const GLfloat* v) { camera::HookLightfv(l, p, v); }
+void APIENTRY hook_glOrtho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) {
+  camera::HookOrtho(l, r, b, t, n, f);
+}
+void APIENTRY hook_glClear(GLbitfield mask) { OnClear(mask); }
+void APIENTRY hook_glGenTextures(GLsizei n, GLuint* t) { real().glGenTextures(n, t); }
+void APIENTRY hook_glDeleteTextures(GLsizei n, const GLuint* t) { real().glDeleteTextures(n, t); }
+void APIENTRY hook_glTexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h,
+                                GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
+  real().glTexImage2D(target, level, internal, w, h, border, format, type, pixels);
+}
+void APIENTRY hook_glFrustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) {
+  camera::HookFrustum(l, r, b, t, n, f);
+}
+
+void APIENTRY hook_glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
+  camera::HookCallLists(n, type, lists);
+}
+void APIENTRY hook_glCallList(GLuint list) { real().glCallList(list); }
+void APIENTRY hook_glMaterialf(GLenum f, GLenum p, GLfloat v) { real().glMaterialf(f, p, v); }
+void APIENTRY hook_glMaterialfv(GLenum f, GLenum p, const GLfloat* v) {
+  camera::HookMaterialfv(f, p, v);
+}
+GLuint APIENTRY hook_glGenLists(GLsizei range) { return real().glGenLists(range); }
+void APIENTRY hook_glNewList(GLuint list, GLenum mode) { camera::HookNewList(list, mode); }
+void APIENTRY hook_glVertexPointer(GLint s, GLenum t, GLsizei st, const GLvoid* p) {
+  real().glVertexPointer(s, t, st, p);
+}
+void APIENTRY hook_glTexCoordPointer(GLint s, GLenum t, GLsizei st, const GLvoid* p) {
+  real().glTexCoordPointer(s, t, st, p);
+}
+void APIENTRY hook_glNormalPointer(GLenum t, GLsizei st, const GLvoid* p) {
+  real().glNormalPointer(t, st, p);
+}
+void APIENTRY hook_glDrawArrays(GLenum m, GLint first, GLsizei count) {
+  real().glDrawArrays(m, first, count);
+}
+void APIENTRY hook_glEndList() { camera::HookEndList(); }
+void APIENTRY hook_glColor4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a) {
+  real().glColor4ub(r, g, b, a);
+}
+void APIENTRY hook_glColor4fv(const GLfloat* v) { real().glColor4fv(v); }
+void APIENTRY hook_glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { real().glColor4f(r, g, b, a); }
+void APIENTRY hook_glColor3f(GLfloat r, GLfloat g, GLfloat b) { real().glColor3f(r, g, b); }
+void APIENTRY hook_glEnable(GLenum cap) { real().glEnable(cap); }
+void APIENTRY hook_glDisable(GLenum cap) { real().glDisable(cap); }
+void APIENTRY hook_glRotatef(GLfloat a, GLfloat x, GLfloat y, GLfloat z) {
+  camera::HookRotatef(a, x, y, z);
+}
+void APIENTRY hook_glMatrixMode(GLenum mode) { camera::HookMatrixMode(mode); }
+void APIENTRY hook_glPushMatrix() { camera::HookPushMatrix(); }
+void APIENTRY hook_glPopMatrix() { camera::HookPopMatrix(); }
+void APIENTRY hook_glLoadIdentity() { camera::HookLoadIdentity(); }
+void APIENTRY hook_glBindTexture(GLenum t, GLuint name) { real().glBindTexture(t, name); }
+void APIENTRY hook_glClipPlane(GLenum plane, const GLdouble* eq) { camera::HookClipPlane(plane, eq); }
+void APIENTRY hook_glNormal3f(GLfloat x, GLfloat y, GLfloat z) { real().glNormal3f(x, y, z); }
+void APIENTRY hook_glNormal3fv(const GLfloat* v) { real().glNormal3fv(v); }
+void APIENTRY hook_glBlendFunc(GLenum s, GLenum d) { real().glBlendFunc(s, d); }
+void APIENTRY hook_glBegin(GLenum mode) { real().glBegin(mode); }
+void APIENTRY hook_glAlphaFunc(GLenum f, GLclampf ref) { real().glAlphaFunc(f, ref); }
+void APIENTRY hook_glStencilFunc(GLenum f, GLint ref, GLuint mask) { real().glStencilFunc(f, ref, mask); }
+void APIENTRY hook_glStencilOp(GLenum a, GLenum b, GLenum c) { real().glStencilOp(a, b, c); }
+void APIENTRY hook_glColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+  real().glColorMask(r, g, b, a);
+}
+void APIENTRY hook_glTexGenf(GLenum c, GLenum p, GLfloat v) { real().glTexGenf(c, p, v); }
+void APIENTRY hook_glTexEnvi(GLenum t, GLenum p, GLint v) { real().glTexEnvi(t, p, v); }
+
+template <typename T>
+void** slot(T& pointer) {
+  return reinterpret_cast<void**>(&pointer);
+}
+template <typename F>
+void* fn(F f) {
+  return reinterpret_cast<void*>(f);
+}
+
+RealPointers& R = real();
+
+// What is intercepted, in attach order. How it is patched is the interception library's business.
+const Interception kTable[kInterceptionCount] = {
+    {"CreateFileW", "kernel32", slot(real_CreateFileW), fn(hook_CreateFileW)},
+    {"FindResourceA", "kernel32", slot(real_FindResourceA), fn(hook_FindResourceA)},
+    {"LoadResource", "kernel32", slot(real_LoadResource), fn(hook_LoadResource)},
+    {"LockResource", "kernel32", slot(real_LockResource), fn(hook_LockResource)},
+    {"SizeofResource", "kernel32", slot(real_SizeofResource), fn(hook_SizeofResource)},
+    {"wglCreateContext", "opengl32", slot(R.wglCreateContext), fn(hook_wglCreateContext)},
+    {"wglDeleteContext", "opengl32", slot(R.wglDeleteContext), fn(hook_wglDeleteContext)},
+    {"wglMakeCurrent", "opengl32", slot(R.wglMakeCurrent), fn(hook_wglMakeCurrent)},
+    {"SwapBuffers", "gdi32", slot(R.SwapBuffers), fn(hook_SwapBuffers)},
+    {"glMultMatrixf", "opengl32", slot(R.glMultMatrixf), fn(hook_glMultMatrixf)},
+    {"glTranslated", "opengl32", slot(R.glTranslated), fn(hook_glTranslated)},
+    {"glTranslatef", "opengl32", slot(R.glTranslatef), fn(hook_glTranslatef)},
+    {"glScalef", "opengl32", slot(R.glScalef), fn(hook_glScalef)},
+    {"glLightfv", "opengl32", slot(R.glLightfv), fn(hook_glLightfv)},
+    {"glOrtho", "opengl32", slot(R.glOrtho), fn(hook_glOrtho)},
+    {"glClear", "opengl32", slot(R.glClear), fn(hook_glClear)},
+    {"ChoosePixelFormat", "gdi32", slot(R.ChoosePixelFormat), fn(hook_ChoosePixelFormat)},
+    {"SetPixelFormat", "gdi32", slot(R.SetPixelFormat), fn(hook_SetPixelFormat)},
+    {"wglGetProcAddress", "opengl32", slot(R.wglGetProcAddress), fn(hook_wglGetProcAddress)},
+    {"glGenTextures", "opengl32", slot(R.glGenTextures), fn(hook_glGenTextures)},
+    {"glDeleteTextures", "opengl32", slot(R.glDeleteTextures), fn(hook_glDeleteTextures)},
+    {"ShowWindow", "user32", slot(real_ShowWindow), fn(hook_ShowWindow)},
+    {"glTexImage2D", "opengl32", slot(R.glTexImage2D), fn(hook_glTexImage2D)},
+    {"glFrustum", "opengl32", slot(R.glFrustum), fn(hook_glFrustum)},
+    {"GetDlgItem", "user32", slot(real_GetDlgItem), fn(hook_GetDlgItem)},
+    {"SendMessageA", "user32", slot(real_SendMessageA), fn(hook_SendMessageA)},
+    {"ChooseColorA", "comdlg32", slot(real_ChooseColorA), fn(hook_ChooseColorA)},
+    {"ReadFile", "kernel32", slot(real_ReadFile), fn(hook_ReadFile)},
+    {"CloseHandle", "kernel32", slot(real_CloseHandle), fn(hook_CloseHandle)},
+    {"GetFileSize", "kernel32", slot(real_GetFileSize), fn(hook_GetFileSize)},
+    {"CoCreateInstance", "ole32", slot(real_CoCreateInstance), fn(hook_CoCreateInstance)},
+    {"CreateFileA", "kernel32", slot(real_CreateFileA), fn(hook_CreateFileA)},
+    // Second set: draw interception and the modelview mirror.
+    {"glCallLists", "opengl32", slot(R.glCallLists), fn(hook_glCallLists)},
+    {"glCallList", "opengl32", slot(R.glCallList), fn(hook_glCallList)},
+    {"glMaterialf", "opengl32", slot(R.glMaterialf), fn(hook_glMaterialf)},
+    {"glMaterialfv", "opengl32", slot(R.glMaterialfv), fn(hook_glMaterialfv)},
+    {"glGenLists", "opengl32", slot(R.glGenLists), fn(hook_glGenLists)},
+    {"glNewList", "opengl32", slot(R.glNewList), fn(hook_glNewList)},
+    {"glVertexPointer", "opengl32", slot(R.glVertexPointer), fn(hook_glVertexPointer)},
+    {"glTexCoordPointer", "opengl32", slot(R.glTexCoordPointer), fn(hook_glTexCoordPointer)},
+    {"glNormalPointer", "opengl32", slot(R.glNormalPointer), fn(hook_glNormalPointer)},
+    {"glDrawArrays", "opengl32", slot(R.glDrawArrays), fn(hook_glDrawArrays)},
+    {"glEndList", "opengl32", slot(R.glEndList), fn(hook_glEndList)},
+    {"glColor4ub", "opengl32", slot(R.glColor4ub), fn(hook_glColor4ub)},
+    {"glColor4fv", "opengl32", slot(R.glColor4fv), fn(hook_glColor4fv)},
+    {"glColor4f", "opengl32", slot(R.glColor4f), fn(hook_glColor4f)},
+    {"glColor3f", "opengl32", slot(R.glColor3f), fn(hook_glColor3f)},
+    {"glEnable", "opengl32", slot(R.glEnable), fn(hook_glEnable)},
+    {"glDisable", "opengl32", slot(R.glDisable), fn(hook_glDisable)},
+    {"glRotatef", "opengl32", slot(R.glRotatef), fn(hook_glRotatef)},
+    {"glMatrixMode", "opengl32", slot(R.glMatrixMode), fn(hook_glMatrixMode)},
+    {"glPushMatrix", "opengl32", slot(R.glPushMatrix), fn(hook_glPushMatrix)},
+    {"glPopMatrix", "opengl32", slot(R.glPopMatrix), fn(hook_glPopMatrix)},
+    {"glLoadIdentity", "opengl32", slot(R.glLoadIdentity), fn(hook_glLoadIdentity)},
+    {"glBindTexture", "opengl32", slot(R.glBindTexture), fn(hook_glBindTexture)},
+    {"glClipPlane", "opengl32", slot(R.glClipPlane), fn(hook_glClipPlane)},
+    {"glNormal3f", "opengl32", slot(R.glNormal3f), fn(hook_glNormal3f)},
+    {"glNormal3fv", "opengl32", slot(R.glNormal3fv), fn(hook_glNormal3fv)},
+    {"glBlendFunc", "opengl32", slot(R.glBlendFunc), fn(hook_glBlendFunc)},
+    {"glBegin", "opengl32", slot(R.glBegin), fn(hook_glBegin)},
+    {"glAlphaFunc", "opengl32", slot(R.glAlphaFunc), fn(hook_glAlphaFunc)},
+    {"glStencilFunc", "opengl32", slot(R.glStencilFunc), fn(hook_glStencilFunc)},
+    {"glStencilOp", "opengl32", slot(R.glStencilOp), fn(hook_glStencilOp)},
+    {"glColorMask", "opengl32", slot(R.glColorMask), fn(hook_glColorMask)},
+    {"glTexGenf", "opengl32", slot(R.glTexGenf), fn(hook_glTexGenf)},
+    {"glTexEnvi", "opengl32", slot(R.glTexEnvi), fn(hook_glTexEnvi)},
+};
+
+bool g_attached = false;
+
+template <typename P, typename F>
+void setIfNull(P& p, F f) {
+  if (!p) p = reinterpret_cast<P>(f);
+}
+
+// Runs during static initialisation, before any hook can be attached.
+struct StaticInit {
+  StaticInit() { initRealPointers(); }
+} g_staticInit;
+
+}  // namespace
+
+const Interception* interceptionTable() { return kTable; }
+bool interceptionsAttached() { return g_attached; }
+
+void initRealPointers() {
+  RealPointers& r = real();
+  setIfNull(r.glMultMatrixf, &::glMultMatrixf);
+  setIfNull(r.glTranslated, &::glTranslated);
+  setIfNull(r.glTranslatef, &::glTranslatef);
+  setIfNull(r.glScalef, &::glScalef);
+  setIfNull(r.glLightfv, &::glLightfv);
+  setIfNull(r.glOrtho, &::glOrtho);
+  setIfNull(r.glClear, &::glClear);
+  setIfNull(r.glGenTextures, &::glGenTextures);
+  setIfNull(r.glDeleteTextures, &::glDeleteTextures);
+  setIfNull(r.glTexImage2D, &::glTexImage2D);
+  setIfNull(r.glFrustum, &::glFrustum);
+  setIfNull(r.wglCreateContext, &::wglCreateContext);
+  setIfNull(r.wglDeleteContext, &::wglDeleteContext);
+  setIfNull(r.wglMakeCurrent, &::wglMakeCurrent);
+  setIfNull(r.SwapBuffers, &::SwapBuffers);
+  setIfNull(r.wglGetProcAddress, &::wglGetProcAddress);
+  setIfNull(r.ChoosePixelFormat, &::ChoosePixelFormat);
+  setIfNull(r.SetPixelFormat, &::SetPixelFormat);
+  setIfNull(r.glCallLists, &::glCallLists);
+  setIfNull(r.glCallList, &::glCallList);
+  setIfNull(r.glMaterialf, &::glMaterialf);
+  setIfNull(r.glMaterialfv, &::glMaterialfv);
+  setIfNull(r.glGenLists, &::glGenLists);
+  setIfNull(r.glNewList, &::glNewList);
+  setIfNull(r.glVertexPointer, &::glVertexPointer);
+  setIfNull(r.glTexCoordPointer, &::glTexCoordPointer);
+  setIfNull(r.glNormalPointer, &::glNormalPointer);
+  setIfNull(r.glDrawArrays, &::glDrawArrays);
+  setIfNull(r.glEndList, &::glEndList);
+  setIfNull(r.glColor4ub, &::glColor4ub);
+  setIfNull(r.glColor4fv, &::glColor4fv);
+  setIfNull(r.glColor4f, &::glColor4f);
+  setIfNull(r.glColor3f, &::glColor3f);
+  setIfNull(r.glEnable, &::glEnable);
+  setIfNull(r.glDisable, &::glDisable);
+  setIfNull(r.glRotatef, &::glRotatef);
+  setIfNull(r.glMatrixMode, &::glMatrixMode);
+  setIfNull(r.glPushMatrix, &::glPushMatrix);
+  setIfNull(r.glPopMatrix, &::glPopMatrix);
+  setIfNull(r.glLoadIdentity, &::glLoadIdentity);
+  setIfNull(r.glBindTexture, &::glBindTexture);
+  setIfNull(r.glClipPlane, &::glClipPlane);
+  setIfNull(r.glNormal3f, &::glNormal3f);
+  setIfNull(r.glNormal3fv, &::glNormal3fv);
+  setIfNull(r.glBlendFunc, &::glBlendFunc);
+  setIfNull(r.glBegin, &::glBegin);
+  setIfNull(r.glAlphaFunc, &::glAlphaFunc);
+  setIfNull(r.glStencilFunc, &::glStencilFunc);
+  setIfNull(r.glStencilOp, &::glStencilOp);
+  setIfNull(r.glColorMask, &::glColorMask);
+  setIfNull(r.glTexGenf, &::glTexGenf);
+  setIfNull(r.glTexEnvi, &::glTexEnvi);
+  setIfNull(r.glLoadMatrixf, &::glLoadMatrixf);
+  setIfNull(r.glGetFloatv, &::glGetFloatv);
+  setIfNull(r.glScaled, &::glScaled);
+  setIfNull(r.glLightf, &::glLightf);
+  setIfNull(r.glViewport, &::glViewport);
+}
+
+long AttachAllInterceptions() {
+  if (g_attached) return intercept::kOk;
+  initRealPointers();
+  long rc = intercept::begin();
+  if (rc != intercept::kOk) return rc;
+  intercept::updateThread(GetCurrentThread());
+  for (const Interception& row : kTable) intercept::attach(row.real, row.hook);
+  rc = intercept::commit();  // the first error is latched and fails the whole transaction
+  if (rc == intercept::kOk) g_attached = true;
+  return rc;
+}
+
+long DetachAllInterceptions() {
+  if (!g_attached) return intercept::kOk;
+  long rc = intercept::begin();
+  if (rc != intercept::kOk) return rc;
+  intercept::updateThread(GetCurrentThread());
+  for (const Interception& row : kTable) intercept::detach(row.real, row.hook);
+  rc = intercept::commit();
+  if (rc == intercept::kOk) g_attached = false;
+  return rc;
+}
+
+void registerWin32StartupSteps();
+
+void ProcessAttach(void* module) {
+  setModuleHandle(module);
+  registerWin32StartupSteps();
+  // Started through a launcher that rewrote the import table: ours injects without doing so, so
+  // there is nothing to restore.
+  AttachAllInterceptions();
+  if (subsystems().loadPlugins) subsystems().loadPlugins();
+}
+
+void ProcessDetach() {
+  Subsystems& s = subsystems();
+  if (s.resetHistory) s.resetHistory();
+  if (s.stopActiveTrackerPlugin) s.stopActiveTrackerPlugin();
+  if (s.unloadPlugins) s.unloadPlugins();
+  DetachAllInterceptions();
+}
+
+}  // namespace host

@@ -1,0 +1,29 @@
+#pragma once
+// The interception table of the module: what is intercepted, in which order, and the hook of each.
+
+namespace host {
+
+struct Interception {
+  const char* name;    // function name, for reports
+  const char* module;  // the system library that exports it
+  void** real;         // the real pointer: the import on entry, the way past the hook once attached
+  void* hook;
+};
+
+// Rows in attach order: the first set, then the OpenGL functions of the second set.
+constexpr int kFirstSetCount = 32;
+constexpr int kInterceptionCount = 66;
+const Interception* interceptionTable();
+
+// Fills the real pointers with the imported addresses (idempotent; before any attach).
+void initRealPointers();
+// One transaction each; 0 on success, else the interception library's error code.
+long AttachAllInterceptions();
+long DetachAllInterceptions();
+bool interceptionsAttached();
+
+// Process attach and detach of the module, in their order.
+void ProcessAttach(void* module);
+void ProcessDetach();
+
+}  // namespace host

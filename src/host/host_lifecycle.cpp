@@ -1,0 +1,245 @@
+#include "host/host_lifecycle.h"
+
+#include <cstring>
+
+#include "camera/camera_frame.h"
+#include "host/host_gl.h"
+#include "host/host_module.h"
+#include "host/host_settings.h"
+#include "host/host_subsystems.h"
+#include "settings/settings_records.h"
+
+namespace host {
+namespace {
+HostContextTable g_table;
+int32_t g_role = kRoleMain;
+uint32_t g_activations = 0;
+StartupFlags g_flags;
+TableOpenChannel g_narrow;
+TableOpenChannel g_wide;
+
+template <typename F, typename... A>
+void step(F* fn, A... args) {
+  if (fn) fn(args...);
+}
+
+void compact(HostContextTable& t) {
+  int n = 0;
+  for (int i = 0; i < t.pending && i < kMaxContexts; ++i) {
+    if (t.rc[i] == nullptr) continue;
+    t.dc[n] = t.dc[i];
+    t.rc[n] = t.rc[i];
+    ++n;
+  }
+  for (int i = n; i < kMaxContexts; ++i) t.dc[i] = t.rc[i] = nullptr;
+  t.active = n;
+  t.pending = 0;
+}
+
+// Swaps while waiting for the host's first 3D frame, then the one-time initialisation.
+void OneTimeInitialisation() {
+  Subsystems& s = subsystems();
+  g_flags.systemInitialised = 1;
+  if (s.initExtensionLoader && s.initExtensionLoader()) step(s.initExtensionLoaderWgl);
+  step(s.initRenderingEngine, moduleHandle());
+  step(s.createCameraImageTextures);
+  step(s.createStereoTextures);
+  step(s.chooseRendererShaderSet);
+  step(s.resetBasicMenuLights);
+  step(s.startNonTrackerPlugins);
+  step(s.setHoldModeTracking);
+  step(s.activateModeTracker);
+  step(s.sendIrSensitivity);
+  if (s.bringPlayerWindowToFront) s.bringPlayerWindowToFront(g_table);
+}
+}  // namespace
+
+HostContextTable& contextTable() { return g_table; }
+int32_t contextRole() { return g_role; }
+uint32_t activationCount() { return g_activations; }
+StartupFlags& startupFlags() { return g_flags; }
+TableOpenChannel& narrowTableChannel() { return g_narrow; }
+TableOpenChannel& wideTableChannel() { return g_wide; }
+
+void resetLifecycle() {
+  g_table = HostContextTable{};
+  g_role = kRoleMain;
+  g_activations = 0;
+  g_flags = StartupFlags{};
+  g_narrow = TableOpenChannel{};
+  g_wide = TableOpenChannel{};
+}
+
+int32_t roleOf(const HostContextTable& t, void* dc) {
+  const int n = t.active < 0 ? 0 : (t.active > kMaxContexts ? kMaxContexts : t.active);
+  for (int i = 0; i < n; ++i) {
+    if (t.dc[i] != dc) continue;
+    return (n >= 2 && i == n - 1) ? kRoleBackbox : kRoleMain;
+  }
+  return kRoleUnrecorded;
+}
+
+void LoadSettingsForPixelFormat() {
+  Subsystems& s = subsystems();
+  step(s.prepareWiimotes);
+  ImportHostSettings();
+  if (s.loadSettingsFiles) {
+    s.loadSettingsFiles();
+  } else {
+    // No settings store: a new default profile, whose camera is the host's arcade camera.
+    double cam[3];
+    hostArcadeCamera(cam);
+    settings::liveProfile() = settings::newDefaultProfile(cam, hostSettings().ArcadeMode != 0);
+  }
+  step(s.loadAnimationFile);
+}
+
+void* OnCreateContext(void* dc) {
+  g_flags.awaitingHostScene = 1;
+  g_flags.systemInitialised = 0;
+  g_flags.firstSwapDone = 0;
+  step(subsystems().resetRendererCapture);
+  void* rc = real().wglCreateContext(dc);
+  if (g_table.pending < kMaxContexts) {  // an eleventh creation before the next swap is not kept
+    g_table.dc[g_table.pending] = dc;
+    g_table.rc[g_table.pending] = rc;
+    ++g_table.pending;
+  }
+  return rc;
+}
+
+int OnDeleteContext(void* rc) {
+  Subsystems& s = subsystems();
+  g_flags.firstSwapDone = 0;
+  if (g_flags.systemInitialised && g_role != kRoleBackbox) {
+    step(s.releaseEngineModels);
+    step(s.resetHistory);
+    step(s.stopActiveTrackerPlugin);
+    step(s.clearSettingsSaved);
+    step(s.saveChangedSettings);
+    step(s.releaseStereoTextures);
+    step(s.stopNonTrackerPlugins);
+    step(s.releaseRenderer);
+    step(s.deleteCameraImageTextures);
+  }
+  if (rc != nullptr) {
+    for (int i = 0; i < kMaxContexts; ++i) {
+      if (g_table.rc[i] != rc) continue;
+      g_table.dc[i] = g_table.rc[i] = nullptr;
+      if (i == g_table.pending - 1) --g_table.pending;
+      break;
+    }
+  }
+  return real().wglDeleteContext(rc);
+}
+
+int OnMakeCurrent(void* dc, void* rc) {
+  ++g_activations;
+  g_role = roleOf(g_table, dc);
+  int result = real().wglMakeCurrent(dc, rc);
+  step(subsystems().unbindRendererProgram);
+  return result;
+}
+
+int OnSwapBuffers(void* dc) {
+  if (g_table.pending > 0) compact(g_table);
+  if (!g_flags.firstSwapDone) {
+    real().SwapBuffers(dc);
+    step(subsystems().menuInit);
+    camera::ComputeExpectedArcadeOrientation();
+    step(subsystems().solveDisplayTransform);
+    g_flags.firstSwapDone = 1;
+    return 0;
+  }
+  if (!g_flags.systemInitialised) {
+    if (g_flags.awaitingHostScene) {
+      g_flags.warmupCountdown = 3;
+    } else if (g_flags.warmupCountdown > 0) {
+      --g_flags.warmupCountdown;
+    } else {
+      OneTimeInitialisation();
+    }
+    return real().SwapBuffers(dc);
+  }
+  camera::EndOfFrame(dc);
+  return 1;
+}
+
+void OnClear(uint32_t mask) {
+  if (mask == gl::kStencilBufferBit) g_flags.awaitingHostScene = 0;
+  real().glClear(mask);
+}
+
+void OnMultMatrixSeen() { g_flags.awaitingHostScene = 0; }
+
+int ShowCommand(int command, bool playSwitch) {
+  constexpr int kSwShow = 5, kSwHide = 0;
+  if (g_flags.firstShowPending && command == kSwShow) {
+    g_flags.firstShowPending = 0;
+    if (playSwitch) return kSwHide;
+  }
+  return command;
+}
+
+bool isCommandFileName(const char* name) {
+  return name && std::strncmp(name, "!ZAX", 4) == 0;
+}
+
+bool isTableFileName(const char* name) {
+  if (!name) return false;
+  size_t n = std::strlen(name);
+  if (n < 4) return false;
+  const char* tail = name + n - 4;
+  return std::memcmp(tail, ".fpt", 4) == 0 || std::memcmp(tail, ".FPT", 4) == 0;
+}
+
+bool BeforeFileOpen(TableOpenChannel& ch, const char* name, bool playSwitch,
+                    void (*hideHostWindows)()) {
+  if (ch.guard || !name) return false;
+  if (isCommandFileName(name)) {
+    step(subsystems().executeCommand, name + 4);
+    return true;
+  }
+  if (isTableFileName(name)) {
+    ch.guard = 1;
+    size_t n = std::strlen(name);
+    if (n > kTablePathSize - 1) n = kTablePathSize - 1;
+    std::memcpy(ch.path, name, n);
+    ch.path[n] = '\0';
+    if (playSwitch && hideHostWindows) hideHostWindows();
+    step(subsystems().readTableFile, static_cast<const char*>(ch.path));
+    ch.guard = 0;
+  }
+  return false;
+}
+
+bool playSwitchIn(const char* commandLine) {
+  if (!commandLine) return false;
+  // Lower-case search without copying; the appended space never matters to the match.
+  static const char kPlay[] = "/play";
+  for (const char* p = commandLine; *p; ++p) {
+    int i = 0;
+    while (kPlay[i] && p[i] && (p[i] >= 'A' && p[i] <= 'Z' ? p[i] - 'A' + 'a' : p[i]) == kPlay[i])
+      ++i;
+    if (!kPlay[i]) return true;
+  }
+  return false;
+}
+
+bool isHostWindowClass(const char* className) {
+  if (!className) return false;
+  static const char kPrefix[] = "future";
+  for (int i = 0; i < 6; ++i) {
+    char c = className[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kPrefix[i]) return false;  // also stops at a short name's terminator
+  }
+  return true;
+}
+
+Subsystems& subsystems() {
+  static Subsystems s;
+  return s;
+}
+
+}  // namespace host

@@ -1,0 +1,82 @@
+#pragma once
+// Start-up and context bookkeeping inside the host process: which OpenGL context belongs to which
+// window, when the system initialises, and the file names it answers itself. Portable: the Win32
+// hooks (host_hooks.cpp) hand their arguments here as opaque handles.
+#include <cstdint>
+
+namespace host {
+
+constexpr int kMaxContexts = 10;
+
+struct HostContextTable {
+  void* dc[kMaxContexts] = {};
+  void* rc[kMaxContexts] = {};
+  int32_t pending = 0;  // entries written since the last compaction, at most 10
+  int32_t active = 0;   // entries valid after the last compaction
+};
+
+// contextRole values.
+constexpr int32_t kRoleMain = 0;
+constexpr int32_t kRoleBackbox = 3;
+constexpr int32_t kRoleUnrecorded = 4;
+
+struct StartupFlags {
+  uint8_t awaitingHostScene = 1;
+  int32_t warmupCountdown = 3;
+  uint8_t systemInitialised = 0;
+  uint8_t firstSwapDone = 0;
+  uint8_t firstShowPending = 1;
+};
+
+HostContextTable& contextTable();
+int32_t contextRole();
+// Number of wglMakeCurrent calls so far; the backbox placement acts once per activation.
+uint32_t activationCount();
+StartupFlags& startupFlags();
+// Back to the state at load (tests).
+void resetLifecycle();
+
+// Role of a device context: 0 main window, 3 the last of two or more (backbox window), 4 not found.
+int32_t roleOf(const HostContextTable& t, void* dc);
+
+// --- Hook bodies (each calls the real function through host::real()) ---
+void* OnCreateContext(void* dc);
+int OnDeleteContext(void* rc);
+int OnMakeCurrent(void* dc, void* rc);
+int OnSwapBuffers(void* dc);
+void OnClear(uint32_t mask);
+void OnMultMatrixSeen();  // a glMultMatrixf of the host: it draws a 3D scene
+// Settings are (re)loaded each time the host chooses a pixel format.
+void LoadSettingsForPixelFormat();
+// ShowWindow: the command to pass on (SW_HIDE for the first SW_SHOW when /play is given).
+int ShowCommand(int command, bool playSwitch);
+
+// --- Command files and table files ---
+constexpr uintptr_t commandFileHandle = 0x7FFFFFFE;
+constexpr int kTablePathSize = 261;
+
+// One per file-open hook (narrow and wide): its guard and the last table path it saw.
+struct TableOpenChannel {
+  uint8_t guard = 0;
+  char path[kTablePathSize] = {};
+};
+TableOpenChannel& narrowTableChannel();
+TableOpenChannel& wideTableChannel();
+
+bool isCommandFileName(const char* name);  // begins with "!ZAX"
+bool isTableFileName(const char* name);    // ends with exactly ".fpt" or ".FPT"
+// What the file-open hooks do before the real call. Returns true when the name was a command file:
+// the caller returns commandFileHandle and does not open anything.
+bool BeforeFileOpen(TableOpenChannel& channel, const char* name, bool playSwitch,
+                    void (*hideHostWindows)());
+
+// True when the command line, lower-cased, contains "/play".
+bool playSwitchIn(const char* commandLine);
+// Case-insensitive test that a window class name begins with "future".
+bool isHostWindowClass(const char* className);
+
+// The exact title of the host's player window (0xA9 is the copyright sign).
+inline constexpr const char kPlayerWindowTitle[] =
+    "Future Pinball - \xA9 2008 BSP Software Design Solutions";
+
+}  // namespace host

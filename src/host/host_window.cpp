@@ -1,0 +1,34 @@
+// Win32 step of the start-up sequence: bringing the player window to the foreground.
+#include <windows.h>
+
+#include <cstring>
+
+#include "host/host_lifecycle.h"
+#include "host/host_subsystems.h"
+
+namespace host {
+namespace {
+
+void bringPlayerWindowToFront(const HostContextTable& t) {
+  const int n = t.active < 0 ? 0 : (t.active > kMaxContexts ? kMaxContexts : t.active);
+  for (int i = 0; i < n; ++i) {
+    HWND w = WindowFromDC(static_cast<HDC>(t.dc[i]));
+    if (!w) continue;
+    char title[128] = {};
+    if (GetWindowTextA(w, title, sizeof title) <= 0 || std::strcmp(title, kPlayerWindowTitle) != 0)
+      continue;
+    // Windows lets a process take the foreground while a key is down; ALT is the usual choice.
+    const bool altHeld = (GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
+    if (!altHeld) keybd_event(VK_MENU, 0, KEYEVENTF_EXTENDEDKEY, 0);
+    SetForegroundWindow(w);
+    if (!altHeld) keybd_event(VK_MENU, 0, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+    return;
+  }
+}
+
+}  // namespace
+
+// Called at process attach (and so kept by static linking).
+void registerWin32StartupSteps() { subsystems().bringPlayerWindowToFront = bringPlayerWindowToFront; }
+
+}  // namespace host

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../camera/recording_gl.h"
+#include "camera/camera_frame.h"
+#include "host/host_gl.h"
+#include "host/host_lifecycle.h"
+#include "host/host_settings.h"
+#include "host/host_subsystems.h"
+#include "platform/platform_registry.h"
+#include "settings/settings_records.h"
+
+namespace {
+
+using namespace host;
+
+std::vector<std::string> g_log;
+#define LOG_STEP(name) [] { g_log.push_back(name); }
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testgl::install();
+    resetLifecycle();
+    camera::resetFrameCamera();
+    subsystems() = Subsystems{};
+    g_log.clear();
+    platform::nativeRegistryClear();
+  }
+  void* dc(int i) { return reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000 * (i + 1))); }
+};
+
+TEST_F(Lifecycle, RegistryDefaultsAndRotation) {
+  ImportHostSettings();
+  EXPECT_EQ(hostSettings().effectiveWidth, 1024u);
+  EXPECT_EQ(hostSettings().effectiveHeight, 768u);
+  double cam[3];
+  hostArcadeCamera(cam);
+  EXPECT_EQ(cam[1], 500);
+  EXPECT_EQ(cam[2], 650);
+
+  const uint32_t one = 1, w = 1920, h = 1080, neg = 0xFFFFFFF6u;
+  const uint16_t shortValue = 300;
+  const uint64_t tooLong = 7;
+  platform::nativeRegistrySetValue(kHostRegistryKey, "RotateDegrees", &one, 4);
+  platform::nativeRegistrySetValue(kHostRegistryKey, "Width", &w, 4);
+  platform::nativeRegistrySetValue(kHostRegistryKey, "Height", &h, 4);
+  platform::nativeRegistrySetValue(kHostRegistryKey, "ArcadeCameraX", &neg, 4);
+  platform::nativeRegistrySetValue(kHostRegistryKey, "ArcadeCameraY", &shortValue, 2);
+  platform::nativeRegistrySetValue(kHostRegistryKey, "ArcadeCameraZ", &tooLong, 8);
+  ImportHostSettings();
+  EXPECT_EQ(hostSettings().effectiveWidth, 1080u);
+  EXPECT_EQ(hostSettings().effectiveHeight, 1920u);
+  hostArcadeCamera(cam);
+  EXPECT_EQ(cam[0], 4294967286.0);  // read as unsigned
+  EXPECT_EQ(cam[1], 300);           // a shorter value fills the start of the buffer
+  EXPECT_EQ(cam[2], 650);           // a longer one does not fit: default
+  // Re-read at every pixel-format choice; without a settings store the profile follows the camera.
+  platform::nativeRegistryClear();
+  LoadSettingsForPixelFormat();
+  EXPECT_EQ(hostSettings().Width, 1024u);
+  EXPECT_EQ(settings::liveProfile().camPos[2], 650);
+}
+
+TEST_F(Lifecycle, InitialisesAtTheFourthSwapAfterTheFirst3DScene) {
+  Subsystems& s = subsystems();
+  s.menuInit = LOG_STEP("menuInit");
+  s.initExtensionLoader = [] { g_log.push_back("glew"); return true; };
+  s.initExtensionLoaderWgl = LOG_STEP("wglew");
+  s.createCameraImageTextures = LOG_STEP("cameraImages");
+  s.createStereoTextures = LOG_STEP("stereo");
+  s.startNonTrackerPlugins = LOG_STEP("plugins");
+  s.activateModeTracker = LOG_STEP("tracker");
+  s.bringPlayerWindowToFront = [](const HostContextTable&) { g_log.push_back("front"); };
+
+  void* rc = OnCreateContext(dc(0));
+  OnMakeCurrent(dc(0), rc);
+  EXPECT_EQ(OnSwapBuffers(dc(0)), 0);  // the first swap only prepares the menu
+  EXPECT_EQ(g_log, std::vector<std::string>{"menuInit"});
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(OnSwapBuffers(dc(0)), 1);  // 2D only: waiting
+  OnClear(gl::kStencilBufferBit | gl::kDepthBufferBit);             // not a stencil-only clear
+  for (int i = 0; i < 5; ++i) OnSwapBuffers(dc(0));
+  EXPECT_FALSE(startupFlags().systemInitialised);
+
+  OnClear(gl::kStencilBufferBit);  // the host draws its 3D scene
+  for (int i = 0; i < 3; ++i) {
+    OnSwapBuffers(dc(0));
+    EXPECT_FALSE(startupFlags().systemInitialised) << i;
+  }
+  OnSwapBuffers(dc(0));
+  EXPECT_TRUE(startupFlags().systemInitialised);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"menuInit", "glew", "wglew", "cameraImages", "stereo",
+                                             "plugins", "tracker", "front"}));
+  const int swapsBefore = testgl::state().swaps;
+  EXPECT_EQ(camera::frameNumber(), -1);
+  EXPECT_EQ(OnSwapBuffers(dc(0)), 1);  // a frame: presented once, frame counter raised
+  EXPECT_EQ(testgl::state().swaps, swapsBefore + 1);
+  EXPECT_EQ(camera::frameNumber(), 0);
+
+  // A matrix multiply also counts as a 3D scene; a new context starts over.
+  OnCreateContext(dc(0));
+  EXPECT_FALSE(startupFlags().systemInitialised);
+  OnSwapBuffers(dc(0));
+  const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  camera::HookMultMatrixf(m);
+  for (int i = 0; i < 4; ++i) OnSwapBuffers(dc(0));
+  EXPECT_TRUE(startupFlags().systemInitialised);
+}
+
+TEST_F(Lifecycle, ContextRolesAndDeletion) {
+  Subsystems& s = subsystems();
+  s.stopActiveTrackerPlugin = LOG_STEP("stopTracker");
+  s.saveChangedSettings = LOG_STEP("save");
+  void* rcMain = OnCreateContext(dc(0));
+  void* rcBox = OnCreateContext(dc(1));
+  OnSwapBuffers(dc(0));  // compacts
+  EXPECT_EQ(contextTable().active, 2);
+  OnMakeCurrent(dc(1), rcBox);
+  EXPECT_EQ(contextRole(), kRoleBackbox);
+  OnMakeCurrent(dc(7), nullptr);
+  EXPECT_EQ(contextRole(), kRoleUnrecorded);
+  OnMakeCurrent(dc(0), rcMain);
+  EXPECT_EQ(contextRole(), kRoleMain);
+
+  startupFlags().systemInitialised = 1;
+  OnMakeCurrent(dc(1), rcBox);
+  OnDeleteContext(rcBox);  // the backbox window: play goes on
+  EXPECT_TRUE(g_log.empty());
+  OnMakeCurrent(dc(0), rcMain);
+  OnDeleteContext(rcMain);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"stopTracker", "save"}));
+  EXPECT_EQ(contextTable().rc[0], nullptr);
+
+  // An eleventh creation before the next swap is not recorded.
+  resetLifecycle();
+  for (int i = 0; i < 11; ++i) OnCreateContext(dc(i));
+  EXPECT_EQ(contextTable().pending, 10);
+  OnSwapBuffers(dc(0));
+  EXPECT_EQ(roleOf(contextTable(), dc(10)), kRoleUnrecorded);
+  EXPECT_EQ(roleOf(contextTable(), dc(9)), kRoleBackbox);
+}
+
+TEST_F(Lifecycle, SecondaryWindowFramePassesThroughAndReturnsToTheMainContext) {
+  void* rcMain = OnCreateContext(dc(0));
+  OnCreateContext(dc(1));
+  startupFlags().firstSwapDone = 1;
+  startupFlags().systemInitialised = 1;
+  OnSwapBuffers(dc(1));
+  EXPECT_EQ(testgl::state().swaps, 1);
+  EXPECT_EQ(testgl::state().lastMakeCurrentDc, dc(0));
+  EXPECT_EQ(camera::frameNumber(), -1);  // not a main-window frame
+  auto clears = testgl::callsNamed("glClear");
+  ASSERT_EQ(clears.size(), 1u);
+  EXPECT_EQ(clears[0].args[0], gl::kDepthBufferBit);
+  (void)rcMain;
+}
+
+TEST_F(Lifecycle, CommandAndTableFileNames) {
+  static std::vector<std::string> commands, tables;
+  commands.clear();
+  tables.clear();
+  subsystems().executeCommand = [](const char* c) { commands.push_back(c); };
+  static int hides = 0;
+  hides = 0;
+  // The reader opens the table itself: that nested open must go straight through.
+  subsystems().readTableFile = [](const char* p) {
+    tables.push_back(p);
+    EXPECT_FALSE(BeforeFileOpen(narrowTableChannel(), p, false, nullptr));
+  };
+  TableOpenChannel& ch = narrowTableChannel();
+  EXPECT_TRUE(BeforeFileOpen(ch, "!ZAXmodel.hide 3", false, nullptr));
+  EXPECT_FALSE(BeforeFileOpen(ch, "!ZAY", false, nullptr));
+  EXPECT_FALSE(BeforeFileOpen(ch, "C:\\t\\a.fpt", true, [] { ++hides; }));
+  EXPECT_FALSE(BeforeFileOpen(ch, "C:\\t\\B.FPT", false, [] { ++hides; }));
+  EXPECT_FALSE(BeforeFileOpen(ch, "C:\\t\\c.Fpt", true, [] { ++hides; }));
+  EXPECT_FALSE(BeforeFileOpen(ch, "fpt", true, nullptr));
+  EXPECT_EQ(commands, std::vector<std::string>{"model.hide 3"});
+  EXPECT_EQ(tables, (std::vector<std::string>{"C:\\t\\a.fpt", "C:\\t\\B.FPT"}));
+  EXPECT_EQ(hides, 1);
+  EXPECT_STREQ(ch.path, "C:\\t\\B.FPT");
+  EXPECT_EQ(ch.guard, 0);
+  // A path longer than the buffer is cut to 260 characters.
+  std::string longPath(300, 'x');
+  longPath += ".fpt";
+  BeforeFileOpen(ch, longPath.c_str(), false, nullptr);
+  EXPECT_EQ(std::strlen(ch.path), 260u);
+}
+
+TEST_F(Lifecycle, PlaySwitchHidesOnlyTheFirstShow) {
+  EXPECT_TRUE(playSwitchIn("\"C:\\FP\\Future Pinball.exe\" /open x.fpt /PLAY"));
+  EXPECT_TRUE(playSwitchIn("fp.exe /PlAy"));
+  EXPECT_FALSE(playSwitchIn("fp.exe /pla"));
+  EXPECT_FALSE(playSwitchIn(nullptr));
+  EXPECT_EQ(ShowCommand(1, true), 1);  // not SW_SHOW: nothing changes
+  EXPECT_EQ(ShowCommand(5, true), 0);
+  EXPECT_EQ(ShowCommand(5, true), 5);
+  EXPECT_TRUE(isHostWindowClass("FuturePinball"));
+  EXPECT_TRUE(isHostWindowClass("FUTURE"));
+  EXPECT_FALSE(isHostWindowClass("futur"));
+  EXPECT_FALSE(isHostWindowClass("Shell_TrayWnd"));
+}
+
+}  // namespace
