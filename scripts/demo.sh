@@ -19,7 +19,8 @@ fi
 
 step "win32 build"
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j 2
+# The programs the demo runs; the whole tree builds with: cmake --build --preset win32
+cmake --build --preset win32 -j 2 --target standin_host launcher ZAX
 
 bin=$root/build/win32/bin
 for f in FuturePinball.exe ZAXLauncher.exe ZAX.dll; do
