@@ -11,7 +11,9 @@ constexpr uint32_t kMaxRegSect = 0xFFFFFFFAu;
 constexpr uint32_t kEndOfChain = 0xFFFFFFFEu;
 constexpr uint32_t kFreeSect = 0xFFFFFFFFu;
 constexpr uint32_t kNoStream = 0xFFFFFFFFu;
-constexpr uint32_t kUnowned = 0xFFFFFFFFu;
+constexpr uint8_t kMarkLinked = 1;    // another sector's next is this one
+constexpr uint8_t kMarkStart = 2;     // first sector of a chain
+constexpr uint8_t kMarkReserved = 4;  // FAT or DIFAT sector
 constexpr uint32_t kMiniShift = 6;
 constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
@@ -92,9 +94,6 @@ CfbError CompoundFile::open(std::unique_ptr<ByteSource> source) {
   } catch (const std::bad_alloc&) {
     e = CfbError::OutOfMemory;
   }
-  // Ownership maps are only needed while validating.
-  owner_ = {};
-  miniOwner_ = {};
   reachable_ = {};
   if (e != CfbError::None) close();
   return e;
@@ -105,8 +104,9 @@ void CompoundFile::close() {
   fat_ = {};
   miniFat_ = {};
   miniStreamChain_ = {};
-  owner_ = {};
-  miniOwner_ = {};
+  marks_ = {};
+  miniMarks_ = {};
+  reachable_ = {};
   dir_ = {};
   major_ = 0;
   sectorCount_ = miniSectorCount_ = 0;
@@ -182,56 +182,67 @@ CfbError CompoundFile::loadFat(const uint8_t* h) {
     for (uint32_t k = 0; k < perSector; ++k) fat_[static_cast<size_t>(i) * perSector + k] = rd32(buf.data() + 4 * k);
   }
   // FAT and DIFAT sectors belong to no stream: a chain entering them crosses them.
-  owner_.assign(sectorCount_, kUnowned);
-  for (uint32_t s : fatSectors) owner_[s] = 0xFFFFFFF2u;
+  marks_.assign(sectorCount_, 0);
+  for (uint32_t s : fatSectors) marks_[s] |= kMarkReserved;
   for (uint32_t s : difatSectors) {
-    if (owner_[s] != kUnowned) return CfbError::ChainCrossing;
-    owner_[s] = 0xFFFFFFF3u;
+    if (marks_[s] & kMarkReserved) return CfbError::ChainCrossing;
+    marks_[s] |= kMarkReserved;
+  }
+  return markLinks(fat_, sectorCount_, marks_);
+}
+
+// One pass over a FAT: every sector may be the next of at most one other sector; two chains
+// that merge are refused here, whether or not they are ever read.
+CfbError CompoundFile::markLinks(const std::vector<uint32_t>& table, uint32_t limit, std::vector<uint8_t>& marks) {
+  uint32_t n = static_cast<uint32_t>(std::min<size_t>(table.size(), limit));
+  for (uint32_t s = 0; s < n; ++s) {
+    uint32_t next = table[s];
+    if (next >= limit) continue;  // end of chain, free, special or out of range (checked when followed)
+    if (marks[next] & kMarkLinked) return CfbError::ChainCrossing;
+    marks[next] |= kMarkLinked;
   }
   return CfbError::None;
 }
 
-// Follows a chain through table; at most limit links; every index must be below limit.
-CfbError CompoundFile::walkChain(uint32_t start, const std::vector<uint32_t>& table, uint32_t limit,
-                                 std::vector<uint32_t>& chain) const {
-  chain.clear();
-  uint32_t s = start;
-  while (s != kEndOfChain) {
-    if (s >= limit || s >= table.size()) return CfbError::SectorOutOfRange;
-    if (chain.size() >= limit) return CfbError::ChainLoop;
-    chain.push_back(s);
-    s = table[s];
-  }
-  return CfbError::None;
-}
-
-// Walks a chain and marks its sectors as owned; a sector met twice is a loop (same owner) or a
-// crossing (another owner). The chain must hold at least bytes.
-CfbError CompoundFile::claimChain(uint32_t start, bool mini, uint32_t owner, uint64_t bytes,
-                                  std::vector<uint32_t>* chainOut) {
+// Follows a chain. It must not run into a FAT or DIFAT sector, nor into the first sector of
+// another chain, nor back to its own start (a loop); a start that another sector links to is the
+// middle of some other chain. With no merges (checked at open) these catch every loop and every
+// crossing. The chain must hold at least bytes.
+CfbError CompoundFile::followChain(uint32_t start, bool mini, uint64_t bytes, std::vector<uint32_t>& chain) const {
   const std::vector<uint32_t>& table = mini ? miniFat_ : fat_;
-  std::vector<uint32_t>& own = mini ? miniOwner_ : owner_;
+  const std::vector<uint8_t>& marks = mini ? miniMarks_ : marks_;
   const uint32_t limit = mini ? miniSectorCount_ : sectorCount_;
   const uint32_t shift = mini ? kMiniShift : sectorShift_;
+  chain.clear();
   uint64_t have = 0;
   uint32_t s = start;
-  if (own.size() < limit) own.assign(limit, kUnowned);
   while (s != kEndOfChain) {
-    if (s >= limit || s >= table.size()) return CfbError::SectorOutOfRange;
-    if (own[s] == owner) return CfbError::ChainLoop;
-    if (own[s] != kUnowned) return CfbError::ChainCrossing;
-    own[s] = owner;
-    if (chainOut) chainOut->push_back(s);
+    if (s >= limit || s >= table.size() || s >= marks.size()) return CfbError::SectorOutOfRange;
+    if (!chain.empty() && s == start) return CfbError::ChainLoop;
+    if (marks[s] & kMarkReserved) return CfbError::ChainCrossing;
+    if (!chain.empty() && (marks[s] & kMarkStart)) return CfbError::ChainCrossing;
+    if (chain.size() >= limit) return CfbError::ChainLoop;
+    chain.push_back(s);
     have += 1ull << shift;
     s = table[s];
   }
+  if (!chain.empty() && (marks[start] & kMarkLinked)) return CfbError::ChainCrossing;
   if (have < bytes) return CfbError::ChainTooShort;
+  return CfbError::None;
+}
+
+CfbError CompoundFile::markStart(uint32_t start, bool mini) {
+  std::vector<uint8_t>& marks = mini ? miniMarks_ : marks_;
+  if (start >= marks.size()) return CfbError::None;  // reported when followed
+  if (marks[start] & kMarkStart) return CfbError::ChainCrossing;  // two chains, one first sector
+  marks[start] |= kMarkStart;
   return CfbError::None;
 }
 
 CfbError CompoundFile::loadDirectory(uint32_t start) {
   std::vector<uint32_t> chain;
-  CfbError e = claimChain(start, false, 0xFFFFFFF0u, 0, &chain);
+  CfbError e = markStart(start, false);
+  if (e == CfbError::None) e = followChain(start, false, 0, chain);
   if (e != CfbError::None) return e;
   if (chain.empty()) return CfbError::DirectoryInvalid;
   const uint32_t perSector = sectorSize_ / 128;
@@ -325,20 +336,27 @@ CfbError CompoundFile::openImpl() {
   e = buildTree();
   if (e != CfbError::None) return e;
 
-  // Mini stream: the root entry's data, in regular sectors.
+  // First sectors of every chain, so that a chain running into another one is caught.
   Entry& root = dir_[0];
   uint64_t fileSize = source_->size();
+  uint32_t miniFatStart = rd32(h + 60);
+  bool hasMiniFat = miniFatStart != kEndOfChain && miniFatStart != kFreeSect;
+  if (hasMiniFat && (e = markStart(miniFatStart, false)) != CfbError::None) return e;
+  if (root.size > 0 && (e = markStart(root.start, false)) != CfbError::None) return e;
+  for (uint32_t sid = 1; sid < dir_.size(); ++sid) {
+    const Entry& d = dir_[sid];
+    if (d.type != 2 || !reachable_[sid] || d.size == 0 || d.size < miniCutoff_) continue;
+    if ((e = markStart(d.start, false)) != CfbError::None) return e;
+  }
+
+  // Mini stream: the root entry's data, in regular sectors.
   if (root.size > fileSize) return CfbError::SizeTooLarge;
-  if (root.size > 0) e = claimChain(root.start, false, 0, root.size, &miniStreamChain_);
-  if (e != CfbError::None) return e;
+  if (root.size > 0 && (e = followChain(root.start, false, root.size, miniStreamChain_)) != CfbError::None) return e;
   miniSectorCount_ = static_cast<uint32_t>((root.size + 63) >> kMiniShift);
 
   // Mini FAT: a regular chain, read whole (bounded by the file size).
-  uint32_t miniFatStart = rd32(h + 60);
   std::vector<uint32_t> chain;
-  if (miniFatStart != kEndOfChain && miniFatStart != kFreeSect)
-    e = claimChain(miniFatStart, false, 0xFFFFFFF1u, 0, &chain);
-  if (e != CfbError::None) return e;
+  if (hasMiniFat && (e = followChain(miniFatStart, false, 0, chain)) != CfbError::None) return e;
   // Four bytes per mini sector; a mini stream is below 4 GiB of 64-byte sectors.
   if (chain.size() > ((64ull << 20) >> sectorShift_)) return CfbError::SizeTooLarge;
   if (!chain.empty()) {
@@ -348,17 +366,14 @@ CfbError CompoundFile::openImpl() {
     miniFat_.resize(buf.size() / 4);
     for (size_t i = 0; i < miniFat_.size(); ++i) miniFat_[i] = rd32(buf.data() + 4 * i);
   }
-
-  // Every stream reachable from the root: size within the file, chain long enough, no sharing.
+  miniMarks_.assign(miniSectorCount_, 0);
+  if ((e = markLinks(miniFat_, miniSectorCount_, miniMarks_)) != CfbError::None) return e;
   for (uint32_t sid = 1; sid < dir_.size(); ++sid) {
     const Entry& d = dir_[sid];
-    if (d.type != 2 || !reachable_[sid]) continue;  // stale entries outside the tree are never read
-    if (d.size > fileSize) return CfbError::SizeTooLarge;
-    if (d.size == 0) continue;
-    bool mini = d.size < miniCutoff_;
-    e = claimChain(d.start, mini, sid, d.size, nullptr);
-    if (e != CfbError::None) return e;
+    if (d.type != 2 || !reachable_[sid] || d.size == 0 || d.size >= miniCutoff_) continue;
+    if ((e = markStart(d.start, true)) != CfbError::None) return e;
   }
+  // Stream chains are followed, and checked, when a stream is read.
   return CfbError::None;
 }
 
@@ -386,7 +401,7 @@ CfbError CompoundFile::readSectors(const std::vector<uint32_t>& chain, uint64_t 
 
 CfbError CompoundFile::readMini(uint32_t start, uint64_t bytes, uint8_t* dst) const {
   std::vector<uint32_t> chain;
-  CfbError e = walkChain(start, miniFat_, miniSectorCount_, chain);
+  CfbError e = followChain(start, true, bytes, chain);
   if (e != CfbError::None) return e;
   uint64_t done = 0;
   for (uint32_t m : chain) {
@@ -449,7 +464,7 @@ CfbError CompoundFile::readStream(std::string_view path, std::vector<uint8_t>& o
   if (e != CfbError::None) return e;
   const Entry& d = dir_[sid];
   if (d.type != 2) return CfbError::WrongType;
-  if (d.size > maxBytes || d.size > SIZE_MAX) return CfbError::SizeTooLarge;
+  if (d.size > maxBytes || d.size > SIZE_MAX || d.size > source_->size()) return CfbError::SizeTooLarge;
   if (d.size == 0) return CfbError::None;
   try {
     out.resize(static_cast<size_t>(d.size));
@@ -457,7 +472,7 @@ CfbError CompoundFile::readStream(std::string_view path, std::vector<uint8_t>& o
       e = readMini(d.start, d.size, out.data());
     } else {
       std::vector<uint32_t> chain;
-      e = walkChain(d.start, fat_, sectorCount_, chain);
+      e = followChain(d.start, false, d.size, chain);
       if (e == CfbError::None) e = readSectors(chain, d.size, out.data());
     }
   } catch (const std::bad_alloc&) {

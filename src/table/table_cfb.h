@@ -3,6 +3,8 @@
 // It validates everything it follows: header fields, every sector index, every chain (no loop, no
 // sector shared by two chains, long enough for its stream), the DIFAT chain, and the directory
 // tree (no cycle, bounded depth). A damaged file is refused with an error, never followed.
+// The structure (header, FAT, directory, mini FAT) is checked at open; a stream's own chain when
+// the stream is read, so opening a large file costs one pass over its FAT, not over its data.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -107,10 +109,9 @@ class CompoundFile {
   CfbError openImpl();
   CfbError readHeader(uint8_t* header);
   CfbError loadFat(const uint8_t* header);
-  CfbError walkChain(uint32_t start, const std::vector<uint32_t>& table, uint32_t limit,
-                     std::vector<uint32_t>& chain) const;
-  CfbError claimChain(uint32_t start, bool mini, uint32_t owner, uint64_t bytes,
-                      std::vector<uint32_t>* chainOut);
+  static CfbError markLinks(const std::vector<uint32_t>& table, uint32_t limit, std::vector<uint8_t>& marks);
+  CfbError markStart(uint32_t start, bool mini);
+  CfbError followChain(uint32_t start, bool mini, uint64_t bytes, std::vector<uint32_t>& chain) const;
   CfbError loadDirectory(uint32_t start);
   CfbError buildTree();
   CfbError findEntry(std::string_view path, uint32_t& sid) const;
@@ -127,7 +128,7 @@ class CompoundFile {
   std::vector<uint32_t> fat_;
   std::vector<uint32_t> miniFat_;
   std::vector<uint32_t> miniStreamChain_;  // regular sectors holding the mini stream
-  std::vector<uint32_t> owner_, miniOwner_;  // chain ownership, for loop and crossing checks
+  std::vector<uint8_t> marks_, miniMarks_;  // per sector: linked to, chain start, FAT/DIFAT
   std::vector<uint8_t> reachable_;           // entries reached from the root
   std::vector<Entry> dir_;
 };

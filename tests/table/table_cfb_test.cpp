@@ -109,8 +109,16 @@ TEST_P(CfbDamage, IsRefusedWithItsError) {
     ASSERT_EQ(openBytes(intact, f), CfbError::None);
   }
   d.apply(b, f);
+  // The structure is checked at open, each stream's chain when it is read: the damage must be
+  // reported by one of them, before any damaged data is handed out.
   CompoundFile doc;
-  EXPECT_EQ(openBytes(doc, f), d.want) << d.what;
+  CfbError e = openBytes(doc, f);
+  std::vector<uint8_t> out;
+  for (const char* path : {"S/big1", "S/big2", "S/small", "small2"}) {
+    if (e != CfbError::None) break;
+    e = doc.readStream(path, out);
+  }
+  EXPECT_EQ(e, d.want) << d.what;
 }
 
 namespace {
