@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "hud/menu_nav.h"
@@ -14,6 +15,18 @@
 using namespace hud;
 
 namespace {
+
+// A new empty folder under the system's temporary folder.
+std::string makeTempDir(const char* prefix) {
+  static std::random_device rd;
+  for (int i = 0; i < 100; ++i) {
+    std::filesystem::path p =
+        std::filesystem::temp_directory_path() / (std::string(prefix) + std::to_string(rd()));
+    std::error_code ec;
+    if (std::filesystem::create_directory(p, ec)) return p.string();
+  }
+  return {};
+}
 
 constexpr int kUp = 38, kDown = 40, kLeft = 37, kRight = 39, kEnter = 13;
 
@@ -28,9 +41,8 @@ class Menu : public ::testing::Test {
   void SetUp() override {
     menuReset();
     settings::resetStore();
-    char tmpl[] = "/tmp/zax-menu-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = makeTempDir("zax-menu-");
+    ASSERT_FALSE(dir_.empty());
     settings::setModuleFolder(dir_.c_str());
     settings::globalBlock().basicMenu = 0;
     settings::globalBlock().forceArcadeMode = 0;
@@ -482,6 +494,49 @@ TEST_F(Menu, FormatsThatDoNotFitTheirValueAreShownAsText) {
   longFormat += "%.1f";
   CMenuValue cut(longFormat.c_str(), 'd', &d, 1, 1);
   EXPECT_EQ(std::strlen(cut.getText()), kRowTextBytes - 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Menu, BreadcrumbShowsTheEnteredRowsWithoutMarkup) {
+  CMenuLast end;
+  CMenuInfo t("t");
+  CMenuBack back("\\-7\\back to previous menu#m350#");
+  CMenuBase* inner[] = {&t, &back, &end};
+  CMenuSubMenu toInner("#cfff#Redefine keys#m350#", inner);
+  CMenuBase* middle[] = {&t, &toInner, &back, &end};
+  CMenuSubMenu options("\\-7#\\#cfff#Options#m350#", middle);
+  CMenuBase* home[] = {&t, &options, &end};
+  show(home, 1);
+  EXPECT_STREQ(menuBreadcrumb(), "");  // no plain back row on the home list
+  menuHandleKey(kEnter);
+  EXPECT_STREQ(menuBreadcrumb(), "Options");
+  menuHandleKey(kEnter);
+  EXPECT_STREQ(menuBreadcrumb(), "Options #c077#\x95#c777# Redefine keys");
+  CMenuBack actionBack("reset#m350#", [](int) {});
+  CMenuBase* noPlainBack[] = {&t, &actionBack, &end};
+  currentList = noPlainBack;
+  EXPECT_STREQ(menuBreadcrumb(), "");
+}
+
+TEST_F(Menu, OverlayKindOfCalibrationPagesComesFromWhereTheyWereEntered) {
+  CMenuLast end;
+  CMenuInfo calTitle("Calibration#m350#"), wiiTitle("WiiMote Cam"), plainTitle("Config");
+  CMenuBase* calibration[] = {&calTitle, &end};
+  CMenuSubMenu toCal("Calibration#m350#", calibration);
+  CMenuBase* wii[] = {&wiiTitle, &toCal, &end};
+  CMenuBase* plain[] = {&plainTitle, &toCal, &end};
+  calTitle.overlayKind = 2;
+  wiiTitle.overlayKind = 2;
+  show(wii, 1);
+  menuHandleKey(kEnter);
+  EXPECT_EQ(menuOverlayKind(), 2);
+  menuBack();
+  show(plain, 1);
+  menuHandleKey(kEnter);
+  EXPECT_EQ(menuOverlayKind(), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,6 +20,18 @@ namespace fs = std::filesystem;
 using namespace settings;
 
 namespace {
+
+// A new empty folder under the system's temporary folder.
+std::string makeTempDir(const char* prefix) {
+  static std::random_device rd;
+  for (int i = 0; i < 100; ++i) {
+    std::filesystem::path p =
+        std::filesystem::temp_directory_path() / (std::string(prefix) + std::to_string(rd()));
+    std::error_code ec;
+    if (std::filesystem::create_directory(p, ec)) return p.string();
+  }
+  return {};
+}
 
 using Bytes = std::vector<uint8_t>;
 
@@ -55,9 +68,8 @@ void putProfile(Bytes& b, int s, double camX, int32_t marker) {
 class SettingsFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zax-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = makeTempDir("zax-settings-");
+    ASSERT_FALSE(dir_.empty());
     resetStore();
     setModuleFolder(dir_.c_str());
     setTableName("Table");
@@ -428,9 +440,8 @@ TEST_F(SettingsFiles, TableXmlSaveWritesTheResourceAndTheKeyKeepsAnExistingFile)
 }
 
 TEST(DataFiles, ReplacingWriteLeavesNoTemporaryAndFailsCleanly) {
-  char tmpl[] = "/tmp/zax-files-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string dir = tmpl;
+  std::string dir = makeTempDir("zax-files-");
+  ASSERT_FALSE(dir.empty());
   std::string file = dir + "/a.dat";
   ASSERT_TRUE(platform::writeFileReplacing(file.c_str(), "old", 3));
   ASSERT_TRUE(platform::writeFileReplacing(file.c_str(), "newer", 5));
