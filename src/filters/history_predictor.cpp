@@ -106,11 +106,12 @@ void alignPhase(const SampleRing& ring, HistoryPredictorState& s) {
   double steps = std::floor((e - d) / P);
   if (!std::isfinite(steps) || steps < 0) steps = 0;
   d += steps * P;
-  while (d + P <= e) {
+  // Rounding corrections; a few at most (at extreme magnitudes adding P changes nothing).
+  for (int fix = 0; fix < 4 && d + P <= e; ++fix) {
     d += P;
     steps += 1;
   }
-  while (steps > 0 && d > e) {
+  for (int fix = 0; fix < 4 && steps > 0 && d > e; ++fix) {
     d -= P;
     steps -= 1;
   }
@@ -325,6 +326,13 @@ void PredictV3Stage(Vec3& position) {
   const double eff = fs.targetTime + effectiveTimePast(d);
   const double frac = (eff - fs.startTime) / (fs.targetTime - fs.startTime);
   const Vec3 out = fs.start * (1 - frac) + fs.target * frac;
+  if (!std::isfinite(out.x) || !std::isfinite(out.y) || !std::isfinite(out.z)) {
+    // Source times that are not numbers (or far out of range) give no usable prediction: forget
+    // the move and leave the position as it came.
+    fs.havePrevious = false;
+    fs.startTime = fs.targetTime = 0;
+    return;
+  }
   fs.previous = out;
   fs.previousTime = eff;
   fs.havePrevious = true;
