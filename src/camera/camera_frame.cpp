@@ -9,7 +9,9 @@
 #include "host/host_lifecycle.h"
 #include "host/host_settings.h"
 #include "host/host_subsystems.h"
+#include "filters/filter_stage.h"
 #include "settings/settings_records.h"
+#include "tracking/tracking_head.h"
 
 namespace camera {
 namespace {
@@ -30,14 +32,6 @@ double orientationDistance() {
     sum += std::fabs(static_cast<double>(g_fc.hostMatrix[i]) -
                      static_cast<double>(g_fc.expectedArcadeOrientation[i]));
   return sum;
-}
-
-// Head position until the tracker manager provides one: the Static Cam position of the profile.
-void staticCamHeadPosition(double p[3]) {
-  const settings::ProfileRecord& pr = settings::liveProfile();
-  p[0] = pr.camPos[0];
-  p[1] = pr.camPos[1];
-  p[2] = pr.camPos[2];
 }
 
 // The projection divides by the head's height above the glass: a position on the glass plane (or
@@ -101,7 +95,18 @@ void setBallInputs(double ballAlong, double ballAcross) {
   g_fc.ballAcross = ballAcross;
 }
 
-void RequestHeadPosition(double p[3]) { staticCamHeadPosition(p); }
+void RequestHeadPosition(double p[3]) {
+  // The facts the tracker manager reads from this pipeline, then its one per-frame position.
+  const host::HostSettings& hs = host::hostSettings();
+  const settings::GlobalBlock& g = settings::globalBlock();
+  tracking::setFrameNumber(g_fc.frameNumber);
+  tracking::setHostCamera(g_fc.hostOwnCamera != 0, g_fc.hostCameraPosition);
+  tracking::setScreenGeometry(slantedLength(tableDimensions()),
+                              screenHeightInches(g.tvSize, hs.effectiveWidth, hs.effectiveHeight));
+  tracking::setEffectiveScreenSize(static_cast<int>(hs.effectiveWidth),
+                                   static_cast<int>(hs.effectiveHeight));
+  tracking::ComputeHeadPosition(p[0], p[1], p[2]);
+}
 
 void ComputeExpectedArcadeOrientation() {
   double e[3];
@@ -367,12 +372,14 @@ void HookCallLists(int32_t n, uint32_t type, const void* lists) {
   const bool rendererUp = s.rendererIsSetUp && s.rendererIsSetUp();
   if (!g_fc.insideSwap && rendererUp && n > 10 && lists && type == gl::kUnsignedByte &&
       std::memcmp(lists, "Fps: ", 5) == 0) {
-    const size_t suffix = std::strlen(g_fc.statusSuffix);
+    const char* text = filters::statusSuffix;
+    const size_t suffix = strnlen(text, filters::kStatusSuffixSize - 1);
     char line[kStatusSuffixSize];
     // A line that does not fit with the suffix and a terminator goes on unextended.
     if (static_cast<size_t>(n) + suffix + 1 <= sizeof line) {
       std::memcpy(line, lists, static_cast<size_t>(n));
-      std::memcpy(line + n, g_fc.statusSuffix, suffix + 1);
+      std::memcpy(line + n, text, suffix);
+      line[static_cast<size_t>(n) + suffix] = '\0';
       gl().glCallLists(n + static_cast<int32_t>(suffix), type, line);
       return;
     }

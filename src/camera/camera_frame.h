@@ -6,6 +6,7 @@
 
 namespace camera {
 
+// Buffer of the extended frame-rate line (the suffix itself is the filter stage's status text).
 constexpr int kStatusSuffixSize = 1024;
 
 // Frame camera state.
@@ -22,7 +23,6 @@ struct FrameCamera {
   int32_t forcedProjectionFrame = -1;
   int32_t hostCameraFrame = -1;
   double hostCameraPosition[3] = {};
-  char statusSuffix[kStatusSuffixSize] = " [hello]";
 
   double lastTranslatedY = 0;  // y of the host's last glTranslated (backbox placement)
   // Last head position the projection could use; replaces one on the glass plane (y = 0).

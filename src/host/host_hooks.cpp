@@ -16,6 +16,7 @@
 #include "host/host_lifecycle.h"
 #include "host/host_module.h"
 #include "host/host_subsystems.h"
+#include "host/host_wiring.h"
 #include "intercept/intercept.h"
 
 namespace host {
@@ -391,6 +392,7 @@ void registerWin32StartupSteps();
 
 void ProcessAttach(void* module) {
   setModuleHandle(module);
+  WireSubsystems();
   registerWin32StartupSteps();
   // Started through a launcher that rewrote the import table: ours injects without doing so, so
   // there is nothing to restore.

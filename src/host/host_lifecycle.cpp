@@ -196,6 +196,8 @@ bool isTableFileName(const char* name) {
 bool BeforeFileOpen(TableOpenChannel& ch, const char* name, bool playSwitch,
                     void (*hideHostWindows)()) {
   if (ch.guard || !name) return false;
+  // The reader's own opens pass straight through, whichever hook (narrow or wide) began the read.
+  if (subsystems().tableReaderBusy && subsystems().tableReaderBusy()) return false;
   if (isCommandFileName(name)) {
     step(subsystems().executeCommand, name + 4);
     return true;

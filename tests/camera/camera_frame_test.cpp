@@ -8,12 +8,14 @@
 #include "camera/camera_frame.h"
 #include "camera/camera_geometry.h"
 #include "camera/camera_tracker.h"
+#include "filters/filter_stage.h"
 #include "host/host_gl.h"
 #include "host/host_lifecycle.h"
 #include "host/host_settings.h"
 #include "host/host_subsystems.h"
 #include "recording_gl.h"
 #include "settings/settings_records.h"
+#include "tracking/tracker_manager.h"
 
 namespace {
 
@@ -44,6 +46,7 @@ class Frame : public ::testing::Test {
     host::HostSettings hs;  // arcade camera (0, 500, 650), 1024 x 768
     host::setHostSettings(hs);
     settings::globalBlock() = settings::defaultGlobalBlock();
+    tracking::resetTrackerManager();
     const double cam[3] = {0, 500, 650};
     settings::liveProfile() = settings::newDefaultProfile(cam, false);
     resetTableDimensions();
@@ -60,7 +63,9 @@ class Frame : public ::testing::Test {
   }
 
   // The host's arcade view: orthographic projection, its rotation, then its translation.
+  // Each call is a new frame: the head position is computed once per frame.
   void hostArcadeFrame(const double t[3], const float* orientation = nullptr) {
+    ++frameCamera().frameNumber;
     HookMatrixMode(gl::kProjection);
     HookLoadIdentity();
     HookOrtho(0, 1024, 0, 768, 1, 10000);
@@ -270,6 +275,7 @@ TEST_F(Frame, ForceArcadeToggleKnowsTheHostsArcadeMode) {
 }
 
 TEST_F(Frame, FrameRateLineCarriesTheStatusSuffix) {
+  std::strcpy(filters::statusSuffix, " [hello]");
   g_rendererUp = true;
   const char* ten = "Fps: 60.01";
   HookCallLists(10, gl::kUnsignedByte, ten);
