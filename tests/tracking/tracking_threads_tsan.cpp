@@ -1,0 +1,102 @@
+// Plug-in threads push while the frame thread computes head positions. Built with
+// ThreadSanitizer: any data race between the pushes, the history and the frame fails the run.
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "plugins/plugin_registry.h"
+#include "settings/settings_records.h"
+#include "tracking/sample_history.h"
+#include "tracking/tracker_manager.h"
+#include "tracking/tracking_head.h"
+
+extern "C" {
+int ZAX_push_raw_XYZ(int id, double x, double y, double z);
+int ZAX_push_raw_XYZ_2Eyes_wts(int id, double x1, double y1, double z1, double x2, double y2, double z2, double t);
+int ZAX_push_raw_cam(const double* points1, int count1, const double* points2, int count2);
+int ZAX_testing_SetCamXYZ(double x, double y, double z);
+int ZAX_push_setFrameRate(int ignored, double fps);
+}
+
+namespace {
+
+int g_failures = 0;
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "FAILED: %s\n", what);
+    ++g_failures;
+  }
+}
+
+void irStep(const tracking::IrInput& ir, tracking::TrackingInput& in, double now) {
+  // Stands in for the IR head computation: touches the input like it would.
+  in.rawPoint = {ir.points1[0], 100, ir.points1[1]};
+  in.lastUpdateMs = now;
+}
+
+}  // namespace
+
+int main() {
+  const double cam[3] = {0, 500, 650};
+  settings::liveProfile() = settings::newDefaultProfile(cam, true);
+  settings::globalBlock() = settings::defaultGlobalBlock();
+  plugins::PluginRecord tracker;
+  tracker.identifier = 7;
+  tracker.title = "T";
+  plugins::pluginRegistry().add(tracker);
+  settings::liveProfile().cameraMode = 5;
+  const double w[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  tracking::setCameraToWorld(w, true);
+  tracking::setIrHeadComputation(irStep);
+
+  constexpr int kPushes = 3000;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  threads.emplace_back([] {
+    for (int i = 0; i < kPushes; ++i) ZAX_push_raw_XYZ(7, i, 100 + i % 7, 20);
+  });
+  threads.emplace_back([] {
+    for (int i = 0; i < kPushes; ++i) ZAX_push_raw_XYZ_2Eyes_wts(7, -3, 100, 20, 3, 100, 20, i * 4.0);
+  });
+  threads.emplace_back([] {
+    const double pts[8] = {10, 20, -1, -1, -1, -1, -1, -1};
+    for (int i = 0; i < kPushes; ++i) {
+      if (i % 2)
+        ZAX_push_raw_cam(pts, 1, pts, 1);
+      else
+        tracking::handleIrReport(pts, 1, nullptr, 0);
+    }
+  });
+  threads.emplace_back([] {
+    for (int i = 0; i < kPushes; ++i) {
+      ZAX_testing_SetCamXYZ(i, 200, 30);
+      if (i % 100 == 0) ZAX_push_setFrameRate(0, (i / 100) % 3 == 0 ? 0 : 60);
+    }
+  });
+  // The frame thread: every filter type in turn, with the history reset now and then.
+  int frames = 0;
+  bool finite = true;
+  std::thread frame([&] {
+    while (!stop.load()) {
+      settings::globalBlock().filteringManual = (frames / 50) % 2;
+      settings::globalBlock().filterType = (frames / 10) % 6;
+      tracking::setFrameNumber(frames++);
+      double x, y, z;
+      tracking::ComputeHeadPosition(x, y, z);
+      finite = finite && std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+      if (frames % 97 == 0) tracking::ResetHistory();
+    }
+  });
+  for (std::thread& t : threads) t.join();
+  stop = true;
+  frame.join();
+
+  check(frames > 0, "the frame thread ran");
+  check(finite, "every head position is finite");
+  const int count = tracking::sampleHistory().withLock([](const tracking::SampleRing& r, auto&) { return r.count; });
+  check(count > 0 && count <= 200, "the history holds at most 200 samples");
+  std::printf("%d frames, %d samples stored, %d failures\n", frames, count, g_failures);
+  return g_failures == 0 ? 0 : 1;
+}
