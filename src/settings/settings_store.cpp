@@ -25,6 +25,7 @@ char g_tableName[kPathBytes] = "";
 char g_loadedPath[kPathBytes] = "";
 bool g_haveLoadedPath = false;
 bool g_fileReadSinceStart = false;
+bool g_tableFromFile = false;
 bool g_tableSavePending = false;
 bool g_xmlSaveRequested = false;
 
@@ -420,6 +421,8 @@ bool loadGlobalSettings() {
   return read;
 }
 
+bool tableProfileFromFile() { return g_tableFromFile; }
+
 void forgetLoadedTable() {
   g_haveLoadedPath = false;
   g_loadedPath[0] = '\0';
@@ -451,6 +454,7 @@ bool loadTableSettings() {
     copyProfiles(g_table, g_default);
     read = tableFallbackPath(path) && readBlockFile(path, g_table);
   }
+  g_tableFromFile = read;
   if (read) {
     g_fileReadSinceStart = true;
   } else {
@@ -615,6 +619,7 @@ void resetStore() {
   g_folder[0] = g_tableName[0] = '\0';
   forgetLoadedTable();
   g_fileReadSinceStart = false;
+  g_tableFromFile = false;
   g_tableSavePending = false;
   g_xmlSaveRequested = false;
   g_table.clear();

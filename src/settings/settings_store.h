@@ -96,6 +96,8 @@ bool loadGlobalSettings();
 // default.cfg and the table's file into the blocks and the live profile; acts only when the
 // table's settings path differs from the one loaded last. Returns true when it loaded.
 bool loadTableSettings();
+// True when the current table's profiles came from its own settings file.
+bool tableProfileFromFile();
 // Forgets the path loaded last, so the next loadTableSettings loads again.
 void forgetLoadedTable();
 // Writes a block: with a name folder\name.cfg, without the table's file (cfg\ first, the folder
