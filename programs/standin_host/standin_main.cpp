@@ -580,14 +580,54 @@ void drawBackbox(Host& h) {
   traceLine("swap backbox %d", SwapBuffers(h.backbox.dc) ? 1 : 0);
 }
 
-void writeShot(Host& h, int frame, const std::string& path, bool front) {
+// What the window shows, read through GDI: bottom row first, RGB.
+bool captureWindow(HWND wnd, int w, int ht, std::vector<std::uint8_t>* rgb) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = ht;  // bottom-up
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  HDC wdc = GetDC(wnd);
+  HDC mdc = CreateCompatibleDC(wdc);
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(mdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = bmp && bits;
+  if (ok) {
+    HGDIOBJ old = SelectObject(mdc, bmp);
+    ok = BitBlt(mdc, 0, 0, w, ht, wdc, 0, 0, SRCCOPY) != 0;
+    GdiFlush();
+    const std::uint8_t* src = static_cast<const std::uint8_t*>(bits);
+    for (std::size_t p = 0; ok && p < std::size_t(w) * ht; ++p) {
+      (*rgb)[p * 3 + 0] = src[p * 4 + 2];
+      (*rgb)[p * 3 + 1] = src[p * 4 + 1];
+      (*rgb)[p * 3 + 2] = src[p * 4 + 0];
+    }
+    SelectObject(mdc, old);
+  }
+  if (bmp) DeleteObject(bmp);
+  DeleteDC(mdc);
+  ReleaseDC(wnd, wdc);
+  return ok;
+}
+
+// Before the swap: the back buffer as OpenGL drew it. After the swap: what the window shows,
+// read through GDI, so whatever was drawn inside SwapBuffers is included.
+void writeShot(Host& h, int frame, const std::string& path, bool afterSwap) {
   const int w = int(h.reg.width), ht = int(h.reg.height);
   std::vector<std::uint8_t> pixels(std::size_t(w) * ht * 3);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(front ? GL_FRONT : GL_BACK);
-  glReadPixels(0, 0, w, ht, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-  GLenum err = glGetError();
-  if (err != GL_NO_ERROR) fail(kExitGraphics, "glReadPixels failed for screenshot %s (GL error 0x%x)", path.c_str(), err);
+  if (afterSwap) {
+    if (!captureWindow(h.main.wnd, w, ht, &pixels))
+      fail(kExitGraphics, "cannot read the main window for screenshot %s (error %lu)", path.c_str(), GetLastError());
+  } else {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, ht, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR)
+      fail(kExitGraphics, "glReadPixels failed for screenshot %s (GL error 0x%x)", path.c_str(), err);
+  }
   std::string why;
   if (!writePngRgbBottomUp(path, pixels.data(), w, ht, &why))
     fail(kExitFile, "cannot write screenshot %s: %s", path.c_str(), why.c_str());
@@ -625,10 +665,7 @@ void runFrame(Host& h, int frame, size_t* nextKey) {
   // The simulator does not look at the result (the module returns 0 for the first swap).
   traceLine("swap main %d", SwapBuffers(h.main.dc) ? 1 : 0);
   for (const ShotRequest& s : h.opt.shots)
-    if (s.frame == frame && h.opt.shotAfterSwap) {
-      makeCurrent(h.main, "main");
-      writeShot(h, frame, s.path, true);
-    }
+    if (s.frame == frame && h.opt.shotAfterSwap) writeShot(h, frame, s.path, true);
   if (h.opt.backbox) drawBackbox(h);
   if (g_trace) std::fflush(g_trace);
 }

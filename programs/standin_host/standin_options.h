@@ -25,7 +25,7 @@ struct RegistryWrite {
 struct Options {
   int frames = 10;  // 0: run until the window is closed
   std::vector<ShotRequest> shots;
-  bool shotAfterSwap = false;  // read the front buffer after SwapBuffers instead of the back buffer before
+  bool shotAfterSwap = false;  // capture the window after SwapBuffers instead of the back buffer before
   std::vector<KeyEvent> keys;
   std::string tracePath;
   std::string tablePath;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,8 @@ struct Scene {
   std::string extraArgs;
 };
 
+void PrintTo(const Scene& s, std::ostream* os) { *os << s.name; }
+
 class HostScene : public ::testing::TestWithParam<Scene> {};
 
 TEST_P(HostScene, DrawsTheTableAsTheRegistrySays) {
@@ -173,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                             {{"ArcadeMode", 1}, {"RotateDegrees", 1}, {"Width", 800}, {"Height", 600}},
                             "/PLAY --balls 3 --no-backbox"},
                       Scene{"arcade-camera", {{"ArcadeMode", 1}, {"ArcadeCameraX", 150}, {"ArcadeCameraY", 700},
-                                              {"ArcadeCameraZ", 400}}, ""}),
+                                              {"ArcadeCameraZ", 400}}, "--shot-after-swap"}),
     [](const ::testing::TestParamInfo<Scene>& i) {
       std::string n = i.param.name;
       for (char& c : n)
@@ -230,6 +233,8 @@ struct Failure {
   int code;
   const char* message;
 };
+
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.commandLine; }
 
 class Failures : public ::testing::TestWithParam<Failure> {};
 
