@@ -1,0 +1,73 @@
+/* ZAX head tracking for outside programs and tracker plug-ins.
+ *
+ * Outside programs use the module as a head tracker through the class BT:
+ *
+ *     const char* list = BT::GetTrackersList();  // name, NUL, 4-byte little-endian id; ... ; "" ends it
+ *     BT::SetTracker(id);                         // 0x8001 "WiiMote Cam", 0x8002 "ZovevUvu", or a plug-in
+ *     ZAX_Info* info = BT::GetData();             // once per frame of the program
+ *     BT::Kill();
+ *
+ * Link against ZAX.dll (an import library made from the module's .def file, or LoadLibrary and
+ * GetProcAddress). The members are exported under the Microsoft decorated names and under the
+ * GNU (mingw) names, so programs built with either compiler link.
+ *
+ * Tracker plug-ins push positions with the ZAX_push_... functions (camera-space points; times in
+ * milliseconds). A push for a tracker that is not the current one returns the current tracker's
+ * identifier (-1 when there is none) and is ignored; 0 means it was taken.
+ */
+#ifndef ZAX_TRACKER_H
+#define ZAX_TRACKER_H
+
+#include <stdint.h>
+
+#ifdef ZAX_BUILDING_MODULE
+#define ZAX_TRACKER_API
+#else
+#define ZAX_TRACKER_API __declspec(dllimport)
+#endif
+
+#pragma pack(push, 8)
+/* 72 bytes, little-endian. Head position in metres-like screen units: world position x screen
+ * height (mm) / 1000. */
+struct ZAX_Info {
+  int32_t frame;          /* incremented by each BT::GetData call */
+  int32_t unused4;
+  double headX, headY, headZ;
+  double eyeAxisX, eyeAxisY, eyeAxisZ; /* unit length */
+  double screenWidthMm;
+  double screenHeightMm;
+};
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(ZAX_Info) == 72, "ZAX_Info is 72 bytes");
+
+class ZAX_TRACKER_API BT {
+ public:
+  static const char* GetTrackersList();
+  static bool SetTracker(int id);
+  static ZAX_Info* GetData();
+  static void Kill();
+  BT& operator=(const BT& other);
+};
+
+extern "C" {
+#endif
+
+ZAX_TRACKER_API int ZAX_push_raw_XYZ(int id, double x, double y, double z);
+ZAX_TRACKER_API int ZAX_push_raw_XYZ_wts(int id, double x, double y, double z, double sourceTime);
+ZAX_TRACKER_API int ZAX_push_raw_XYZ_2Eyes(int id, double x1, double y1, double z1, double x2, double y2,
+                                           double z2);
+ZAX_TRACKER_API int ZAX_push_raw_XYZ_2Eyes_wts(int id, double x1, double y1, double z1, double x2, double y2,
+                                               double z2, double sourceTime);
+ZAX_TRACKER_API int ZAX_push_raw_cam(const double points1[8], int count1, const double points2[8], int count2);
+ZAX_TRACKER_API int ZAX_push_setFrameRate(int ignored, double fps);
+ZAX_TRACKER_API int ZAX_testing_SetCamXYZ(double x, double y, double z);
+ZAX_TRACKER_API double* ZAX_GetStaticCam(double out[3]);
+ZAX_TRACKER_API void ZAX_ReadMouse(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZAX_TRACKER_H */
