@@ -191,19 +191,20 @@ TEST(Host, ReadsTheTableFileAndSendsKeys) {
     std::string block(100000, 'x');
     t << block;
   }
-  ProcessResult r = run(q(kHost) + " --frames 3 --no-backbox --table " + q(table) + " --key 1:F2 --trace " + q(trace));
+  ProcessResult r = run(q(kHost) + " --frames 3 --no-backbox --table " + q(table) + " --key 1:F24 --trace " + q(trace));
   ASSERT_EQ(r.code, 0) << r.output;
   standin::Trace t;
   std::string err;
   ASSERT_TRUE(standin::readTrace(trace, &t, &err)) << err;
   EXPECT_EQ(t.first("table"), "100000 " + table);
-  // A key sent down reads as held (high bit) until it is sent up.
+  // A key sent down reads as held (high bit) until it is sent up. F24: no binding of the module
+  // uses it, so a module polling keys in a parallel run is not disturbed.
   std::string down = t.first("key");
-  ASSERT_EQ(down.substr(0, 10), "1 113 down") << down;
+  ASSERT_EQ(down.substr(0, 10), "1 135 down") << down;
   EXPECT_TRUE(std::stoul(down.substr(11), nullptr, 16) & 0x8000u) << down;
   ASSERT_TRUE(t.records.count("key") == 2);
   std::string up = std::next(t.records.find("key"))->second;
-  ASSERT_EQ(up.substr(0, 8), "2 113 up") << up;
+  ASSERT_EQ(up.substr(0, 8), "2 135 up") << up;
   EXPECT_FALSE(std::stoul(up.substr(9), nullptr, 16) & 0x8000u) << up;
 }
 
