@@ -40,6 +40,10 @@ decltype(&::CreateFileA) real_CreateFileA = &::CreateFileA;
 
 const HANDLE kCommandFileHandle = reinterpret_cast<HANDLE>(commandFileHandle);
 
+// Set while the real CreateFileA runs: some systems (Wine among them) implement it with the
+// intercepted CreateFileW, which must not handle the same name a second time.
+thread_local int t_insideRealNarrowOpen = 0;
+
 bool playSwitch() { return playSwitchIn(GetCommandLineA()); }
 
 BOOL CALLBACK hideIfHostWindow(HWND w, LPARAM) {
@@ -56,12 +60,15 @@ HANDLE WINAPI hook_CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURIT
                                DWORD disposition, DWORD flags, HANDLE templ) {
   if (BeforeFileOpen(narrowTableChannel(), name, playSwitch(), hideHostWindows))
     return kCommandFileHandle;
-  return real_CreateFileA(name, access, share, sa, disposition, flags, templ);
+  ++t_insideRealNarrowOpen;
+  HANDLE h = real_CreateFileA(name, access, share, sa, disposition, flags, templ);
+  --t_insideRealNarrowOpen;
+  return h;
 }
 
 HANDLE WINAPI hook_CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
                                DWORD disposition, DWORD flags, HANDLE templ) {
-  if (name) {
+  if (name && t_insideRealNarrowOpen == 0) {
     int n = WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
     char* mb = n > 0 ? static_cast<char*>(std::malloc(static_cast<size_t>(n))) : nullptr;
     if (mb) {
