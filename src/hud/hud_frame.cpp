@@ -30,10 +30,6 @@ FrameHooks& frameHooks() {
   return hooks;
 }
 
-void pollKeys() {
-  if (frameHooks().pollKeys) frameHooks().pollKeys();
-}
-
 void stereoOffset(int32_t frameNumber, bool stereoOn, double& dx, double& dy) {
   dx = dy = 0.0;
   const settings::GlobalBlock& gb = settings::globalBlock();

@@ -3,11 +3,12 @@
 // buffer-swap interception with the host's context current:
 //
 //   hud::hudBeginFrame();   // save the host's state, set up the HUD space
-//   hud::pollKeys();        // key polling and dispatch (filled in by the key bindings)
+//   pollKeys                // key polling and dispatch (the key bindings' entry)
 //   hud::drawOverlay();     // messages, plug-in overlays, menu, pictures
 //   ... renderer per-frame step ...
-//   hud::hudEndFrame();     // give the host's state back
+//   hud::hudEndFrame();     // give the host's state back (the frame counter is the pipeline's)
 //
+// In the module these are reached through host::subsystems() (see hud_wire.cpp).
 // The HUD space is 1080 units wide, y upwards from the bottom edge, HUD height H tall (see
 // hudHeight). Everything here runs on the host's rendering thread.
 #include <cstdint>
@@ -16,7 +17,6 @@ namespace hud {
 
 void hudBeginFrame();
 void hudEndFrame();
-void pollKeys();
 void drawOverlay();
 
 // --- Facts the frame reads from the host attachment and the camera pipeline ---
@@ -44,8 +44,6 @@ struct FrameHooks {
   int32_t (*frameNumber)() = nullptr;
   // True while the stereo output is switched on (3D active).
   bool (*stereoOutputOn)() = nullptr;
-  // Key polling and dispatch of the key bindings.
-  void (*pollKeys)() = nullptr;
 };
 FrameHooks& frameHooks();
 
