@@ -349,7 +349,7 @@ TEST_F(Frame, LightSystemsPlaceTheMainLight) {
   pr.lightSystem = 2;
   hostArcadeFrame(t);
   HookLightfv(gl::kLight0, gl::kPosition, hostPos);
-  const auto& q = testgl::callsNamed("glLightfv").at(0).args;
+  const std::vector<double> q = testgl::callsNamed("glLightfv").at(0).args;
   EXPECT_FLOAT_EQ(q[2], 100);
   EXPECT_FLOAT_EQ(q[3], 200);
   EXPECT_FLOAT_EQ(q[4], 300);

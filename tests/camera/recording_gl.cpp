@@ -30,7 +30,7 @@ Mat rotation(double deg, double x, double y, double z) {
   // glRotate normalises the axis.
   const double n = std::sqrt(x * x + y * y + z * z);
   x /= n; y /= n; z /= n;
-  const double r = deg * M_PI / 180, c = std::cos(r), s = std::sin(r), k = 1 - c;
+  const double r = deg * 3.14159265358979323846 / 180, c = std::cos(r), s = std::sin(r), k = 1 - c;
   Mat m = identity();
   m[0] = x * x * k + c;     m[4] = x * y * k - z * s; m[8] = x * z * k + y * s;
   m[1] = y * x * k + z * s; m[5] = y * y * k + c;     m[9] = y * z * k - x * s;

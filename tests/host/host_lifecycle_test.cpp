@@ -35,6 +35,9 @@ class Lifecycle : public ::testing::Test {
 };
 
 TEST_F(Lifecycle, RegistryDefaultsAndRotation) {
+#ifdef _WIN32
+  GTEST_SKIP() << "reads the in-memory registry of the native build";
+#endif
   ImportHostSettings();
   EXPECT_EQ(hostSettings().effectiveWidth, 1024u);
   EXPECT_EQ(hostSettings().effectiveHeight, 768u);
