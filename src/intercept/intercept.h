@@ -9,6 +9,34 @@
 // Errors are Windows system error codes, so callers (and plug-ins) can report them as such.
 // The first error inside a transaction is latched: later calls return it and commit fails with it,
 // leaving every target byte as it was.
+//
+// How a function is patched
+// - attach first follows jump stubs to the code that really runs: `jmp [slot]` (FF 25, import
+//   thunks such as user32's ShowWindow -> win32u), `jmp rel32`, `jmp rel8`, and the hot-patchable
+//   forwarder `mov edi,edi; push ebp; mov ebp,esp; pop ebp; jmp [slot]` that kernel32 uses for the
+//   functions it forwards to kernelbase (CreateFileA, ReadFile, ...). So the hook also catches callers
+//   that reach the final function by another route. A function already intercepted begins with a
+//   jmp to its hook, so a second attach to it lands on that hook and both run, the newer first; detach
+//   stacked interceptions in the reverse order.
+// - The first whole instructions covering at least 5 bytes are moved into a trampoline (relative
+//   call/jmp/jcc relocated, short branches widened) that ends with a jmp back; the function then starts
+//   with `jmp hook`. *realPointer becomes the trampoline, so the hook calls the original through it.
+// - Prologues that cannot be moved safely are refused with kErrInvalidBlock and nothing is patched:
+//   loop/loopcc/jcxz, 16-bit relative branches, ret or jmp before 5 bytes unless padding follows,
+//   a relative branch into the replaced bytes, instructions the decoder does not know.
+// - Layers: on Wine, gdi32's SwapBuffers calls opengl32's wglSwapBuffers itself, so a process that
+//   intercepts both sees one SwapBuffers call reach both hooks. Intercept one layer only. Likewise
+//   kernel32's forwarded functions are patched in kernelbase, where kernel32's other functions (and
+//   Wine's own DLLs) call them too.
+//
+// Threads: updateThread names a thread that is suspended for the duration of commit only; if it
+// stands inside bytes being replaced, its instruction pointer is moved into the matching place of
+// the trampoline (attach) or back from the trampoline into the restored function (detach). Threads
+// not named are not suspended: name every thread that may run the targets while the transaction
+// commits.
+//
+// One transaction at a time in the process: begin fails with kErrInvalidOperation while one is open,
+// and only the thread that began it may use it.
 
 namespace intercept {
 
@@ -25,5 +53,8 @@ long attach(void** realPointer, void* hook);  // *realPointer: the function on e
 long detach(void** realPointer, void* hook);  // *realPointer: the trampoline on entry, the function after commit
 long commit();
 long abort();
+
+// The address attach would patch for `function`, after following its jump stubs. No transaction needed.
+void* findTarget(void* function);
 
 }  // namespace intercept

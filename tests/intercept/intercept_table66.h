@@ -1,0 +1,23 @@
+#pragma once
+// The module's 66 intercepted functions in attach order, with signature-free pass-through hooks:
+// hook k jumps through real[k], so the process keeps working whatever calls them while attached.
+
+#include <cstddef>
+
+namespace intercept_test {
+
+struct TableRow {
+  const char* dll;
+  const char* name;
+};
+
+constexpr size_t kTableRows = 66;
+extern const TableRow kTable[kTableRows];
+
+// Loads the DLLs and fills real[] with the exported addresses; false if one is missing.
+bool loadTable(void* real[kTableRows]);
+// The pass-through hook for row k; it jumps through passThroughReal[k].
+void* passThroughHook(size_t k);
+extern "C" void* passThroughReal[kTableRows];
+
+}  // namespace intercept_test
