@@ -39,22 +39,27 @@ void saveChangedSettings() { settings::saveChangedFiles(); }
 void resetHistory() { tracking::ResetHistory(); }
 void setHoldModeTracking() { tracking::setHoldMode(0); }
 
+template <typename F>
+void fill(F*& entry, F* fn) {
+  if (!entry) entry = fn;  // a subsystem that wired itself keeps its own entry
+}
+
 }  // namespace
 
 void WireSubsystems() {
   static const std::string folder = platform::moduleFolder();
   settings::setModuleFolder(folder.c_str());
   Subsystems& s = subsystems();
-  s.loadSettingsFiles = loadSettingsFiles;
-  s.readTableFile = readTableFile;
-  s.tableReaderBusy = table::readerOwnsFileOpen;
-  s.syncProfile = settings::syncProfile;
-  s.saveTableXmlIfRequested = settings::saveTableXmlIfRequested;
-  s.clearSettingsSaved = clearSettingsSaved;
-  s.saveChangedSettings = saveChangedSettings;
-  s.resetHistory = resetHistory;
-  s.setHoldModeTracking = setHoldModeTracking;
-  s.activateModeTracker = tracking::ActivateModeTracker;
+  fill(s.loadSettingsFiles, loadSettingsFiles);
+  fill(s.readTableFile, readTableFile);
+  fill(s.tableReaderBusy, table::readerOwnsFileOpen);
+  fill(s.syncProfile, settings::syncProfile);
+  fill(s.saveTableXmlIfRequested, settings::saveTableXmlIfRequested);
+  fill(s.clearSettingsSaved, clearSettingsSaved);
+  fill(s.saveChangedSettings, saveChangedSettings);
+  fill(s.resetHistory, resetHistory);
+  fill(s.setHoldModeTracking, setHoldModeTracking);
+  fill(s.activateModeTracker, tracking::ActivateModeTracker);
 }
 
 }  // namespace host
