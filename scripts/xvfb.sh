@@ -6,7 +6,7 @@ zax_start_xvfb() {
   done
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   ZAX_XVFB_PID=$!
-  trap 'kill $ZAX_XVFB_PID 2>/dev/null; wineserver -k 2>/dev/null || true' EXIT
+  trap 'kill $ZAX_XVFB_PID 2>/dev/null || true' EXIT
   export DISPLAY=":$n"
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.1; done
   echo "xvfb: display :$n did not come up" >&2
