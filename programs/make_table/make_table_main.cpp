@@ -13,19 +13,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_table <out.fpt> [--big <count> <bytes>] [--lzo-table-data]\n");
     return 2;
   }
-  maketable::TableSpec spec = maketable::sampleTable();
+  maketable::TableSpec layout = maketable::sampleTable();
   for (int i = 2; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--big") && i + 2 < argc) {
-      spec = maketable::bigTable(std::atoi(argv[i + 1]), static_cast<size_t>(std::atol(argv[i + 2])));
+      layout = maketable::bigTable(std::atoi(argv[i + 1]), static_cast<size_t>(std::atol(argv[i + 2])));
       i += 2;
     } else if (!std::strcmp(argv[i], "--lzo-table-data")) {
-      spec.compressTableData = true;
+      layout.compressTableData = true;
     } else {
       std::fprintf(stderr, "make_table: unknown argument %s\n", argv[i]);
       return 2;
     }
   }
-  std::string err = maketable::writeTable(spec, argv[1]);
+  std::string err = maketable::writeTable(layout, argv[1]);
   if (!err.empty()) {
     std::fprintf(stderr, "make_table: %s\n", err.c_str());
     return 1;

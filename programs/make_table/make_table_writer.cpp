@@ -195,22 +195,22 @@ TableSpec bigTable(int count, size_t bytesEach) {
   return t;
 }
 
-std::string writeTable(const TableSpec& spec, const std::string& path) {
+std::string writeTable(const TableSpec& layout, const std::string& path) {
   std::vector<uint8_t> data;
-  const uint32_t t0 = spec.firstTag;
-  record(data, t0, i32(spec.width));
-  record(data, t0 + 1, i32(spec.length));
-  record(data, t0 + 2, i32(spec.glassB));
-  record(data, t0 + 3, i32(spec.glassA));
+  const uint32_t t0 = layout.firstTag;
+  record(data, t0, i32(layout.width));
+  record(data, t0 + 1, i32(layout.length));
+  record(data, t0 + 2, i32(layout.glassB));
+  record(data, t0 + 3, i32(layout.glassA));
   uint32_t fifth;
-  std::memcpy(&fifth, &spec.fifth, 4);
+  std::memcpy(&fifth, &layout.fifth, 4);
   record(data, t0 + 4, i32(static_cast<int32_t>(fifth)));
   record(data, t0 + 0x40, i32(7));  // a value the reader ignores
-  record(data, t0 + 0xFAF21012u, i32(spec.backboxWidth));
-  record(data, t0 + 0xFF011012u, i32(spec.backboxHeight));
-  if (!spec.script.empty()) {
-    std::vector<uint8_t> s = i32(static_cast<int32_t>(spec.script.size()));
-    std::vector<uint8_t> c = lzo(reinterpret_cast<const uint8_t*>(spec.script.data()), spec.script.size());
+  record(data, t0 + 0xFAF21012u, i32(layout.backboxWidth));
+  record(data, t0 + 0xFF011012u, i32(layout.backboxHeight));
+  if (!layout.script.empty()) {
+    std::vector<uint8_t> s = i32(static_cast<int32_t>(layout.script.size()));
+    std::vector<uint8_t> c = lzo(reinterpret_cast<const uint8_t*>(layout.script.data()), layout.script.size());
     s.insert(s.end(), c.begin(), c.end());
     record(data, 0x4F5A4C7Au, s);  // "zLZO"
   }
@@ -230,9 +230,9 @@ std::string writeTable(const TableSpec& spec, const std::string& path) {
     if (FAILED(root->CreateStorage(L"Future Pinball", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &fp))) {
       error = "CreateStorage failed";
     } else {
-      if (!writeStream(fp, "Table Data", spec.compressTableData ? zlzo(data) : data)) error = "Table Data";
+      if (!writeStream(fp, "Table Data", layout.compressTableData ? zlzo(data) : data)) error = "Table Data";
       uint32_t imageTag = 0x00B0C0D0u;
-      for (const ImageSpec& img : spec.images) {
+      for (const ImageSpec& img : layout.images) {
         if (!error.empty()) break;
         if (!writeStream(fp, img.streamName, imageStream(img, imageTag++))) error = img.streamName;
       }

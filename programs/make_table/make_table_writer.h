@@ -35,7 +35,7 @@ std::vector<uint8_t> makeBmp(int w, int h, uint32_t seed);
 // A ZIP archive of stored entries.
 std::vector<uint8_t> makeStoredZip(const std::vector<std::pair<std::string, std::string>>& entries);
 
-// Writes spec to path. Returns an empty string on success, else what failed.
-std::string writeTable(const TableSpec& spec, const std::string& path);
+// Writes layout to path. Returns an empty string on success, else what failed.
+std::string writeTable(const TableSpec& layout, const std::string& path);
 
 }  // namespace maketable

@@ -73,10 +73,10 @@ TEST(ModelviewTracker, RotationUsesTheAxisAsGiven) {
 }
 
 TEST(HostMaterial, FrontAndBackRecords) {
-  const float diffuse[4] = {0.1f, 0.2f, 0.3f, 0.4f}, shine = 32, spec[4] = {1, 1, 1, 1};
+  const float diffuse[4] = {0.1f, 0.2f, 0.3f, 0.4f}, shine = 32, specular[4] = {1, 1, 1, 1};
   RecordMaterial(0x404 /* GL_FRONT */, gl::kDiffuse, diffuse);
   RecordMaterial(gl::kBack, gl::kShininess, &shine);
-  RecordMaterial(0x408 /* GL_FRONT_AND_BACK */, gl::kSpecular, spec);
+  RecordMaterial(0x408 /* GL_FRONT_AND_BACK */, gl::kSpecular, specular);
   EXPECT_FLOAT_EQ(hostMaterial().front.diffuse[2], 0.3f);
   EXPECT_FLOAT_EQ(hostMaterial().back.shininess, 32);
   EXPECT_FLOAT_EQ(hostMaterial().front.specular[0], 1);

@@ -40,10 +40,10 @@ void collect(void* user, const table::TableImage& img) {
 class GeneratedTable : public ::testing::TestWithParam<bool> {};
 
 TEST_P(GeneratedTable, ReadsBackEverything) {
-  maketable::TableSpec spec = maketable::sampleTable();
-  spec.compressTableData = GetParam();
+  maketable::TableSpec layout = maketable::sampleTable();
+  layout.compressTableData = GetParam();
   std::string path = tempPath(GetParam() ? "ZaxGenerated.Lzo.fpt" : "ZaxGenerated.fpt");
-  ASSERT_EQ(maketable::writeTable(spec, path), "");
+  ASSERT_EQ(maketable::writeTable(layout, path), "");
 
   g_script.clear();
   table::setScriptConsumer(table::kScriptAnimationSequences, animationConsumer);
@@ -52,14 +52,14 @@ TEST_P(GeneratedTable, ReadsBackEverything) {
   EXPECT_EQ(table::lastReadStatus().cfb, table::CfbError::None) << table::cfbErrorText(table::lastReadStatus().cfb);
 
   const table::TableValues& v = table::tableValues();
-  EXPECT_EQ(v.width, spec.width);
-  EXPECT_EQ(v.length, spec.length);
-  EXPECT_EQ(v.glassB, spec.glassB);
-  EXPECT_EQ(v.glassA, spec.glassA);
-  EXPECT_DOUBLE_EQ(v.fifth, spec.fifth);
-  EXPECT_EQ(v.backboxWidth, spec.backboxWidth);
-  EXPECT_EQ(v.backboxHeight, spec.backboxHeight);
-  ASSERT_EQ(g_script, std::vector<std::string>{spec.script});
+  EXPECT_EQ(v.width, layout.width);
+  EXPECT_EQ(v.length, layout.length);
+  EXPECT_EQ(v.glassB, layout.glassB);
+  EXPECT_EQ(v.glassA, layout.glassA);
+  EXPECT_DOUBLE_EQ(v.fifth, layout.fifth);
+  EXPECT_EQ(v.backboxWidth, layout.backboxWidth);
+  EXPECT_EQ(v.backboxHeight, layout.backboxHeight);
+  ASSERT_EQ(g_script, std::vector<std::string>{layout.script});
   EXPECT_EQ(table::tableName(), GetParam() ? "ZaxGenerated.Lzo" : "ZaxGenerated");
   EXPECT_EQ(table::scriptPhysicsXml(),
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<document>\r\n  <ball mass=\"1.0\" friction=\"0.15\"/>\r\n"
@@ -69,19 +69,19 @@ TEST_P(GeneratedTable, ReadsBackEverything) {
   table::ImageScanResult r = table::ScanTableImages(collect, &seen);
   EXPECT_EQ(r.cfb, table::CfbError::None);
   ASSERT_EQ(seen.names, (std::vector<std::string>{"Wood-ColorMap", "Wood-NormalMap", "Bumper"}));
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(seen.bytes[i], spec.images[i].bytes) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(seen.bytes[i], layout.images[i].bytes) << i;
   EXPECT_TRUE(seen.archives[0].empty());
   ASSERT_FALSE(seen.archives[2].empty());
-  EXPECT_EQ(std::vector<uint8_t>(spec.images[2].bytes.begin() + 23, spec.images[2].bytes.end()), seen.archives[2]);
+  EXPECT_EQ(std::vector<uint8_t>(layout.images[2].bytes.begin() + 23, layout.images[2].bytes.end()), seen.archives[2]);
   DeleteFileA(path.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(TableDataStream, GeneratedTable, ::testing::Values(false, true));
 
 TEST(GeneratedTable, ManyImagesInRegularSectors) {
-  maketable::TableSpec spec = maketable::bigTable(40, 20000);
+  maketable::TableSpec layout = maketable::bigTable(40, 20000);
   std::string path = tempPath("ZaxGeneratedBig.fpt");
-  ASSERT_EQ(maketable::writeTable(spec, path), "");
+  ASSERT_EQ(maketable::writeTable(layout, path), "");
   table::ReadTableFile(path.c_str());
   EXPECT_EQ(table::lastReadStatus().cfb, table::CfbError::None);
   Seen seen;
@@ -92,6 +92,6 @@ TEST(GeneratedTable, ManyImagesInRegularSectors) {
   // Directory order: "Image 1".."Image 9" before "Image 10".
   EXPECT_EQ(seen.names[0], "Picture1");
   EXPECT_EQ(seen.names[9], "Picture10");
-  EXPECT_EQ(seen.bytes[9], spec.images[9].bytes);
+  EXPECT_EQ(seen.bytes[9], layout.images[9].bytes);
   DeleteFileA(path.c_str());
 }
