@@ -94,6 +94,8 @@ int main() {
   frame.join();
 
   check(frames > 0, "the frame thread ran");
+  // The frame thread may have reset the history after the last push; one more push must land.
+  ZAX_push_raw_XYZ(7, 1, 100, 20);
   check(finite, "every head position is finite");
   const int count = tracking::sampleHistory().withLock([](const tracking::SampleRing& r, auto&) { return r.count; });
   check(count > 0 && count <= 200, "the history holds at most 200 samples");
