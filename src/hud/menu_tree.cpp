@@ -1,0 +1,157 @@
+// Builds the menu tree once and registers its root and home lists with the navigation.
+#include "hud/menu_tree.h"
+
+#include <deque>
+
+#include "hud/menu_nav.h"
+#include "hud/menu_tree_internal.h"
+
+namespace hud {
+namespace tree {
+
+namespace {
+std::deque<std::string>& kept() {
+  static std::deque<std::string> texts;  // a deque keeps its elements in place
+  return texts;
+}
+MenuTree* g_building = nullptr;
+}  // namespace
+
+const char* keep(const std::string& text) {
+  kept().push_back(text);
+  return kept().back().c_str();
+}
+
+const char* valueText(const char* label, const char* conversion, const char* preview) {
+  std::string s;
+  if (preview) s += std::string("#@") + preview;
+  s += std::string("#-") + label + ":#r165##+ #cfff#" + conversion;
+  return keep(s);
+}
+const char* switchText(const char* label, const char* preview) {
+  return valueText(label, "%s", preview);
+}
+const char* sectionText(const char* name) {
+  return keep(std::string("\\-7#2\\#caaa##-") + name + "#m350#");
+}
+const char* titleText(const char* name) { return keep(std::string(name) + "#m350#"); }
+const char* subText(const char* name) { return keep(std::string("#cfff#") + name + "#m350#"); }
+
+const char* const* valueArray(std::initializer_list<const char*> values) {
+  const char** a = new const char*[values.size()];
+  size_t i = 0;
+  for (const char* v : values) a[i++] = v;
+  return a;
+}
+
+MenuList* listArray(std::initializer_list<MenuList> lists) {
+  MenuList* a = new MenuList[lists.size()];
+  size_t i = 0;
+  for (MenuList l : lists) a[i++] = l;
+  return a;
+}
+
+void recordList(const char* name, MenuList list) {
+  if (g_building) g_building->all.push_back({name, list});
+}
+
+ListBuilder& ListBuilder::info(const char* text, bool (*hook)()) {
+  return add(new CMenuInfo(text), hook);
+}
+ListBuilder& ListBuilder::section(const char* name, bool (*hook)()) {
+  return info(sectionText(name), hook);
+}
+ListBuilder& ListBuilder::back(const char* text) { return add(new CMenuBack(text)); }
+ListBuilder& ListBuilder::action(const char* text, void (*fn)(int), const char* help) {
+  return add(new CMenuBack(text, fn, help));
+}
+ListBuilder& ListBuilder::sub(const char* text, MenuList child, const char* help,
+                              bool (*hook)()) {
+  return add(new CMenuSubMenu(text, child, help), hook);
+}
+ListBuilder& ListBuilder::value(const char* text, double* v, double step, double fast,
+                                const char* help, bool (*hook)()) {
+  return add(new CMenuValue(text, 'd', v, step, fast, help), hook);
+}
+ListBuilder& ListBuilder::sw(const char* text, int* sel, std::initializer_list<const char*> values,
+                             const char* help, bool (*hook)()) {
+  return add(new CMenuSwitchMenu(text, valueArray(values), static_cast<int>(values.size()), sel,
+                                 nullptr, help),
+             hook);
+}
+
+MenuList ListBuilder::finish(CMenuBase* terminator) {
+  rows_.push_back(terminator);
+  MenuList list = new CMenuBase*[rows_.size()];
+  for (size_t i = 0; i < rows_.size(); ++i) list[i] = rows_[i];
+  recordList(name_, list);
+  return list;
+}
+MenuList ListBuilder::end() { return finish(new CMenuLast()); }
+MenuList ListBuilder::change(void (*fn)(int)) { return finish(new CMenuChange(fn)); }
+
+void appendSettingsBlock(ListBuilder& b, const char* copyText, const char* resetSessionHelp) {
+  b.info("\\0#2\\#caaa##-Settings#m350#")
+      .info("\\0#2\\#-*Note: #r45#Current table changes are saved #cccc#automatically")
+      .info("\\2#0\\#r45##-and loaded each time you start session")
+      .action("Reset Session#m350#", actResetSession, resetSessionHelp)
+      .action("Reset to default#m350#", actResetToDefault)
+      .action("Save as default#m350#", actSaveAsDefault)
+      .action(copyText, actCopySettings);
+}
+
+}  // namespace tree
+
+namespace {
+const char* g_pluginValues[kMaxPluginMenus] = {"No Plugins"};
+MenuList g_pluginLists[kMaxPluginMenus] = {};
+int g_pluginMenus = 0;  // plug-in values added so far
+}  // namespace
+
+MenuTree& buildMenuTree() {
+  static MenuTree* tree = nullptr;
+  if (tree) return *tree;
+  tree = new MenuTree();
+  tree::g_building = tree;
+  tree::buildLightingPages(*tree);
+  tree::buildConfigPages(*tree);
+  tree::buildBasicMenu(*tree);
+  tree::buildRootPages(*tree);
+  tree::g_building = nullptr;
+  return *tree;
+}
+
+bool registerMenuTree() {
+  MenuTree& t = buildMenuTree();
+  if (rootListCount == 0) {
+    for (MenuList l : t.roots)
+      if (addRootList(l) < 0) return false;
+  }
+  MenuHomeLists& h = menuHomeLists();
+  h.nonArcade = t.nonArcade;
+  h.basic = t.basic;
+  h.wiimoteCalibration = t.calibration;
+  h.threePoints = t.threePoints;
+  h.calibrationBoard = t.calibrationBoard;
+  return rootListCount >= 5 && rootLists[0] == t.roots[0];
+}
+
+int addPluginMenu(const char* name, MenuList list) {
+  MenuTree& t = buildMenuTree();
+  if (!name || !list || g_pluginMenus >= kMaxPluginMenus || !t.pluginSwitch) return -1;
+  int index = g_pluginMenus++;
+  g_pluginValues[index] = name;
+  g_pluginLists[index] = list;
+  t.pluginSwitch->values = g_pluginValues;
+  t.pluginSwitch->lists = g_pluginLists;
+  t.pluginSwitch->lastIndex = g_pluginMenus - 1;
+  return index;
+}
+
+namespace tree {
+// The "Plugins" switch's arrays (the first entry is "No Plugins" until a plug-in adds a menu).
+const char** pluginSwitchValues() { return g_pluginValues; }
+MenuList* pluginSwitchLists() { return g_pluginLists; }
+}  // namespace tree
+
+}  // namespace hud

@@ -1,0 +1,149 @@
+#pragma once
+// The menu tree: every item list of the configuration menu, built once, with the settings each row
+// edits, the visibility hooks (some of which reconcile a proxy value with the settings it stands
+// for), the actions and the change notifications. registerMenuTree puts the camera-mode root lists
+// and the home lists into the menu's navigation state.
+#include <vector>
+
+#include "hud/menu_items.h"
+
+namespace hud {
+
+// Values the menu edits that no settings record stores. Proxies start "not set" (below -2.9).
+struct MenuTreeState {
+  // Basic menu proxies and the value each had at the previous reconciliation.
+  double brightness = -4, brightnessPrev = -4;
+  double dayNight = -4, dayNightPrev = -4;
+  double reflections = -4, reflectionsPrev = -4;
+  double reflectionsRatio = 0.75;  // r of the brightness proxy
+  int lightMode = -4, lightModePrev = -4;
+  int bloom = -4, bloomPrev = -4;
+  int ssao = 0, ssaoPrev = -4;
+  double aspect = -3, aspectPrev = -3;
+  int menuType = -1;
+  int lightPreset = -4, lightPresetPrev = -4;
+
+  // Tracked cam position shown read-only (refreshed when drawn).
+  double trackedCam[3] = {0, 0, 0};
+  // Physical camera position in inches, kept in step with the profile's camera position.
+  double physicalCam[3] = {0, 0, 0};
+  // Wiimote IR sensitivity index (0-7), sent to both cameras when it changes.
+  int wiiSensitivity = 3, wiiSensitivitySent = 3;
+  // Calibration board LED positions p2, p3, p4 (x, y), camera-space units.
+  double boardLeds[6] = {0, 0, 0, 0, 0, 0};
+  // Filter tester switches (mirrored into the tester's settings).
+  int showDots = 0, fakeCam = 0;
+  // Material editor values of the height-map shader (the renderer reads them).
+  int mtlTexture = 0;
+  double mtlHeightMapScale = 0, mtlHeightMapBias = 0, mtlShininess = 0, mtlSpecularLevel = 0,
+         mtlSpecularBalance = 0, mtlSpecularColor[3] = {0, 0, 0};
+  int drawMode = 0;
+  // Read-only rows: copies refreshed each time the row is drawn.
+  int glslProgramChangesShown = 0;
+  double measuredFrameRateShown = 0;
+  // The three animation sequences of the sequence editor.
+  AnimSequence anim[3];
+  // "Plugins" switch selection.
+  int pluginSelection = 0;
+};
+MenuTreeState& menuTreeState();
+// Proxies back to "not set" (the copy actions and the one-time start do this).
+void resetBasicMenuProxies();
+
+// Entry points of subsystems built elsewhere. Each stays null until its subsystem fills it; a null
+// entry point makes the row's action do nothing.
+struct MenuTreeHooks {
+  // Wiimote layer: swap the two cameras; send sensitivity preset n to both; apply the camera
+  // settings and write the camera file.
+  void (*swapCams)() = nullptr;
+  void (*sendIrSensitivity)(int index) = nullptr;
+  void (*writeCameraFile)() = nullptr;
+  // Three-point setup: take the next point ("Set Point").
+  void (*setPoint)() = nullptr;
+  // Three-point transform solved again before the global block is saved by a page change.
+  void (*resolveThreePoints)() = nullptr;
+  // Camera pipeline: re-apply the profile to the camera and renderer state.
+  void (*reapplyProfile)() = nullptr;
+  // Backbox placement update after its settings changed.
+  void (*updateBackboxPlacement)() = nullptr;
+  // New Renderer: running in this process.
+  bool (*newRendererRunning)() = nullptr;
+  // Renderer: number of GLSL program changes.
+  int (*glslProgramChanges)() = nullptr;
+  // Animation sequencer: "Load tableName.seq" / "Save tableName.seq".
+  void (*loadSequences)() = nullptr;
+  void (*saveSequences)() = nullptr;
+  // Stereo output: writes its record when the stereo settings changed.
+  void (*stereoSettingsChanged)() = nullptr;
+};
+MenuTreeHooks& menuTreeHooks();
+
+// Variables a plug-in (menu id 16385) registered through its menu rows; null until captured.
+struct PluginEffectVars {
+  int* bloomEnabled = nullptr;
+  double* bloomGamma = nullptr;
+  double* bloomBlurScale = nullptr;
+  double* bloomBlurStrength = nullptr;
+  double* bloomBlurAmount = nullptr;
+  int* aoMode = nullptr;
+  int* aoType = nullptr;
+};
+PluginEffectVars& pluginEffectVars();
+
+// The lists, by name (inline lists included), for the plug-in exports and the tests.
+struct NamedList {
+  const char* name;
+  MenuList list;
+};
+struct MenuTree {
+  MenuList roots[5] = {};  // OFF, Future Pinball, Static Cam, WiiMote Cam, ZovevUvu
+  MenuList nonArcade = nullptr, basic = nullptr;
+  MenuList lights = nullptr, postPre = nullptr, postBasic = nullptr, backbox = nullptr;
+  MenuList tableLighting1 = nullptr, tableLighting2 = nullptr;
+  MenuList config = nullptr, options = nullptr, reality = nullptr, stereo = nullptr;
+  MenuList snapshot = nullptr, playerTracking = nullptr, filterTester = nullptr;
+  MenuList redefineKeys = nullptr, plugins = nullptr, addons = nullptr;
+  MenuList configKick = nullptr, configTrails = nullptr, animSequencer = nullptr;
+  MenuList dev = nullptr, about = nullptr;
+  MenuList calibrationBoard = nullptr, calibration = nullptr, threePoints = nullptr;
+  MenuList newRendererQuestion = nullptr;
+  // The "Plugins" switch: plug-ins add values and inline lists to it.
+  CMenuSwitchSubmenu* pluginSwitch = nullptr;
+  std::vector<NamedList> all;  // every list built, named
+};
+// Builds the tree on the first call; later calls return the same lists.
+MenuTree& buildMenuTree();
+// Builds the tree when needed, adds the five camera-mode root lists when the menu has none and
+// sets the home lists. Returns false when the root lists could not be added.
+bool registerMenuTree();
+
+// Values of the "Plugins" switch (plug-ins append up to this many).
+inline constexpr int kMaxPluginMenus = 32;
+// Adds a plug-in's list as a value of the "Plugins" switch (the first replaces "No Plugins");
+// returns its index, -1 when full.
+int addPluginMenu(const char* name, MenuList list);
+
+// Visibility hooks and proxies (the rows call them; exposed for the wiring and the tests).
+bool arcadeModeInEffect();
+bool hookBrightnessProxy();
+bool hookDayNightProxy();
+bool hookReflectionsProxy();
+bool hookModeProxy();
+bool hookAspectProxy();
+bool hookMenuTypeProxy();
+bool hookLightPresetMatcher();
+bool hookLightSystemGuard();
+bool hookBloomPresetMatcher();
+bool hookAmbientOcclusionMirror();
+
+// Actions and notifications.
+void cabinetUpdate(int selectedIndex);
+void lightsReset(int key);
+void postProcessingReset(int key);
+
+// The conversions of the unit rows.
+double inchesToUnit(double inches, const char* unitText);
+double centimetresToUnit(double cm, const char* unitText);
+double hostToUnit(double hostValue, const char* unitText);
+
+}  // namespace hud
