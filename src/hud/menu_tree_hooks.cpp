@@ -16,9 +16,19 @@
 namespace hud {
 
 namespace {
-MenuTreeState g_state;
-MenuTreeHooks g_hooks;
-PluginEffectVars g_effects;
+// Function-local, so the tree may be built during static initialisation of the module.
+MenuTreeState& stateStorage() {
+  static MenuTreeState s;
+  return s;
+}
+MenuTreeHooks& hooksStorage() {
+  static MenuTreeHooks h;
+  return h;
+}
+PluginEffectVars& effectsStorage() {
+  static PluginEffectVars e;
+  return e;
+}
 
 double clampd(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
 bool finite(double v) { return std::isfinite(v); }
@@ -33,7 +43,7 @@ bool takeUserValue(double proxy, double prev) {
 }
 bool takeUserChoice(int proxy, int prev) { return proxy >= 0 && proxy != prev; }
 
-bool nrRunning() { return g_hooks.newRendererRunning && g_hooks.newRendererRunning(); }
+bool nrRunning() { return hooksStorage().newRendererRunning && hooksStorage().newRendererRunning(); }
 
 // Light presets: Size, Diffuse, Specular, Ambient, main constant, linear, quadratic, table
 // constant, linear, quadratic.
@@ -100,12 +110,12 @@ GlobalRange g_backboxRange{212, 220, {}};
 int g_lightSystemPrev = -1;
 }  // namespace
 
-MenuTreeState& menuTreeState() { return g_state; }
-MenuTreeHooks& menuTreeHooks() { return g_hooks; }
-PluginEffectVars& pluginEffectVars() { return g_effects; }
+MenuTreeState& menuTreeState() { return stateStorage(); }
+MenuTreeHooks& menuTreeHooks() { return hooksStorage(); }
+PluginEffectVars& pluginEffectVars() { return effectsStorage(); }
 
 void resetBasicMenuProxies() {
-  MenuTreeState& s = g_state;
+  MenuTreeState& s = stateStorage();
   s.brightness = s.brightnessPrev = -4;
   s.dayNight = s.dayNightPrev = -4;
   s.reflections = s.reflectionsPrev = -4;
@@ -118,17 +128,12 @@ void resetBasicMenuProxies() {
   s.lightPreset = s.lightPresetPrev = -4;
 }
 
-void resetTreeSnapshots() {
-  g_stereoRange.taken = g_postRange.taken = g_snapshotRange.taken = g_backboxRange.taken = false;
-  g_lightSystemPrev = -1;
-}
-
 bool arcadeModeInEffect() {
   return G().forceArcadeMode != 0 || !camera::frameCamera().hostOwnCamera;
 }
 
 bool hookBrightnessProxy() {
-  MenuTreeState& s = g_state;
+  MenuTreeState& s = stateStorage();
   settings::ProfileRecord& p = P();
   double b = takeUserValue(s.brightness, s.brightnessPrev) ? s.brightness : p.lightDiffuse - 1;
   if (!finite(b)) b = 0;
@@ -141,7 +146,7 @@ bool hookBrightnessProxy() {
 }
 
 bool hookDayNightProxy() {
-  MenuTreeState& s = g_state;
+  MenuTreeState& s = stateStorage();
   settings::ProfileRecord& p = P();
   double b;
   if (takeUserValue(s.dayNight, s.dayNightPrev)) {
@@ -163,7 +168,7 @@ bool hookDayNightProxy() {
 }
 
 bool hookReflectionsProxy() {
-  MenuTreeState& s = g_state;
+  MenuTreeState& s = stateStorage();
   settings::ProfileRecord& p = P();
   double b;
   if (takeUserValue(s.reflections, s.reflectionsPrev)) {
@@ -186,7 +191,7 @@ bool hookReflectionsProxy() {
 }
 
 bool hookModeProxy() {
-  MenuTreeState& s = g_state;
+  MenuTreeState& s = stateStorage();
   settings::ProfileRecord& p = P();
   if (p.cameraMode < 2) p.cameraMode = 2;
   if (takeUserChoice(s.lightMode, s.lightModePrev)) {
@@ -211,7 +216,7 @@ bool hookModeProxy() {
 
 bool hookAspectProxy() {
   if (!arcadeModeInEffect()) return false;
-  MenuTreeState& s = g_state;
+  MenuTreeState& s = stateStorage();
   settings::ProfileRecord& p = P();
   double v;
   if (takeUserValue(s.aspect, s.aspectPrev)) v = s.aspect;
@@ -225,14 +230,14 @@ bool hookAspectProxy() {
 }
 
 bool hookMenuTypeProxy() {
-  MenuTreeState& s = g_state;
+  MenuTreeState& s = stateStorage();
   if (s.menuType == -1) s.menuType = 1 - (G().basicMenu ? 1 : 0);
   else G().basicMenu = s.menuType > 0 ? 0 : 1;
   return true;
 }
 
 bool hookLightPresetMatcher() {
-  MenuTreeState& s = g_state;
+  MenuTreeState& s = stateStorage();
   settings::ProfileRecord& p = P();
   if (s.lightPreset >= 1 && s.lightPreset <= 5 && s.lightPreset != s.lightPresetPrev) {
     for (int i = 0; i < 10; ++i) *lightPresetField(p, i) = kLightPresets[s.lightPreset - 1][i];
@@ -269,11 +274,11 @@ bool hookLightSystemGuard() {
 }
 
 bool hookBloomPresetMatcher() {
-  PluginEffectVars& v = g_effects;
+  PluginEffectVars& v = effectsStorage();
   if (!v.bloomEnabled || !v.bloomGamma || !v.bloomBlurScale || !v.bloomBlurStrength ||
       !v.bloomBlurAmount)
     return false;
-  MenuTreeState& s = g_state;
+  MenuTreeState& s = stateStorage();
   double* vals[4] = {v.bloomGamma, v.bloomBlurScale, v.bloomBlurStrength, v.bloomBlurAmount};
   if (s.bloom >= 0 && s.bloom <= 3 && s.bloom != s.bloomPrev) {
     *v.bloomEnabled = static_cast<int>(kBloomPresets[s.bloom][0]);
@@ -295,9 +300,9 @@ bool hookBloomPresetMatcher() {
 }
 
 bool hookAmbientOcclusionMirror() {
-  PluginEffectVars& v = g_effects;
+  PluginEffectVars& v = effectsStorage();
   if (!v.aoMode || !v.aoType) return false;
-  MenuTreeState& s = g_state;
+  MenuTreeState& s = stateStorage();
   if (s.ssaoPrev >= 0 && s.ssao != s.ssaoPrev) *v.aoType = std::clamp(s.ssao, 0, 8);
   s.ssao = s.ssaoPrev = std::clamp(*v.aoType, 0, 8);
   return true;
@@ -319,7 +324,7 @@ bool hookNewRendererActive() { return nrRunning(); }
 bool hookNewRendererInactive() { return !nrRunning(); }
 bool hookFrameRateManual() { return G().setFramerateManual == 1; }
 bool hookFrameRateAuto() {
-  g_state.measuredFrameRateShown = G().predict3CurrentFrameRate;
+  stateStorage().measuredFrameRateShown = G().predict3CurrentFrameRate;
   return G().setFramerateManual != 1;
 }
 int clampedUseSetting() {
@@ -345,35 +350,35 @@ bool hookForceArcadeAvailable() {
 }
 bool hookTrackedCam() {
   tracking::Vec3 w = tracking::trackingInputSnapshot().worldPoint;
-  g_state.trackedCam[0] = w.x;
-  g_state.trackedCam[1] = w.y;
-  g_state.trackedCam[2] = w.z;
+  stateStorage().trackedCam[0] = w.x;
+  stateStorage().trackedCam[1] = w.y;
+  stateStorage().trackedCam[2] = w.z;
   return true;
 }
 bool hookSensitivity() {
-  MenuTreeState& s = g_state;
+  MenuTreeState& s = stateStorage();
   s.wiiSensitivity = std::clamp(s.wiiSensitivity, 0, 7);
-  if (s.wiiSensitivity != s.wiiSensitivitySent && g_hooks.sendIrSensitivity) {
-    g_hooks.sendIrSensitivity(s.wiiSensitivity);
+  if (s.wiiSensitivity != s.wiiSensitivitySent && hooksStorage().sendIrSensitivity) {
+    hooksStorage().sendIrSensitivity(s.wiiSensitivity);
     s.wiiSensitivitySent = s.wiiSensitivity;
   }
   return true;
 }
 bool hookTesterMirror() {
   tracking::TesterSettings& t = tracking::testerSettings();
-  t.showDots = g_state.showDots != 0;
-  t.fakeCamera = g_state.fakeCam != 0;
+  t.showDots = stateStorage().showDots != 0;
+  t.fakeCamera = stateStorage().fakeCam != 0;
   return true;
 }
 bool hookGlslCounter() {
-  g_state.glslProgramChangesShown = g_hooks.glslProgramChanges ? g_hooks.glslProgramChanges() : 0;
+  stateStorage().glslProgramChangesShown = hooksStorage().glslProgramChanges ? hooksStorage().glslProgramChanges() : 0;
   return true;
 }
 
 // --- actions and notifications ---
 namespace {
 void saveGlobalFiles() {
-  if (g_hooks.resolveThreePoints) g_hooks.resolveThreePoints();
+  if (hooksStorage().resolveThreePoints) hooksStorage().resolveThreePoints();
   settings::saveChangedFiles();
 }
 }  // namespace
@@ -386,7 +391,7 @@ void cabinetUpdate(int) {
 void stereoSave(int) {
   if (!g_stereoRange.changed()) return;
   settings::saveGlobalIfChanged();
-  if (g_hooks.stereoSettingsChanged) g_hooks.stereoSettingsChanged();
+  if (hooksStorage().stereoSettingsChanged) hooksStorage().stereoSettingsChanged();
 }
 
 void postProcessingSave(int) {
@@ -401,11 +406,11 @@ void snapshotBackboxSave(int) {
   bool snap = g_snapshotRange.changed();
   bool box = g_backboxRange.changed();
   if (snap || box) settings::saveGlobalIfChanged();
-  if (box && g_hooks.updateBackboxPlacement) g_hooks.updateBackboxPlacement();
+  if (box && hooksStorage().updateBackboxPlacement) hooksStorage().updateBackboxPlacement();
 }
 
 void cameraFileSave(int) {
-  if (g_hooks.writeCameraFile) g_hooks.writeCameraFile();
+  if (hooksStorage().writeCameraFile) hooksStorage().writeCameraFile();
 }
 
 // The root lists' change: the tracker of a newly chosen camera mode starts.
@@ -416,7 +421,7 @@ void wiimoteRootChanged(int index) {
 }
 
 void tableLightingReset(int) {
-  if (g_hooks.reapplyProfile) g_hooks.reapplyProfile();
+  if (hooksStorage().reapplyProfile) hooksStorage().reapplyProfile();
 }
 
 void lightsReset(int) {
@@ -452,13 +457,13 @@ void postProcessingReset(int) {
 }
 
 void actSwapCams(int) {
-  if (!g_hooks.swapCams) return;
-  g_hooks.swapCams();
+  if (!hooksStorage().swapCams) return;
+  hooksStorage().swapCams();
   settings::settingsSaved = false;
   settings::saveChangedFiles();
 }
 void actSetPoint(int) {
-  if (g_hooks.setPoint) g_hooks.setPoint();
+  if (hooksStorage().setPoint) hooksStorage().setPoint();
 }
 void actResetSession(int) { settings::actionResetSession(); }
 void actResetToDefault(int) { settings::actionResetToDefault(); }
@@ -466,10 +471,10 @@ void actSaveAsDefault(int) { settings::actionSaveAsDefault(); }
 void actCopySettings(int) { settings::actionCopySettings(); }
 void actSaveTableXml(int) { settings::actionSaveTableXml(false); }
 void actLoadSequences(int) {
-  if (g_hooks.loadSequences) g_hooks.loadSequences();
+  if (hooksStorage().loadSequences) hooksStorage().loadSequences();
 }
 void actSaveSequences(int) {
-  if (g_hooks.saveSequences) g_hooks.saveSequences();
+  if (hooksStorage().saveSequences) hooksStorage().saveSequences();
 }
 void actNewRendererYes(int) {
   G().newRendererState = 1;

@@ -125,6 +125,5 @@ void actLoadSequences(int);
 void actSaveSequences(int);
 void actNewRendererYes(int);
 void actNewRendererNo(int);
-void resetTreeSnapshots();
 
 }  // namespace hud

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "camera/camera_frame.h"
+#include "hud/keys.h"
 #include "hud/menu_nav.h"
 #include "hud/menu_tree.h"
 #include "settings/settings_records.h"
@@ -509,6 +510,46 @@ TEST_F(MenuTreeTest, PluginMenusReplaceNoPluginsThenAppend) {
   EXPECT_EQ(sw->lastIndex, 1);
   EXPECT_STREQ(sw->values[0], "Bloom");
   EXPECT_EQ(sw->lists[1], lb);
+}
+
+TEST_F(MenuTreeTest, RedefineKeysRowsEditTheBindingsAndResetRestoresThem) {
+  keysReset();
+  setKeyFileFolder(dir_.c_str());
+  MenuList keys = tree_->redefineKeys;
+  static const char* const labels[kBindingCount] = {
+      "#-Menu:", "#-Menu2:", "#-Left:", "#-Right:", "#-Up:", "#-Down:", "#-Enter:", "#-Snapshot:",
+      "#-3DSwitch:", "#-Save TableName.xml:", "#-Head Tracking On/Off:",
+      "#-Force Arcade Mode On/Off:"};
+  for (int b = 0; b < kBindingCount; ++b) {
+    int i = rowIndex(keys, labels[b]);
+    ASSERT_GE(i, 0) << labels[b];
+    auto* row = dynamic_cast<CMenuKey*>(keys[i]);
+    ASSERT_NE(row, nullptr) << labels[b];
+    EXPECT_EQ(row->keyCode, &keyCodes[b]) << labels[b];
+    EXPECT_NE(row->capture, nullptr);
+  }
+  keyCodes[kBindMenu] = 'Z';
+  currentList = keys;
+  selectedIndex = flatIndex("reset to DEFAULT");
+  ASSERT_GT(selectedIndex, 0);
+  menuHandleKey(navKeys().enter);
+  EXPECT_EQ(keyCodes[kBindMenu], keyDefault(kBindMenu));
+  EXPECT_EQ(currentList, keys);
+  keysReset();
+}
+
+TEST_F(MenuTreeTest, PostProcessingNotificationBoundsValuesAndSavesTheGlobalFile) {
+  settings::GlobalBlock& g = settings::globalBlock();
+  g.ppGamma = 0.05;
+  g.ppBrightness = 3;
+  MenuList l = tree_->postBasic;
+  int end = 0;
+  while (l[end]->getText()) ++end;
+  ASSERT_TRUE(l[end]->notify);
+  l[end]->onListChanged(1);
+  EXPECT_DOUBLE_EQ(g.ppGamma, 0.2);
+  EXPECT_DOUBLE_EQ(g.ppBrightness, 0.8);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir_) / "Reality.dat"));
 }
 
 }  // namespace
