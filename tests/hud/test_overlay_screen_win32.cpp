@@ -2,12 +2,14 @@
 // preview appear where the HUD space puts them, also on a quarter-turned screen. Screenshots stay
 // in the test's output folder as artefacts.
 //
-// The menu is opened with the "Menu2" key ("Q"), so these runs need the key polling of the key
-// bindings in the module's end of frame; they are disabled until it is there.
+// The menu is opened with the "Menu2" key ("Q") once the module has started (it starts after the
+// host's first 3D frame and three more swaps); the screenshot is taken after the swap, where the
+// module draws the overlay.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -49,7 +51,7 @@ pngtest::Image shot(const std::string& name, const std::string& extra) {
   const std::string png = kOut + "\\" + name + ".png";
   DeleteFileA(png.c_str());
   const std::string cmd = q(kLauncher) + " " + q(kHost) + " --registry-scope hud-" + name +
-                          " --reg-reset --frames 4 --no-backbox --shot 3:" + q(png) + " " + extra;
+                          " --reg-reset --frames 12 --no-backbox --shot-after-swap --shot 10:" + q(png) + " " + extra;
   EXPECT_EQ(run(cmd), 0) << cmd;
   pngtest::Image img;
   std::string error;
@@ -57,26 +59,29 @@ pngtest::Image shot(const std::string& name, const std::string& extra) {
   return img;
 }
 
-// Pixels whose blue channel clearly exceeds red and green: the menu's translucent dark blue.
-int bluish(const pngtest::Image& img, int x0, int y0, int x1, int y1) {
+// Pixels of a window rectangle that differ clearly between two pictures of the same frame: the
+// menu's translucent background changes every pixel it covers (the host's own clear colour is a
+// dark blue too, so the background is found by the change, not by its hue).
+int differing(const pngtest::Image& a, const pngtest::Image& b, int x0, int y0, int x1, int y1) {
   int n = 0;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
-      const std::uint8_t* c = img.atWindow(x, y);
-      n += c[2] > c[0] + 20 && c[2] > c[1] + 20;
+      const std::uint8_t* p = a.atWindow(x, y);
+      const std::uint8_t* r = b.atWindow(x, y);
+      n += std::abs(p[0] - r[0]) + std::abs(p[1] - r[1]) + std::abs(p[2] - r[2]) > 30;
     }
   return n;
 }
 
-TEST(OverlayScreen, DISABLED_MenuBackgroundAndPreviewFollowTheHudSpace) {
+TEST(OverlayScreen, MenuBackgroundAndPreviewFollowTheHudSpace) {
   // 1080 x 810 window: one HUD unit is one pixel.
   const std::string reg = "--reg Width=1080 --reg Height=810";
   pngtest::Image plain = shot("menu_closed", reg);
-  pngtest::Image menu = shot("menu_open", reg + " --key 1:Q");
+  pngtest::Image menu = shot("menu_open", reg + " --key 8:Q");
   ASSERT_EQ(menu.width, 1080);
   // The background covers y 15-640 and nothing below 15.
-  EXPECT_GT(bluish(menu, 20, 20, 380, 630), bluish(plain, 20, 20, 380, 630) + 1000);
-  EXPECT_EQ(bluish(menu, 0, 0, 1080, 12), bluish(plain, 0, 0, 1080, 12));
+  EXPECT_GT(differing(menu, plain, 20, 20, 380, 630), (360 * 610) * 8 / 10);
+  EXPECT_EQ(differing(menu, plain, 0, 0, 1080, 12), 0);
   // The preview stays inside x 400-1040, y 100-630 and draws something there.
   int changed = 0;
   for (int y = 100; y < 630; ++y)
@@ -88,14 +93,17 @@ TEST(OverlayScreen, DISABLED_MenuBackgroundAndPreviewFollowTheHudSpace) {
   EXPECT_GT(changed, 500);
 }
 
-TEST(OverlayScreen, DISABLED_RotatedScreenTurnsTheOverlay) {
+TEST(OverlayScreen, RotatedScreenTurnsTheOverlay) {
   // RotateDegrees 1: the HUD's x runs down the window, so the background's 15-unit gap at the
   // HUD's bottom edge becomes a strip along the window's left edge.
   const std::string reg = "--reg Width=1080 --reg Height=810 --reg RotateDegrees=1";
   pngtest::Image plain = shot("rotated_closed", reg);
-  pngtest::Image menu = shot("rotated_open", reg + " --key 1:Q");
-  EXPECT_EQ(bluish(menu, 0, 0, 12, 810), bluish(plain, 0, 0, 12, 810));
-  EXPECT_GT(bluish(menu, 20, 20, 600, 400), bluish(plain, 20, 20, 600, 400) + 1000);
+  pngtest::Image menu = shot("rotated_open", reg + " --key 8:Q");
+  // One HUD unit is 0.75 pixel here: the gap is 11.25 pixels wide and the background, which ends
+  // at 640 units, reaches x = 480.
+  EXPECT_EQ(differing(menu, plain, 0, 0, 11, 810), 0);
+  EXPECT_GT(differing(menu, plain, 20, 20, 470, 400), (450 * 380) * 8 / 10);
+  EXPECT_LT(differing(menu, plain, 485, 0, 1080, 810), (595 * 810) / 20);
 }
 
 }  // namespace
