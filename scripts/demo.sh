@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Demo: installs what is missing, builds the win32 preset, and plays the stand-in simulator with
 # ZAX.dll loaded through the launcher under Xvfb and Wine, once with the simulator's perspective
-# camera and once in its arcade mode. Screenshots land in out/screenshots/ (traces beside them).
+# camera and once in its arcade mode; then the simulator alone (its own arcade view, no module), and
+# a menu session driven by keys: the menu key opens the menu, the keys switch to the advanced menu
+# and choose the camera mode "Static Cam", move "Cam X" one step, the menu key closes the menu and
+# ZAX's off-axis camera shows the table. Screenshots land in out/screenshots/ (traces beside them).
 # Idempotent: a second run rebuilds nothing and only replays the scenes.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -55,6 +58,35 @@ play() {  # play <scene> [host options...]
 
 play perspective --registry-scope demo-perspective --reg-reset
 play arcade --registry-scope demo-arcade --reg-reset --reg ArcadeMode=1
+
+step "scene host-alone: the simulator's own arcade view, without the module"
+wine "$bin/FuturePinball.exe" /play --registry-scope demo-host --reg-reset --reg ArcadeMode=1 \
+  --frames 12 --no-backbox --shot "10:$(win "$shots/host-arcade-view.png")"
+
+# The menu session runs the module from a folder of its own, so its settings, key and table
+# files start from the defaults on every run. The menu starts as the basic menu: Down to
+# "Options", Enter, Down to "Menu type", Right (Advanced), Up, Enter (back): the camera-mode page
+# "Future Pinball"; Right chooses "Static Cam", Down walks to "Cam X", Right adds one step; the
+# menu key closes the menu.
+step "scene menu: Static Cam chosen with the menu keys"
+menu_dir=$shots/menu-module
+mkdir -p "$menu_dir"
+rm -rf "$menu_dir/cfg" "$menu_dir"/*.cfg "$menu_dir"/*.dat
+cp "$bin/ZAX.dll" "$menu_dir/ZAX.dll"
+table=$menu_dir/DemoMenu.fpt
+printf 'not a table' >"$table"
+menu_keys=(--key 10:0xC0)
+for f in $(seq 12 2 38); do menu_keys+=(--key "$f:DOWN"); done
+menu_keys+=(--key 40:RETURN --key 42:DOWN --key 44:RIGHT --key 46:UP --key 48:RETURN)
+menu_keys+=(--key 52:RIGHT --key 54:DOWN --key 56:RIGHT --key 60:0xC0)
+wine "$bin/ZAXLauncher.exe" --dll "$(win "$menu_dir/ZAX.dll")" "$bin/FuturePinball.exe" /play \
+  --expect-module ZAX.dll --registry-scope demo-menu --reg-reset --reg ArcadeMode=1 --no-backbox \
+  --table "$(win "$table")" --frames 68 --shot-after-swap "${menu_keys[@]}" \
+  --trace "$(win "$shots/menu.trace")" \
+  --shot "11:$(win "$shots/menu-1-open-basic.png")" \
+  --shot "50:$(win "$shots/menu-2-camera-page-future-pinball.png")" \
+  --shot "58:$(win "$shots/menu-3-static-cam-page.png")" \
+  --shot "66:$(win "$shots/menu-4-zax-static-cam-view.png")"
 
 step "screenshots"
 ls -1 "$shots"/*.png
