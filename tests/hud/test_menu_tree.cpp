@@ -512,6 +512,48 @@ TEST_F(MenuTreeTest, PluginMenusReplaceNoPluginsThenAppend) {
   EXPECT_EQ(sw->lists[1], lb);
 }
 
+TEST_F(MenuTreeTest, LeavingConfigAfterChoosingBasicGoesToTheBasicMenu) {
+  settings::GlobalBlock& g = settings::globalBlock();
+  g.forceArcadeMode = 1;
+  g.basicMenu = 0;
+  settings::liveProfile().cameraMode = 1;
+  menuInit();
+  ASSERT_EQ(currentList, tree_->roots[1]);
+  selectedIndex = flatIndex("Config");
+  menuHandleKey(kEnter);
+  ASSERT_EQ(currentList, tree_->config);
+  selectedIndex = flatIndex("Menu type");
+  CMenuBase* row = menuRowAt(currentList, selectedIndex);
+  row->isVisible();  // drawn: "Advanced"
+  EXPECT_NE(std::strstr(row->getText(), "Advanced"), nullptr);
+  menuHandleKey(kLeft);
+  row->isVisible();  // drawn again: the choice reaches the setting
+  EXPECT_EQ(g.basicMenu, 1);
+  selectedIndex = flatIndex("back to previous menu");
+  menuHandleKey(kEnter);
+  EXPECT_EQ(currentList, tree_->basic);
+  EXPECT_EQ(navStack, nullptr);
+}
+
+bool g_shiftHeld = false;
+bool shiftQuery(int vk) { return vk == kKeyLeftShift && g_shiftHeld; }
+
+TEST_F(MenuTreeTest, ShiftMakesTheBasicScaleRowTakeItsFastStep) {
+  settings::globalBlock().forceArcadeMode = 1;
+  settings::ProfileRecord& p = settings::liveProfile();
+  p.tableScale[1] = 1.0;
+  currentList = tree_->basic;
+  selectedIndex = flatIndex("#-Scale:");
+  ASSERT_GT(selectedIndex, 0);
+  setKeyDownQuery(shiftQuery);
+  g_shiftHeld = true;
+  menuHandleKey(kRight);
+  EXPECT_NEAR(p.tableScale[1], 1.05, 1e-12);
+  g_shiftHeld = false;
+  menuHandleKey(kRight);
+  EXPECT_NEAR(p.tableScale[1], 1.055, 1e-12);
+}
+
 TEST_F(MenuTreeTest, RedefineKeysRowsEditTheBindingsAndResetRestoresThem) {
   keysReset();
   setKeyFileFolder(dir_.c_str());
