@@ -115,7 +115,11 @@ TEST_F(MenuTreeTest, EveryListIsReachableFromARootOrHomeList) {
       for (MenuList c : childrenOf(l[i])) todo.push_back(c);
   }
   EXPECT_GT(tree_->all.size(), 40u);
-  for (const NamedList& n : tree_->all) EXPECT_TRUE(seen.count(n.list)) << n.name;
+  // Once a plug-in added its menu, "No Plugins" and its list are gone from the switch.
+  const bool noPlugins = std::strcmp(tree_->pluginSwitch->values[0], "No Plugins") == 0;
+  for (const NamedList& n : tree_->all)
+    if (noPlugins || std::strcmp(n.name, "Plugins: No Plugins") != 0)
+      EXPECT_TRUE(seen.count(n.list)) << n.name;
 }
 
 TEST_F(MenuTreeTest, EveryRowFormatsItsCurrentValueWithinItsBuffer) {
