@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "host/host_settings.h"
 #include "host/host_subsystems.h"
 #include "settings/settings_records.h"
+#include "support/fresh_settings_folder.h"
 
 namespace {
 
@@ -63,6 +65,7 @@ Window makeWindow(const char* cls, const char* title) {
 class Spine : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    useFreshSettingsFolder("spine");
     host::ProcessAttach(GetModuleHandleA(nullptr));
     ASSERT_TRUE(host::interceptionsAttached());
     host::subsystems().readTableFile = [](const char* p) { g_tables.push_back(p); };

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "camera/camera_frame.h"
 #include "camera/camera_geometry.h"
@@ -14,6 +15,7 @@
 #include "host/host_lifecycle.h"
 #include "host/host_settings.h"
 #include "settings/settings_records.h"
+#include "support/fresh_settings_folder.h"
 #include "tracking/tracker_manager.h"
 #include "tracking/tracking_clock.h"
 
@@ -116,6 +118,7 @@ TEST(TrackingPixels, InjectedPositionsMoveTheWiiMoteCamThenStaticCamReturns) {
   tracking::ManualClocks clock;
   clock.now = 5000;
   tracking::setClocks(&clock);
+  useFreshSettingsFolder("tracking-pixels");
   host::ProcessAttach(GetModuleHandleA(nullptr));
   ASSERT_TRUE(host::interceptionsAttached());
   Window win = makeWindow();

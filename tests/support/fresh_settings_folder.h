@@ -1,0 +1,18 @@
+#pragma once
+// For tests that run the module's hooks inside the test process (Windows build).
+#include <windows.h>
+
+#include <cstdio>
+
+#include "settings/settings_store.h"
+
+// Each run keeps its settings files in a folder of its own, so runs side by side and files left
+// by an earlier run cannot change what this one loads.
+inline void useFreshSettingsFolder(const char* tag) {
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  char folder[MAX_PATH];
+  std::snprintf(folder, sizeof folder, "%szax-%s-%lu-%lu", temp, tag, GetCurrentProcessId(), GetTickCount());
+  CreateDirectoryA(folder, nullptr);
+  settings::setModuleFolder(folder);
+}
