@@ -15,6 +15,7 @@
 #include "host/host_gl.h"
 #include "host/host_lifecycle.h"
 #include "host/host_module.h"
+#include "host/host_resources.h"
 #include "host/host_subsystems.h"
 #include "host/host_wiring.h"
 #include "intercept/intercept.h"
@@ -82,12 +83,33 @@ HANDLE WINAPI hook_CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURI
   return real_CreateFileW(name, access, share, sa, disposition, flags, templ);
 }
 
-HRSRC WINAPI hook_FindResourceA(HMODULE m, LPCSTR name, LPCSTR type) {
-  return real_FindResourceA(m, name, type);
+// The resource rows hand their calls to the watch, which calls the real functions through these.
+void* realFindResource(void* m, const char* name, const char* type) {
+  return real_FindResourceA(static_cast<HMODULE>(m), name, type);
 }
-HGLOBAL WINAPI hook_LoadResource(HMODULE m, HRSRC r) { return real_LoadResource(m, r); }
-LPVOID WINAPI hook_LockResource(HGLOBAL g) { return real_LockResource(g); }
-DWORD WINAPI hook_SizeofResource(HMODULE m, HRSRC r) { return real_SizeofResource(m, r); }
+void* realLoadResource(void* m, void* r) {
+  return real_LoadResource(static_cast<HMODULE>(m), static_cast<HRSRC>(r));
+}
+void* realLockResource(void* g) { return real_LockResource(static_cast<HGLOBAL>(g)); }
+uint32_t realSizeofResource(void* m, void* r) {
+  return real_SizeofResource(static_cast<HMODULE>(m), static_cast<HRSRC>(r));
+}
+
+ResourceWatch& resourceWatch() {
+  static ResourceWatch watch(
+      ResourceCalls{realFindResource, realLoadResource, realLockResource, realSizeofResource},
+      tableResourceTexts(), moduleHandle);
+  return watch;
+}
+
+HRSRC WINAPI hook_FindResourceA(HMODULE m, LPCSTR name, LPCSTR type) {
+  return static_cast<HRSRC>(resourceWatch().find(m, name, type));
+}
+HGLOBAL WINAPI hook_LoadResource(HMODULE m, HRSRC r) {
+  return static_cast<HGLOBAL>(resourceWatch().load(m, r));
+}
+LPVOID WINAPI hook_LockResource(HGLOBAL g) { return resourceWatch().lock(g); }
+DWORD WINAPI hook_SizeofResource(HMODULE m, HRSRC r) { return resourceWatch().size(m, r); }
 
 BOOL WINAPI hook_ShowWindow(HWND w, int command) {
   return real_ShowWindow(w, ShowCommand(command, playSwitch()));

@@ -1,0 +1,78 @@
+#pragma once
+// Watches the host's resource reads (find -> load -> lock/size, one resource at a time) and
+// substitutes the module's own texts: the per-table physics document for the host's "XML"
+// resource, entries of the table's resource archive, and the fixed vertex shader for three of the
+// host's shader resources. Portable: the real Win32 calls come in as function pointers and
+// handles are compared by value.
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+// The real functions, with Win32 handles as opaque pointers. name and type are either strings or
+// numbers below 0x10000 given as pointers (as with MAKEINTRESOURCE).
+struct ResourceCalls {
+  void* (*find)(void* module, const char* name, const char* type) = nullptr;
+  void* (*load)(void* module, void* resource) = nullptr;
+  void* (*lock)(void* memory) = nullptr;
+  uint32_t (*size)(void* module, void* resource) = nullptr;
+};
+
+// Where the substituted texts come from (the table data by default).
+struct ResourceTexts {
+  const std::string& (*scriptPhysicsXml)() = nullptr;
+  const std::string& (*physicsXmlText)() = nullptr;
+  bool (*archiveLookup)(const char* name, const uint8_t** data, uint32_t* size) = nullptr;
+};
+ResourceTexts tableResourceTexts();
+
+// The module's own fixed vertex shader resource.
+inline constexpr const char* kFixedShaderName = "vsFp_Fix";
+inline constexpr const char* kFixedShaderType = "TEXT";
+// The host's shader resources replaced by it.
+inline constexpr const char* kShaderType = "SHADERS";
+inline constexpr const char* kPhysicsType = "XML";
+bool isReplacedShader(uintptr_t number);
+
+// True when p is a resource number rather than a string.
+inline bool isResourceNumber(const char* p) { return (reinterpret_cast<uintptr_t>(p) >> 16) == 0; }
+
+class ResourceWatch {
+ public:
+  ResourceWatch(const ResourceCalls& real, const ResourceTexts& texts, void* (*ownModule)())
+      : real_(real), texts_(texts), ownModule_(ownModule) {}
+
+  void* find(void* module, const char* name, const char* type);
+  void* load(void* module, void* resource);
+  void* lock(void* memory);
+  uint32_t size(void* module, void* resource);
+
+  // Watch state, for inspection.
+  bool lookupFromHost() const { return lookupFromHost_; }
+  void* lastLookup() const { return lastLookup_; }
+  const uint8_t* archiveData() const { return archiveData_; }
+  void* xmlResource() const { return xmlResource_; }
+  void* xmlMemory() const { return xmlMemory_; }
+  void* shaderResource() const { return shaderResource_; }
+  void* shaderMemory() const { return shaderMemory_; }
+
+ private:
+  // The module's "vsFp_Fix" resource, found and loaded through this watch; null when missing.
+  void* fixedShaderResource(void** memory);
+
+  ResourceCalls real_;
+  ResourceTexts texts_;
+  void* (*ownModule_)();
+
+  bool lookupFromHost_ = false;
+  void* lastLookup_ = nullptr;
+  const uint8_t* archiveData_ = nullptr;
+  uint32_t archiveSize_ = 0;
+  void* archiveMemory_ = nullptr;
+  void* xmlResource_ = nullptr;
+  void* xmlMemory_ = nullptr;
+  void* shaderResource_ = nullptr;
+  void* shaderMemory_ = nullptr;
+};
+
+}  // namespace host

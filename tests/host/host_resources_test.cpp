@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "host/host_resources.h"
+
+namespace {
+
+using namespace host;
+
+// A fake resource system: resources of two modules (the host's executable is the null module),
+// each found, loaded and locked to its own text.
+void* const kOwnModule = reinterpret_cast<void*>(0x5000);
+void* const kOtherModule = reinterpret_cast<void*>(0x6000);
+
+struct FakeResource {
+  void* module;
+  std::string type;  // "#10" for numeric types
+  uintptr_t name;
+  std::string text;
+  std::string stringName;  // set for resources with a string name
+};
+
+struct Fake {
+  std::vector<FakeResource> resources;
+  std::vector<std::string> archiveLookups;
+  std::map<std::string, std::string> archive;  // entry name -> bytes
+  std::string script, file;
+  bool ownModuleKnown = true;
+  int realLocks = 0;
+};
+Fake* g_fake = nullptr;
+
+std::string typeKey(const char* type) {
+  if (isResourceNumber(type)) return "#" + std::to_string(reinterpret_cast<uintptr_t>(type));
+  return type;
+}
+
+// Resource handle i+1 is resources[i]; its memory handle is 0x100 + i.
+void* fakeFind(void* module, const char* name, const char* type) {
+  for (size_t i = 0; i < g_fake->resources.size(); ++i) {
+    const FakeResource& r = g_fake->resources[i];
+    bool nameMatch = isResourceNumber(name) ? (r.stringName.empty() && r.name == reinterpret_cast<uintptr_t>(name))
+                                            : r.stringName == name;
+    if (r.module == module && r.type == typeKey(type) && nameMatch) return reinterpret_cast<void*>(i + 1);
+  }
+  return nullptr;
+}
+void* fakeLoad(void*, void* resource) {
+  uintptr_t i = reinterpret_cast<uintptr_t>(resource);
+  return (i == 0 || i > g_fake->resources.size()) ? nullptr : reinterpret_cast<void*>(0x100 + i - 1);
+}
+void* fakeLock(void* memory) {
+  ++g_fake->realLocks;
+  uintptr_t m = reinterpret_cast<uintptr_t>(memory);
+  if (m < 0x100 || m - 0x100 >= g_fake->resources.size()) return nullptr;
+  return g_fake->resources[m - 0x100].text.data();
+}
+uint32_t fakeSize(void*, void* resource) {
+  uintptr_t i = reinterpret_cast<uintptr_t>(resource);
+  return (i == 0 || i > g_fake->resources.size()) ? 0 : static_cast<uint32_t>(g_fake->resources[i - 1].text.size());
+}
+const std::string& fakeScript() { return g_fake->script; }
+const std::string& fakeFile() { return g_fake->file; }
+bool fakeArchive(const char* name, const uint8_t** data, uint32_t* size) {
+  g_fake->archiveLookups.push_back(name);
+  auto it = g_fake->archive.find(name);
+  if (it == g_fake->archive.end()) return false;
+  *data = reinterpret_cast<const uint8_t*>(it->second.data());
+  *size = static_cast<uint32_t>(it->second.size());
+  return true;
+}
+void* fakeOwnModule() { return g_fake->ownModuleKnown ? kOwnModule : nullptr; }
+
+const char* num(uintptr_t n) { return reinterpret_cast<const char*>(n); }
+
+class Resources : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_fake = &fake;
+    fake.resources = {
+        {nullptr, "XML", 1, "<host physics/>", ""},
+        {nullptr, "SHADERS", 514, "host shader 514", ""},
+        {nullptr, "SHADERS", 515, "host shader 515", ""},
+        {nullptr, "SHADERS", 522, "host shader 522", ""},
+        {nullptr, "SHADERS", 526, "host shader 526", ""},
+        {nullptr, "#10", 7, "host rcdata 7", ""},
+        {nullptr, "BITMAPS", 0, "host named bitmap", "LOGO"},
+        {kOwnModule, "TEXT", 0, "fixed shader text", "vsFp_Fix"},
+        {kOtherModule, "XML", 1, "<other module physics/>", ""},
+        {nullptr, "xml", 1, "<lower-case type/>", ""},
+    };
+  }
+  void TearDown() override { g_fake = nullptr; }
+
+  ResourceWatch makeWatch() {
+    ResourceCalls calls{fakeFind, fakeLoad, fakeLock, fakeSize};
+    ResourceTexts texts{fakeScript, fakeFile, fakeArchive};
+    return ResourceWatch(calls, texts, fakeOwnModule);
+  }
+
+  // What the host receives for one find -> load -> lock, size sequence.
+  static std::string read(ResourceWatch& w, void* module, const char* name, const char* type) {
+    void* r = w.find(module, name, type);
+    if (!r) return "<not found>";
+    void* m = w.load(module, r);
+    const char* p = static_cast<const char*>(w.lock(m));
+    uint32_t n = w.size(module, r);
+    return p ? std::string(p, n) : "<no data>";
+  }
+
+  Fake fake;
+};
+
+struct Case {
+  const char* what;
+  std::string script, file;
+  std::map<std::string, std::string> archive;
+  void* module;
+  const char* type;
+  const char* name;
+  std::string expected;
+};
+
+TEST_F(Resources, TheHostReceivesTheTextThePriorityPicks) {
+  const std::vector<Case> cases = {
+      {"shader 515 is the host's own", "", "", {}, nullptr, "SHADERS", num(515), "host shader 515"},
+      {"shader 514 is the fixed one", "", "", {}, nullptr, "SHADERS", num(514), "fixed shader text"},
+      {"shader 522 is the fixed one", "", "", {}, nullptr, "SHADERS", num(522), "fixed shader text"},
+      {"shader 526 is the fixed one", "", "", {}, nullptr, "SHADERS", num(526), "fixed shader text"},
+      {"no physics replacement", "", "", {}, nullptr, "XML", num(1), "<host physics/>"},
+      {"script document before the file", "<script doc/>\r\n", "<file doc/>", {}, nullptr, "XML", num(1),
+       "<script doc/>\r\n"},
+      {"file when the script has none", "", "<file doc/>", {}, nullptr, "XML", num(1), "<file doc/>"},
+      {"archive entry before the file", "", "<file doc/>", {{"XML/1.XML", "<zip doc/>"}}, nullptr, "XML",
+       num(1), "<zip doc/>"},
+      {"script document before the archive", "<script doc/>", "", {{"XML/1.XML", "<zip doc/>"}}, nullptr,
+       "XML", num(1), "<script doc/>"},
+      {"archive entry for any host resource", "", "", {{"SHADERS/515.SHADERS", "zip 515"}}, nullptr,
+       "SHADERS", num(515), "zip 515"},
+      {"archive entry before the fixed shader", "", "", {{"SHADERS/514.SHADERS", "zip 514"}}, nullptr,
+       "SHADERS", num(514), "zip 514"},
+      {"numeric type passes through", "", "", {{"#10/7.#10", "never"}}, nullptr, num(10), num(7),
+       "host rcdata 7"},
+      {"string name has no entry", "", "", {{"BITMAPS/0.BITMAPS", "never"}}, nullptr, "BITMAPS", "LOGO",
+       "host named bitmap"},
+      {"other modules are never changed", "<script doc/>", "<file doc/>", {{"XML/1.XML", "zip"}},
+       kOtherModule, "XML", num(1), "<other module physics/>"},
+      {"type names compared exactly", "<script doc/>", "", {}, nullptr, "xml", num(1), "<lower-case type/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.script = c.script;
+    fake.file = c.file;
+    fake.archive = c.archive;
+    ResourceWatch w = makeWatch();
+    EXPECT_EQ(read(w, c.module, c.name, c.type), c.expected);
+  }
+}
+
+TEST_F(Resources, ArchiveEntryNamesAndNumericTypes) {
+  ResourceWatch w = makeWatch();
+  w.find(nullptr, num(514), "SHADERS");
+  w.find(nullptr, num(7), num(10));     // numeric type: no lookup
+  w.find(nullptr, "LOGO", "BITMAPS");   // string name: no entry to look for
+  w.find(kOwnModule, "vsFp_Fix", "TEXT");  // another module: no lookup
+  EXPECT_EQ(fake.archiveLookups, std::vector<std::string>{"SHADERS/514.SHADERS"});
+}
+
+TEST_F(Resources, SizeIsThatOfTheSubstitutedText) {
+  fake.script = "<script document, longer than the file/>";
+  fake.file = "<file/>";
+  ResourceWatch w = makeWatch();
+  void* xml = w.find(nullptr, num(1), "XML");
+  w.load(nullptr, xml);
+  EXPECT_EQ(w.size(nullptr, xml), fake.script.size());
+  void* s514 = w.find(nullptr, num(514), "SHADERS");
+  EXPECT_EQ(w.size(nullptr, s514), std::string("fixed shader text").size());
+  void* s515 = w.find(nullptr, num(515), "SHADERS");
+  EXPECT_EQ(w.size(nullptr, s515), std::string("host shader 515").size());
+}
+
+TEST_F(Resources, OwnModuleLookupLeavesTheXmlAndShaderWatch) {
+  fake.file = "<file doc/>";
+  ResourceWatch w = makeWatch();
+  void* xml = w.find(nullptr, num(1), "XML");
+  void* xmlMem = w.load(nullptr, xml);
+  void* shader = w.find(nullptr, num(514), "SHADERS");
+  void* shaderMem = w.load(nullptr, shader);
+  ASSERT_TRUE(w.lookupFromHost());
+
+  void* own = w.find(kOwnModule, "vsFp_Fix", "TEXT");
+  w.load(kOwnModule, own);
+  EXPECT_FALSE(w.lookupFromHost());
+  EXPECT_EQ(w.lastLookup(), shader);
+  EXPECT_EQ(w.xmlResource(), xml);
+  EXPECT_EQ(w.xmlMemory(), xmlMem);
+  EXPECT_EQ(w.shaderResource(), shader);
+  EXPECT_EQ(w.shaderMemory(), shaderMem);
+  // And the substitutions still apply afterwards, in either order.
+  EXPECT_STREQ(static_cast<const char*>(w.lock(xmlMem)), "<file doc/>");
+  EXPECT_EQ(std::string(static_cast<const char*>(w.lock(shaderMem)), w.size(nullptr, shader)), "fixed shader text");
+}
+
+TEST_F(Resources, ANewStringLookupForgetsTheShaderButNotTheXml) {
+  fake.file = "<file doc/>";
+  ResourceWatch w = makeWatch();
+  void* xml = w.find(nullptr, num(1), "XML");
+  void* xmlMem = w.load(nullptr, xml);
+  void* shader = w.find(nullptr, num(514), "SHADERS");
+  void* shaderMem = w.load(nullptr, shader);
+  w.find(nullptr, num(515), "SHADERS");
+  EXPECT_EQ(w.shaderResource(), nullptr);
+  EXPECT_STREQ(static_cast<const char*>(w.lock(shaderMem)), "host shader 514");
+  EXPECT_STREQ(static_cast<const char*>(w.lock(xmlMem)), "<file doc/>");
+  // A numeric-type lookup keeps the shader watch.
+  shader = w.find(nullptr, num(526), "SHADERS");
+  shaderMem = w.load(nullptr, shader);
+  w.find(nullptr, num(7), num(10));
+  EXPECT_EQ(w.shaderResource(), shader);
+  EXPECT_EQ(w.shaderMemory(), shaderMem);
+}
+
+TEST_F(Resources, MissingFixedShaderLeavesTheHostsOwn) {
+  for (int variant = 0; variant < 2; ++variant) {
+    SCOPED_TRACE(variant);
+    SetUp();
+    if (variant == 0) fake.ownModuleKnown = false;
+    else fake.resources[7].stringName = "somethingElse";
+    ResourceWatch w = makeWatch();
+    EXPECT_EQ(read(w, nullptr, num(514), "SHADERS"), "host shader 514");
+  }
+}
+
+TEST_F(Resources, UnwatchedAndNullHandlesPassThrough) {
+  fake.script = "<script doc/>";
+  ResourceWatch w = makeWatch();
+  // The host asks for an XML resource it does not have: a null result is never a watched handle.
+  fake.resources[0].type = "XML-gone";
+  EXPECT_EQ(w.find(nullptr, num(1), "XML"), nullptr);
+  EXPECT_EQ(w.load(nullptr, nullptr), nullptr);
+  EXPECT_EQ(w.lock(nullptr), nullptr);
+  EXPECT_EQ(w.size(nullptr, nullptr), 0u);
+  EXPECT_EQ(fake.realLocks, 1);
+}
+
+}  // namespace
