@@ -85,15 +85,15 @@ std::string folder() {
   return g_poll.hasFolderOverride ? g_poll.folderOverride : platform::moduleFolder();
 }
 std::string filePath(const char* name, const char* ext) {
-  return folder() + platform::kDataPathSeparator + name + "." + ext;
+  return folder() + platform::kPathSeparator + name + "." + ext;
 }
 
 // Earlier name of the key file: taken over when the new one does not exist yet.
 void renameOldKeyFile() {
   const std::string oldPath = filePath("Keyboard", "cfg");
   const std::string newPath = filePath("zax", "cfg");
-  if (!platform::dataFileExists(oldPath.c_str())) return;
-  if (platform::dataFileExists(newPath.c_str())) return;  // both stay
+  if (!platform::isRegularFile(oldPath.c_str())) return;
+  if (platform::isRegularFile(newPath.c_str())) return;  // both stay
   std::rename(oldPath.c_str(), newPath.c_str());
 }
 

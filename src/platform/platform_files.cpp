@@ -62,11 +62,6 @@ long readFileStart(const char* path, void* dst, size_t maxBytes) {
   return static_cast<long>(got);
 }
 
-bool dataFileExists(const char* path) {
-  if (!path || !*path) return false;
-  DWORD a = GetFileAttributesA(path);
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 }  // namespace platform
 
@@ -121,7 +116,7 @@ bool writeFileReplacing(const char* path, const void* data, size_t size) {
 }
 
 long readFileStart(const char* path, void* dst, size_t maxBytes) {
-  if (!dataFileExists(path)) return -1;
+  if (!isRegularFile(path)) return -1;
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   auto* p = static_cast<unsigned char*>(dst);
@@ -136,11 +131,6 @@ long readFileStart(const char* path, void* dst, size_t maxBytes) {
   return static_cast<long>(got);
 }
 
-bool dataFileExists(const char* path) {
-  if (!path || !*path) return false;
-  struct stat st;
-  return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
 
 }  // namespace platform
 #endif

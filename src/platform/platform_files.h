@@ -3,6 +3,8 @@
 // prefix, and writes that never leave a damaged file behind.
 #include <cstddef>
 
+#include "platform/platform_file.h"  // isRegularFile, kPathSeparator
+
 namespace platform {
 
 // Replaces the content of path with size bytes. The bytes go to a temporary file in the same
@@ -14,15 +16,5 @@ bool writeFileReplacing(const char* path, const void* data, size_t size);
 // Reads at most maxBytes from the start of path into dst. Returns the number of bytes read (a
 // short file gives fewer; dst beyond them is untouched), or -1 when the file cannot be opened.
 long readFileStart(const char* path, void* dst, size_t maxBytes);
-
-// True when path names an existing file (not a folder).
-bool dataFileExists(const char* path);
-
-// The separator the module uses when it builds a path from a folder and a name.
-#ifdef _WIN32
-inline constexpr char kDataPathSeparator = '\\';
-#else
-inline constexpr char kDataPathSeparator = '/';
-#endif
 
 }  // namespace platform

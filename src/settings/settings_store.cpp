@@ -49,8 +49,8 @@ bool joinPath(char* out, const char* a, const char* b, const char* ext = nullptr
     out[0] = '\0';
     return false;
   }
-  int n = ext ? std::snprintf(out, kPathBytes, "%s%c%s.%s", a, platform::kDataPathSeparator, b, ext)
-              : std::snprintf(out, kPathBytes, "%s%c%s", a, platform::kDataPathSeparator, b);
+  int n = ext ? std::snprintf(out, kPathBytes, "%s%c%s.%s", a, platform::kPathSeparator, b, ext)
+              : std::snprintf(out, kPathBytes, "%s%c%s", a, platform::kPathSeparator, b);
   if (n < 0 || static_cast<size_t>(n) >= kPathBytes) {
     out[0] = '\0';
     return false;
@@ -594,7 +594,7 @@ bool actionSaveTableXml(bool refuseExisting) {
   if (!xmlPath || !*xmlPath || !g_hooks.physicsXmlResource ||
       !g_hooks.physicsXmlResource(&data, &size) || !data || size <= 100)
     return false;
-  if (refuseExisting && platform::dataFileExists(xmlPath)) {
+  if (refuseExisting && platform::isRegularFile(xmlPath)) {
     std::snprintf(text, sizeof text, "#cf00#%s.XML exist!#m0#", g_tableName);
     message(text);
     return false;
