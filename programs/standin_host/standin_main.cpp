@@ -21,6 +21,7 @@
 #include "standin_options.h"
 #include "standin_png.h"
 #include "standin_scene.h"
+#include "standin_trace.h"
 
 using namespace standin;
 
@@ -47,6 +48,19 @@ void traceLine(const char* fmt, ...) {
   std::vfprintf(g_trace, fmt, ap);
   va_end(ap);
   std::fputc('\n', g_trace);
+}
+
+void traceResource(const char* type, int number) {
+  HRSRC r = FindResourceA(nullptr, MAKEINTRESOURCEA(number), type);
+  HGLOBAL m = r ? LoadResource(nullptr, r) : nullptr;
+  const void* data = m ? LockResource(m) : nullptr;
+  const DWORD size = r ? SizeofResource(nullptr, r) : 0;
+  if (!data || size == 0) {
+    traceLine("resource %s %d missing", type, number);
+    return;
+  }
+  traceLine("resource %s %d %lu %08x", type, number, static_cast<unsigned long>(size),
+            standin::resourceChecksum(data, size));
 }
 
 [[noreturn]] void fail(int code, const char* fmt, ...) {
@@ -770,6 +784,10 @@ int main(int argc, char** argv) {
     CloseHandle(f);
     traceLine("table %llu %s", total, h.opt.tablePath.c_str());
   }
+  // The simulator's own physics document and shaders, read from its executable after the table.
+  traceResource("XML", 1);
+  traceResource("SHADERS", 514);
+  traceResource("SHADERS", 515);
 
   if (h.opt.backbox) {
     h.backbox.wnd = createWindow(kBackboxClass, kBackboxTitle, int(h.reg.width), 0, kBackboxWidth, kBackboxHeight);

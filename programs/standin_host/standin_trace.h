@@ -10,6 +10,11 @@
 //   camera <x> <y> <z>              the camera position the host views from
 //   shown <1|0>                     main window visible right after the host's ShowWindow(SW_SHOW)
 //   table <bytes> <path>            table file opened and read with CreateFileA/ReadFile/CloseHandle
+//   resource <type> <number> <bytes> <checksum>   the host's own resources as it read them with
+//                                   FindResourceA(NULL, ...)/LoadResource/LockResource/
+//                                   SizeofResource after the table: XML 1, SHADERS 514, SHADERS 515;
+//                                   checksum = resourceChecksum of the bytes (8 hex digits), or
+//                                   "missing" in place of bytes and checksum when a call failed
 //   gl <renderer string>
 //   texture <name> <image name>     every texture the host created, image name "-" when none
 //   list <object> <list name>       every display list the host compiled for a table object
@@ -30,6 +35,14 @@
 #include <vector>
 
 namespace standin {
+
+// FNV-1a (32 bits) of the bytes, the checksum of the trace's resource records.
+inline unsigned resourceChecksum(const void* data, size_t size) {
+  unsigned h = 2166136261u;
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 16777619u;
+  return h;
+}
 
 struct TraceFrame {
   int frame = -1;

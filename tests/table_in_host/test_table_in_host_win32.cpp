@@ -1,0 +1,217 @@
+// Two generated tables of different dimensions opened in the stand-in simulator through the
+// launcher, with the module in Static Cam mode: the markers sit where the off-axis view scaled to
+// each table's width and length puts them, and the host's own resource reads return the physics
+// document the module picks for the table (the script's, else the file beside the table), the
+// fixed vertex shader for shader 514 and the host's own shader 515.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "make_table_writer.h"
+#include "png_read.h"
+#include "settings/settings_records.h"
+#include "settings/settings_store.h"
+#include "standin_scene.h"
+#include "standin_trace.h"
+
+namespace {
+
+std::string winPath(const std::string& p) {
+  std::string w = p;
+  for (char& c : w)
+    if (c == '/') c = '\\';
+  return (!p.empty() && p[0] == '/') ? "Z:" + w : w;
+}
+
+const std::string kHost = winPath(STANDIN_HOST_EXE);
+const std::string kLauncher = winPath(LAUNCHER_EXE);
+const std::string kModuleDir = winPath(MODULE_DIR);
+const std::string kOut = winPath(TEST_OUT_DIR);
+
+constexpr int W = 1024, H = 768;
+constexpr double kArcadeCam[3] = {0, 500, 650};  // the host's default arcade camera
+
+int run(const std::string& commandLine) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::vector<char> line(commandLine.begin(), commandLine.end());
+  line.push_back('\0');
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return -1;
+  if (WaitForSingleObject(pi.hProcess, 180000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return int(code);
+}
+
+std::string q(const std::string& s) { return "\"" + s + "\""; }
+
+std::string readText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// The rest of a trace's resource record for a text: "<bytes> <checksum>".
+std::string resourceOf(const std::string& text) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%u %08x", unsigned(text.size()), standin::resourceChecksum(text.data(), text.size()));
+  return buf;
+}
+
+std::string traceResource(const standin::Trace& t, const std::string& typeAndNumber) {
+  auto range = t.records.equal_range("resource");
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second.rfind(typeAndNumber + " ", 0) == 0) return it->second.substr(typeAndNumber.size() + 1);
+  return "<no record>";
+}
+
+// Off-axis view from eye e onto the glass plane (Y = 0), scaled so the table's width and length
+// fit the window; the playfield lies the mean glass height below that plane.
+void offAxisPixel(const double e[3], double W0, double L, double x, double y, double z, double& px, double& py) {
+  const double k = e[1] / (e[1] - y);
+  const double hx = e[0] + k * (x - e[0]), hz = e[2] + k * (z - e[2]);
+  const double s = std::fmin(double(H) / L, double(W) / W0);
+  px = W / 2.0 + s * hx;
+  py = H / 2.0 - s * hz;
+}
+
+bool colourNear(const pngtest::Image& img, double px, double py, const standin::Marker& m) {
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const int x = int(std::lround(px)) + dx, y = int(std::lround(py)) + dy;
+      if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+      const std::uint8_t* c = img.atWindow(x, y);
+      if (std::abs(c[0] - m.r) < 8 && std::abs(c[1] - m.g) < 8 && std::abs(c[2] - m.b) < 8) return true;
+    }
+  return false;
+}
+
+constexpr const char* kScriptDocument =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+    "<document>\r\n"
+    "  <ball mass=\"1.1\" friction=\"0.2\"/>\r\n"
+    "</document>\r\n";
+
+constexpr int32_t kGlass = 40;
+
+struct TableCase {
+  const char* name;
+  int32_t width, length;
+  bool scriptPhysics;    // the script embeds a physics document
+  const char* xmlFile;   // text of "<name>.xml" beside the table, or null
+};
+
+// Writes the table's settings file beside a private copy of the module: Static Cam in all three
+// profiles, the camera at the host's arcade camera.
+void writeStaticCamSettings(const std::string& dir, const std::string& tableName) {
+  settings::setModuleFolder(dir.c_str());
+  settings::setTableName(tableName.c_str());
+  settings::SettingsBlock block;
+  block.clear();
+  for (int i = 0; i < 3; ++i) {
+    block.profile(i) = settings::newDefaultProfile(kArcadeCam, true);
+    block.profile(i).cameraMode = 2;
+  }
+  ASSERT_TRUE(settings::saveSettingsBlock(block, nullptr));
+}
+
+struct RunResult {
+  standin::Trace trace;
+  pngtest::Image shot;
+};
+
+void openTable(const TableCase& c, RunResult* out) {
+  const std::string dir = kOut + "\\" + c.name;
+  CreateDirectoryA(kOut.c_str(), nullptr);
+  CreateDirectoryA(dir.c_str(), nullptr);
+  for (const char* f : {"Reality.dat", "default.cfg", "zax.cfg", "default.xml", "default.zip"})
+    DeleteFileA((dir + "\\" + f).c_str());
+  const std::string dll = dir + "\\ZAX.dll";
+  ASSERT_TRUE(CopyFileA((kModuleDir + "\\ZAX.dll").c_str(), dll.c_str(), FALSE));
+  writeStaticCamSettings(dir, c.name);
+
+  maketable::TableSpec spec;
+  spec.width = c.width;
+  spec.length = c.length;
+  spec.glassB = spec.glassA = kGlass;  // a level glass: the slanted length is the length
+  spec.script = "' generated table\r\nOption Explicit\r\n";
+  if (c.scriptPhysics) {
+    std::istringstream doc(kScriptDocument);
+    for (std::string line; std::getline(doc, line);) spec.script += "'" + line + "\n";
+  }
+  spec.script += "Sub Table1_Init()\r\nEnd Sub\r\n";
+  const std::string table = dir + "\\" + c.name + ".fpt";
+  ASSERT_EQ(maketable::writeTable(spec, table), "");
+  const std::string xml = dir + "\\" + c.name + ".xml";
+  DeleteFileA(xml.c_str());
+  if (c.xmlFile) std::ofstream(xml, std::ios::binary) << c.xmlFile;
+
+  const std::string trace = dir + "\\trace.txt";
+  const std::string shot = dir + "\\shot.png";
+  DeleteFileA(trace.c_str());
+  DeleteFileA(shot.c_str());
+  const std::string cmd = q(kLauncher) + " --dll " + q(dll) + " " + q(kHost) +
+                          " --registry-scope table-in-host-" + c.name +
+                          " --reg-reset --reg ArcadeMode=1 --reg Width=1024 --reg Height=768" +
+                          " --no-backbox --frames 8 --shot-after-swap --shot 6:" + q(shot) +
+                          " --trace " + q(trace) + " --table " + q(table);
+  ASSERT_EQ(run(cmd), 0) << cmd;
+  std::string error;
+  ASSERT_TRUE(standin::readTrace(trace, &out->trace, &error)) << error;
+  ASSERT_TRUE(pngtest::readPng(shot, &out->shot, &error)) << error;
+  ASSERT_EQ(out->shot.width, W);
+  ASSERT_EQ(out->shot.height, H);
+}
+
+TEST(TableInHost, TheTableDrivesTheCameraAndTheHostsResources) {
+  const std::string fixedShader = readText(FIXED_SHADER_FILE);
+  const std::string hostShader515 = readText(std::string(HOST_RESOURCE_DIR) + "/shader515.glsl");
+  ASSERT_FALSE(fixedShader.empty());
+  ASSERT_FALSE(hostShader515.empty());
+  const std::string fileDocument = "<?xml version=\"1.0\"?>\r\n<document><flipper strength=\"0.9\"/></document>\r\n";
+  // The script's document keeps each line's end as the script has it ("\r\n" here).
+  const TableCase cases[] = {
+      {"TallTable", 520, 1100, true, "<document>the file loses to the script</document>"},
+      {"WideTable", 1600, 700, false, fileDocument.c_str()},
+  };
+  const std::string expectedXml[] = {kScriptDocument, fileDocument};
+
+  double farLeftY[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const TableCase& c = cases[i];
+    SCOPED_TRACE(c.name);
+    RunResult r;
+    openTable(c, &r);
+    if (HasFatalFailure()) return;
+
+    // (b) The host's own resource reads.
+    EXPECT_EQ(traceResource(r.trace, "XML 1"), resourceOf(expectedXml[i]));
+    EXPECT_EQ(traceResource(r.trace, "SHADERS 514"), resourceOf(fixedShader));
+    EXPECT_EQ(traceResource(r.trace, "SHADERS 515"), resourceOf(hostShader515));
+
+    // (a) Static Cam at the host's arcade camera, scaled to this table.
+    for (const standin::Marker& m : standin::kMarkers) {
+      double px, py;
+      offAxisPixel(kArcadeCam, c.width, c.length, m.x, standin::kMarkerHeight - kGlass, m.z, px, py);
+      EXPECT_TRUE(colourNear(r.shot, px, py, m)) << m.name << " not at " << px << "," << py;
+      if (std::string(m.name) == "far-left") farLeftY[i] = py;
+    }
+  }
+  // The two tables' predictions are far apart, so a camera ignoring the table fails one of them.
+  EXPECT_GT(std::fabs(farLeftY[0] - farLeftY[1]), 10.0);
+}
+
+}  // namespace
