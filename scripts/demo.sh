@@ -4,7 +4,8 @@
 # camera and once in its arcade mode; then the simulator alone (its own arcade view, no module), and
 # a menu session driven by keys: the menu key opens the menu, the keys switch to the advanced menu
 # and choose the camera mode "Static Cam", move "Cam X" one step, the menu key closes the menu and
-# ZAX's off-axis camera shows the table. Screenshots land in out/screenshots/ (traces beside them).
+# ZAX's off-axis camera shows the table; last, the "Force Arcade Mode" key with its on-screen
+# message. Screenshots land in out/screenshots/ (traces beside them).
 # Idempotent: a second run rebuilds nothing and only replays the scenes.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -87,6 +88,22 @@ wine "$bin/ZAXLauncher.exe" --dll "$(win "$menu_dir/ZAX.dll")" "$bin/FuturePinba
   --shot "50:$(win "$shots/menu-2-camera-page-future-pinball.png")" \
   --shot "58:$(win "$shots/menu-3-static-cam-page.png")" \
   --shot "66:$(win "$shots/menu-4-zax-static-cam-view.png")"
+
+# The "Force Arcade Mode" key has no default binding: the module runs from a folder of its own
+# whose key file binds it to "F". The simulator draws with its perspective camera, so the key
+# switches the forced arcade mode on: the picture turns to the arcade view and the message
+# "Force Arcade Mode: ON" stands centred on HUD point (540, 300) for two seconds.
+step "scene message: the Force Arcade Mode key and its message"
+msg_dir=$shots/message-module
+mkdir -p "$msg_dir"
+rm -rf "$msg_dir/cfg" "$msg_dir"/*.cfg "$msg_dir"/*.dat
+cp "$bin/ZAX.dll" "$msg_dir/ZAX.dll"
+printf 'ForceArcadeMode = 70\n' >"$msg_dir/zax.cfg"
+wine "$bin/ZAXLauncher.exe" --dll "$(win "$msg_dir/ZAX.dll")" "$bin/FuturePinball.exe" /play \
+  --expect-module ZAX.dll --registry-scope demo-message --reg-reset --no-backbox \
+  --frames 24 --shot-after-swap --key 8:F --trace "$(win "$shots/message.trace")" \
+  --shot "7:$(win "$shots/message-force-arcade-before.png")" \
+  --shot "10:$(win "$shots/message-force-arcade.png")"
 
 step "screenshots"
 ls -1 "$shots"/*.png
