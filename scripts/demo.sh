@@ -74,8 +74,10 @@ menu_dir=$shots/menu-module
 mkdir -p "$menu_dir"
 rm -rf "$menu_dir/cfg" "$menu_dir"/*.cfg "$menu_dir"/*.dat
 cp "$bin/ZAX.dll" "$menu_dir/ZAX.dll"
-table=$menu_dir/DemoMenu.fpt
-printf 'not a table' >"$table"
+# The bundled sample table (520 x 1100 units, glass heights 40 and 120): the module reads it when
+# the simulator opens it, and its camera fits this table, not the simulator's own scene.
+table=$menu_dir/Sample.fpt
+cp "$root/tests/data/tables/sample.fpt" "$table"
 menu_keys=(--key 10:0xC0)
 for f in $(seq 12 2 38); do menu_keys+=(--key "$f:DOWN"); done
 menu_keys+=(--key 40:RETURN --key 42:DOWN --key 44:RIGHT --key 46:UP --key 48:RETURN)
