@@ -18,7 +18,7 @@
 #include "host/host_settings.h"
 #include "host/host_subsystems.h"
 #include "settings/settings_records.h"
-#include "support/fresh_settings_folder.h"
+#include "support/in_process_module.h"
 
 namespace {
 
@@ -66,6 +66,7 @@ class Spine : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     useFreshSettingsFolder("spine");
+    ignoreDesktopKeyboard();
     host::ProcessAttach(GetModuleHandleA(nullptr));
     ASSERT_TRUE(host::interceptionsAttached());
     host::subsystems().readTableFile = [](const char* p) { g_tables.push_back(p); };

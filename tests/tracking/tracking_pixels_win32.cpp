@@ -15,7 +15,7 @@
 #include "host/host_lifecycle.h"
 #include "host/host_settings.h"
 #include "settings/settings_records.h"
-#include "support/fresh_settings_folder.h"
+#include "support/in_process_module.h"
 #include "tracking/tracker_manager.h"
 #include "tracking/tracking_clock.h"
 
@@ -119,6 +119,7 @@ TEST(TrackingPixels, InjectedPositionsMoveTheWiiMoteCamThenStaticCamReturns) {
   clock.now = 5000;
   tracking::setClocks(&clock);
   useFreshSettingsFolder("tracking-pixels");
+  ignoreDesktopKeyboard();
   host::ProcessAttach(GetModuleHandleA(nullptr));
   ASSERT_TRUE(host::interceptionsAttached());
   Window win = makeWindow();

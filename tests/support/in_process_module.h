@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "hud/menu_items.h"
 #include "settings/settings_store.h"
 
 // Each run keeps its settings files in a folder of its own, so runs side by side and files left
@@ -15,4 +16,10 @@ inline void useFreshSettingsFolder(const char* tag) {
   std::snprintf(folder, sizeof folder, "%szax-%s-%lu-%lu", temp, tag, GetCurrentProcessId(), GetTickCount());
   CreateDirectoryA(folder, nullptr);
   settings::setModuleFolder(folder);
+}
+
+// The module polls the desktop's keyboard every frame, and a key left down by an earlier process of
+// the Wine prefix would reach it: frames run by these tests see no key held.
+inline void ignoreDesktopKeyboard() {
+  hud::setKeyDownQuery([](int) { return false; });
 }
