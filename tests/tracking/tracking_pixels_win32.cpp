@@ -6,8 +6,11 @@
 #include <windows.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "camera/camera_frame.h"
 #include "camera/camera_geometry.h"
@@ -104,6 +107,23 @@ void eyePixel(const double e[3], double& px, double& py) {
   py = H / 2.0 - s * hz;
 }
 
+// Where red stands in the whole picture, for the failure message.
+std::string redBox() {
+  std::vector<unsigned char> rgb(static_cast<size_t>(W) * H * 3);
+  glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  int x0 = W, y0 = H, x1 = -1, y1 = -1;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const unsigned char* c = &rgb[(static_cast<size_t>(y) * W + x) * 3];
+      if (c[0] > 240 && c[1] < 16 && c[2] < 16) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+    }
+  char text[128];
+  std::snprintf(text, sizeof text, "red at x %d..%d, y %d..%d", x0, x1, y0, y1);
+  return text;
+}
+
 bool redNear(double px, double py) {
   for (int dy = -2; dy <= 2; ++dy)
     for (int dx = -2; dx <= 2; ++dx) {
@@ -159,10 +179,12 @@ TEST(TrackingPixels, InjectedPositionsMoveTheWiiMoteCamThenStaticCamReturns) {
     eyePixel(kHostCam, sx, sy);
     ASSERT_GT(std::hypot(px - sx, py - sy), 10) << "the two views must differ to tell them apart";
     if (s.expectInjected) {
-      EXPECT_TRUE(redNear(px, py)) << "injected head not shown at " << s.afterMs << " ms";
+      EXPECT_TRUE(redNear(px, py)) << "injected head not shown at " << s.afterMs << " ms (" << px << ", " << py
+                                   << "); " << redBox();
       EXPECT_FALSE(redNear(sx, sy)) << s.afterMs;
     } else {
-      EXPECT_TRUE(redNear(sx, sy)) << "Static Cam not shown at " << s.afterMs << " ms";
+      EXPECT_TRUE(redNear(sx, sy)) << "Static Cam not shown at " << s.afterMs << " ms (" << sx << ", " << sy
+                                   << "); " << redBox();
       EXPECT_FALSE(redNear(px, py)) << s.afterMs;
     }
     SwapBuffers(win.dc);
