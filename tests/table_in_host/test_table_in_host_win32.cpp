@@ -143,18 +143,18 @@ void openTable(const TableCase& c, RunResult* out) {
   ASSERT_TRUE(CopyFileA((kModuleDir + "\\ZAX.dll").c_str(), dll.c_str(), FALSE));
   writeStaticCamSettings(dir, c.name);
 
-  maketable::TableSpec spec;
-  spec.width = c.width;
-  spec.length = c.length;
-  spec.glassB = spec.glassA = kGlass;  // a level glass: the slanted length is the length
-  spec.script = "' generated table\r\nOption Explicit\r\n";
+  maketable::TableSpec layout;
+  layout.width = c.width;
+  layout.length = c.length;
+  layout.glassB = layout.glassA = kGlass;  // a level glass: the slanted length is the length
+  layout.script = "' generated table\r\nOption Explicit\r\n";
   if (c.scriptPhysics) {
     std::istringstream doc(kScriptDocument);
-    for (std::string line; std::getline(doc, line);) spec.script += "'" + line + "\n";
+    for (std::string line; std::getline(doc, line);) layout.script += "'" + line + "\n";
   }
-  spec.script += "Sub Table1_Init()\r\nEnd Sub\r\n";
+  layout.script += "Sub Table1_Init()\r\nEnd Sub\r\n";
   const std::string table = dir + "\\" + c.name + ".fpt";
-  ASSERT_EQ(maketable::writeTable(spec, table), "");
+  ASSERT_EQ(maketable::writeTable(layout, table), "");
   const std::string xml = dir + "\\" + c.name + ".xml";
   DeleteFileA(xml.c_str());
   if (c.xmlFile) std::ofstream(xml, std::ios::binary) << c.xmlFile;
