@@ -155,6 +155,14 @@ TEST(TrackingPixels, InjectedPositionsMoveTheWiiMoteCamThenStaticCamReturns) {
   settings::globalBlock().filterType = 0;
   settings::liveProfile() = settings::newDefaultProfile(kHostCam, false);
   settings::liveProfile().cameraMode = 3;
+  // The store swaps the live profile with a stored one whenever the wanted profile changes: give
+  // every stored profile the same camera, so whichever it picks shows the WiiMote Cam.
+  for (int i = 0; i < 3; ++i) {
+    settings::ProfileRecord& stored = settings::tableBlock().profile(i);
+    const int marker = stored.activeMarker;
+    stored = settings::liveProfile();
+    stored.activeMarker = marker;
+  }
   camera::resetTableDimensions();
   camera::ComputeExpectedArcadeOrientation();
   tracking::resetTrackerManager();
