@@ -18,39 +18,19 @@
 #include <vector>
 
 #include "png_read.h"
+#include "support/child_process_win32.h"
 
 namespace {
 
-std::string winPath(const std::string& p) {
-  std::string w = p;
-  for (char& c : w)
-    if (c == '/') c = '\\';
-  return (!p.empty() && p[0] == '/') ? "Z:" + w : w;
-}
+using wintest::winPath;
+using wintest::runWait;
+using wintest::quote;
 
 const std::string kHost = winPath(STANDIN_HOST_EXE);
 const std::string kLauncher = winPath(LAUNCHER_EXE);
 const std::string kOut = winPath(TEST_OUT_DIR);
 // ZAX.dll is built beside the stand-in host.
 const std::string kModuleDir = kHost.substr(0, kHost.find_last_of('\\'));
-
-int run(const std::string& commandLine) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back('\0');
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return -1;
-  if (WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
-  DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return int(code);
-}
-
-std::string q(const std::string& s) { return "\"" + s + "\""; }
 
 pngtest::Image load(const std::string& png) {
   pngtest::Image img;
@@ -63,9 +43,9 @@ pngtest::Image shot(const std::string& name, const std::string& extra) {
   CreateDirectoryA(kOut.c_str(), nullptr);
   const std::string png = kOut + "\\" + name + ".png";
   DeleteFileA(png.c_str());
-  const std::string cmd = q(kLauncher) + " " + q(kHost) + " --registry-scope hud-" + name +
-                          " --reg-reset --frames 12 --no-backbox --shot-after-swap --shot 10:" + q(png) + " " + extra;
-  EXPECT_EQ(run(cmd), 0) << cmd;
+  const std::string cmd = quote(kLauncher) + " " + quote(kHost) + " --registry-scope hud-" + name +
+                          " --reg-reset --frames 12 --no-backbox --shot-after-swap --shot 10:" + quote(png) + " " + extra;
+  EXPECT_EQ(runWait(cmd), 0) << cmd;
   pngtest::Image img;
   std::string error;
   EXPECT_TRUE(pngtest::readPng(png, &img, &error)) << error;
@@ -167,12 +147,12 @@ TEST(OverlayScreen, ForceArcadeMessageIsCentredOnItsHudPoint) {
     DeleteFileA(after.c_str());
     // The host draws with its perspective camera (no arcade mode), so the key switches the forced
     // arcade mode on and queues "Force Arcade Mode: ON" at (540, 300).
-    const std::string cmd = q(kLauncher) + " --dll " + q(dll) + " " + q(kHost) + " --registry-scope hud-" + tag +
+    const std::string cmd = quote(kLauncher) + " --dll " + quote(dll) + " " + quote(kHost) + " --registry-scope hud-" + tag +
                             " --reg-reset --reg Width=" + std::to_string(s.width) + " --reg Height=" +
                             std::to_string(s.height) + " --reg RotateDegrees=" + std::to_string(s.rotate) +
-                            " --frames 12 --no-backbox --shot-after-swap --key 8:F --shot 7:" + q(before) +
-                            " --shot 10:" + q(after);
-    ASSERT_EQ(run(cmd), 0) << cmd;
+                            " --frames 12 --no-backbox --shot-after-swap --key 8:F --shot 7:" + quote(before) +
+                            " --shot 10:" + quote(after);
+    ASSERT_EQ(runWait(cmd), 0) << cmd;
     const pngtest::Image a = load(before), b = load(after);
     ASSERT_EQ(b.width, s.width);
     ASSERT_EQ(b.height, s.height);

@@ -15,16 +15,14 @@
 #include <vector>
 
 #include "png_read.h"
+#include "support/child_process_win32.h"
 #include "standin_scene.h"
 
 namespace {
 
-std::string winPath(const std::string& p) {
-  std::string w = p;
-  for (char& c : w)
-    if (c == '/') c = '\\';
-  return (!p.empty() && p[0] == '/') ? "Z:" + w : w;
-}
+using wintest::winPath;
+using wintest::runWait;
+using wintest::quote;
 
 const std::string kHost = winPath(STANDIN_HOST_EXE);
 const std::string kLauncher = winPath(LAUNCHER_EXE);
@@ -33,24 +31,6 @@ const std::string kOut = winPath(TEST_OUT_DIR);
 
 constexpr int W = 1024, H = 768;
 constexpr double kArcadeCam[3] = {0, 500, 650};  // the host's default arcade camera
-
-int run(const std::string& commandLine) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back('\0');
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return -1;
-  if (WaitForSingleObject(pi.hProcess, 180000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
-  DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return int(code);
-}
-
-std::string q(const std::string& s) { return "\"" + s + "\""; }
 
 pngtest::Image load(const std::string& path) {
   pngtest::Image img;
@@ -122,21 +102,21 @@ TEST(MenuSession, KeysChooseStaticCamAndMoveItsCamera) {
   const std::string shots[] = {"menu_open", "future_pinball_page", "static_cam_page", "after"};
   for (const std::string& s : shots) DeleteFileA((kOut + "\\" + s + ".png").c_str());
   auto shotAt = [&](int frame, const std::string& name) {
-    return " --shot " + std::to_string(frame) + ":" + q(kOut + "\\" + name + ".png");
+    return " --shot " + std::to_string(frame) + ":" + quote(kOut + "\\" + name + ".png");
   };
   // The menu starts as the basic menu: walk down to "Options", switch "Menu type" to Advanced and
   // go back, which brings the camera-mode page of the table's own profile ("Future Pinball").
   // There Right chooses "Static Cam", Down walks to "Cam X" and Right adds one step.
   const std::string cmd =
-      q(kLauncher) + " --dll " + q(dll) + " " + q(kHost) +
+      quote(kLauncher) + " --dll " + quote(dll) + " " + quote(kHost) +
       " --registry-scope menu-session --reg-reset --reg ArcadeMode=1 --reg Width=1024 --reg Height=768" +
-      " --no-backbox --frames 68 --shot-after-swap --table " + q(table) +
+      " --no-backbox --frames 68 --shot-after-swap --table " + quote(table) +
       " --key 10:0xC0" + shotAt(11, "menu_open") + presses(12, 14, "DOWN") +
       " --key 40:RETURN --key 42:DOWN --key 44:RIGHT --key 46:UP --key 48:RETURN" +
       shotAt(50, "future_pinball_page") +
       " --key 52:RIGHT --key 54:DOWN --key 56:RIGHT" + shotAt(58, "static_cam_page") +
       " --key 60:0xC0" + shotAt(66, "after");
-  ASSERT_EQ(run(cmd), 0) << cmd;
+  ASSERT_EQ(runWait(cmd), 0) << cmd;
 
   const pngtest::Image open = load(kOut + "\\menu_open.png");
   const pngtest::Image fpPage = load(kOut + "\\future_pinball_page.png");

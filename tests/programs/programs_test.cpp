@@ -12,18 +12,14 @@
 #include <vector>
 
 #include "png_read.h"
+#include "support/child_process_win32.h"
 #include "standin_scene.h"
 #include "standin_trace.h"
 
 namespace {
 
-// Build-tree paths arrive as Unix paths; Wine maps the Unix root to drive Z:.
-std::string winPath(const std::string& p) {
-  std::string w = p;
-  for (char& c : w)
-    if (c == '/') c = '\\';
-  return (!p.empty() && p[0] == '/') ? "Z:" + w : w;
-}
+using wintest::winPath;
+using wintest::quote;
 
 const std::string kHost = winPath(STANDIN_HOST_EXE);
 const std::string kLauncher = winPath(LAUNCHER_EXE);
@@ -74,8 +70,6 @@ ProcessResult run(const std::string& commandLine) {
   return r;
 }
 
-std::string q(const std::string& s) { return "\"" + s + "\""; }
-
 std::string outFile(const std::string& name) {
   CreateDirectoryA(kOut.c_str(), nullptr);
   std::string p = kOut + "\\" + name;
@@ -122,8 +116,8 @@ class HostScene : public ::testing::TestWithParam<Scene> {};
 TEST_P(HostScene, DrawsTheTableAsTheRegistrySays) {
   const Scene& s = GetParam();
   std::string png = outFile(std::string(s.name) + ".png"), trace = outFile(std::string(s.name) + ".trace");
-  std::string cmd = q(kHost) + " --registry-scope programs-" + s.name + " --reg-reset --frames 4 --shot 2:" + q(png) +
-                    " --trace " + q(trace) + " " + s.extraArgs;
+  std::string cmd = quote(kHost) + " --registry-scope programs-" + s.name + " --reg-reset --frames 4 --shot 2:" + quote(png) +
+                    " --trace " + quote(trace) + " " + s.extraArgs;
   standin::HostSettings want;
   for (const auto& [name, value] : s.registry) {
     cmd += " --reg " + std::string(name) + "=" + std::to_string(value);
@@ -191,7 +185,7 @@ TEST(Host, ReadsTheTableFileAndSendsKeys) {
     std::string block(100000, 'x');
     t << block;
   }
-  ProcessResult r = run(q(kHost) + " --frames 3 --no-backbox --table " + q(table) + " --key 1:F24 --trace " + q(trace));
+  ProcessResult r = run(quote(kHost) + " --frames 3 --no-backbox --table " + quote(table) + " --key 1:F24 --trace " + quote(trace));
   ASSERT_EQ(r.code, 0) << r.output;
   standin::Trace t;
   std::string err;
@@ -212,8 +206,8 @@ TEST(Launcher, LoadsTheModuleBeforeTheHostRunsAndTheModuleUnloadsCleanly) {
   CreateDirectoryA((kOut).c_str(), nullptr);
   CreateDirectoryA((kOut + "\\with space").c_str(), nullptr);
   std::string trace = outFile("with space\\launched.trace"), png = outFile("launched.png");
-  ProcessResult r = run(q(kLauncher) + " " + q(kHost) + " --frames 3 --expect-module ZAX.dll --unload-module ZAX.dll" +
-              " --shot 1:" + q(png) + " --trace " + q(trace));
+  ProcessResult r = run(quote(kLauncher) + " " + quote(kHost) + " --frames 3 --expect-module ZAX.dll --unload-module ZAX.dll" +
+              " --shot 1:" + quote(png) + " --trace " + quote(trace));
   ASSERT_EQ(r.code, 0) << r.output;
   standin::Trace t;
   std::string err;
@@ -255,24 +249,24 @@ std::string notADll() {
 INSTANTIATE_TEST_SUITE_P(
     Programs, Failures,
     ::testing::Values(
-        Failure{"launcher_without_host", q(kLauncher), 120, "no host executable given"},
-        Failure{"launcher_missing_host", q(kLauncher) + " " + q(kOut + "\\NoSuchHost.exe"), 121,
+        Failure{"launcher_without_host", quote(kLauncher), 120, "no host executable given"},
+        Failure{"launcher_missing_host", quote(kLauncher) + " " + quote(kOut + "\\NoSuchHost.exe"), 121,
                 "host executable not found"},
-        Failure{"launcher_missing_module", q(kLauncher) + " --dll " + q(kOut + "\\NoSuch.dll") + " " + q(kHost), 122,
+        Failure{"launcher_missing_module", quote(kLauncher) + " --dll " + quote(kOut + "\\NoSuch.dll") + " " + quote(kHost), 122,
                 "module not found"},
-        Failure{"launcher_module_does_not_load", q(kLauncher) + " --dll " + q(notADll()) + " " + q(kHost), 124,
+        Failure{"launcher_module_does_not_load", quote(kLauncher) + " --dll " + quote(notADll()) + " " + quote(kHost), 124,
                 "cannot load the module into the host"},
         // The host's own exit code and message come back through the launcher.
         Failure{"launcher_returns_host_failure",
-                q(kLauncher) + " " + q(kHost) + " --frames 1 --no-backbox --expect-no-module ZAX.dll", 1,
+                quote(kLauncher) + " " + quote(kHost) + " --frames 1 --no-backbox --expect-no-module ZAX.dll", 1,
                 "module ZAX.dll is loaded in the host process"},
-        Failure{"host_without_module", q(kHost) + " --frames 1 --expect-module ZAX.dll", 1,
+        Failure{"host_without_module", quote(kHost) + " --frames 1 --expect-module ZAX.dll", 1,
                 "module ZAX.dll is not loaded"},
-        Failure{"host_bad_option", q(kHost) + " --frame 3", 2, "unknown option '--frame'"},
-        Failure{"host_missing_table", q(kHost) + " --frames 1 --table " + q(kOut + "\\missing.fpt"), 4,
+        Failure{"host_bad_option", quote(kHost) + " --frame 3", 2, "unknown option '--frame'"},
+        Failure{"host_missing_table", quote(kHost) + " --frames 1 --table " + quote(kOut + "\\missing.fpt"), 4,
                 "cannot open table"},
         Failure{"host_unwritable_screenshot",
-                q(kHost) + " --frames 2 --no-backbox --shot 1:" + q(kOut + "\\no such dir\\x.png"), 4,
+                quote(kHost) + " --frames 2 --no-backbox --shot 1:" + quote(kOut + "\\no such dir\\x.png"), 4,
                 "cannot write screenshot"}),
     [](const ::testing::TestParamInfo<Failure>& i) { return std::string(i.param.name); });
 

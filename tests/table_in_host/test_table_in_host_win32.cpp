@@ -17,6 +17,7 @@
 
 #include "make_table_writer.h"
 #include "png_read.h"
+#include "support/child_process_win32.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 #include "standin_scene.h"
@@ -24,12 +25,9 @@
 
 namespace {
 
-std::string winPath(const std::string& p) {
-  std::string w = p;
-  for (char& c : w)
-    if (c == '/') c = '\\';
-  return (!p.empty() && p[0] == '/') ? "Z:" + w : w;
-}
+using wintest::winPath;
+using wintest::runWait;
+using wintest::quote;
 
 const std::string kHost = winPath(STANDIN_HOST_EXE);
 const std::string kLauncher = winPath(LAUNCHER_EXE);
@@ -38,24 +36,6 @@ const std::string kOut = winPath(TEST_OUT_DIR);
 
 constexpr int W = 1024, H = 768;
 constexpr double kArcadeCam[3] = {0, 500, 650};  // the host's default arcade camera
-
-int run(const std::string& commandLine) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back('\0');
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return -1;
-  if (WaitForSingleObject(pi.hProcess, 180000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
-  DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return int(code);
-}
-
-std::string q(const std::string& s) { return "\"" + s + "\""; }
 
 std::string readText(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -163,12 +143,12 @@ void openTable(const TableCase& c, RunResult* out) {
   const std::string shot = dir + "\\shot.png";
   DeleteFileA(trace.c_str());
   DeleteFileA(shot.c_str());
-  const std::string cmd = q(kLauncher) + " --dll " + q(dll) + " " + q(kHost) +
+  const std::string cmd = quote(kLauncher) + " --dll " + quote(dll) + " " + quote(kHost) +
                           " --registry-scope table-in-host-" + c.name +
                           " --reg-reset --reg ArcadeMode=1 --reg Width=1024 --reg Height=768" +
-                          " --no-backbox --frames 8 --shot-after-swap --shot 6:" + q(shot) +
-                          " --trace " + q(trace) + " --table " + q(table);
-  ASSERT_EQ(run(cmd), 0) << cmd;
+                          " --no-backbox --frames 8 --shot-after-swap --shot 6:" + quote(shot) +
+                          " --trace " + quote(trace) + " --table " + quote(table);
+  ASSERT_EQ(runWait(cmd), 0) << cmd;
   std::string error;
   ASSERT_TRUE(standin::readTrace(trace, &out->trace, &error)) << error;
   ASSERT_TRUE(pngtest::readPng(shot, &out->shot, &error)) << error;
