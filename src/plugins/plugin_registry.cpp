@@ -61,16 +61,23 @@ std::string trackerName(const std::string& title) {
 void startNonTrackerEntryPoints(const PluginRegistry& registry) {
   for (int i = 0; i < registry.size(); ++i) {
     const PluginRecord& r = registry.at(i);
-    if (!isTrackerId(r.identifier) && r.start) r.start();
+    if (isOtherPluginId(r.identifier) && r.start) r.start();
   }
 }
 
 void stopNonTrackerEntryPoints(const PluginRegistry& registry) {
   for (int i = 0; i < registry.size(); ++i) {
     const PluginRecord& r = registry.at(i);
-    if (!isTrackerId(r.identifier) && r.stop) r.stop();
+    if (isOtherPluginId(r.identifier) && r.stop) r.stop();
   }
 }
+
+namespace {
+int g_loadingIndex = -1;
+}  // namespace
+
+int loadingPluginIndex() { return g_loadingIndex; }
+void setLoadingPluginIndex(int index) { g_loadingIndex = index; }
 
 PluginBridge& pluginBridge() {
   static PluginBridge bridge;

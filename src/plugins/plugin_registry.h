@@ -14,7 +14,9 @@ using EntryPoint = void (*)();
 constexpr uint32_t kMaxTrackerId = 0x3FFF;
 constexpr int kFirstPluginCameraMode = 5;  // modes 0-4 are built in
 
-inline bool isTrackerId(uint32_t id) { return id <= kMaxTrackerId; }
+// A record whose plug-in registered no menu keeps identifier 0 and is neither kind.
+inline bool isTrackerId(uint32_t id) { return id >= 1 && id <= kMaxTrackerId; }
+inline bool isOtherPluginId(uint32_t id) { return id > kMaxTrackerId; }
 
 struct PluginRecord {
   void* module = nullptr;             // the loaded library
@@ -24,6 +26,7 @@ struct PluginRecord {
   EntryPoint hudDisplay = nullptr;    // ZAX_hudDisplay
   EntryPoint osd = nullptr;           // ZAX_OSD
   EntryPoint updatePlayerPosition = nullptr;  // ZAX_UpdatePlayerPosition
+  int (*hudCamView)() = nullptr;      // ZAX_hudCamView, looked up before ZAX_load runs
   uint32_t identifier = 0;            // from ZAX_menu_create
   std::string title;                  // menu title (formatted)
   std::string help;
@@ -60,6 +63,11 @@ class PluginRegistry {
 
 // The process-wide registry.
 PluginRegistry& pluginRegistry();
+
+// Registry index of the plug-in whose ZAX_load is running (ZAX_menu_create fills that record),
+// -1 at any other time. The loader sets it around each ZAX_load call.
+int loadingPluginIndex();
+void setLoadingPluginIndex(int index);
 
 // The name a tracker plug-in is listed under: its title after the last '#' (all of it without one).
 std::string trackerName(const std::string& title);
