@@ -1,0 +1,28 @@
+#include "platform/platform_dialog.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cstdio>
+#endif
+
+namespace platform {
+
+namespace {
+MessageBoxHandler g_handler = nullptr;
+}  // namespace
+
+void setMessageBoxHandler(MessageBoxHandler handler) { g_handler = handler; }
+
+void showMessageBox(const char* title, const char* text) {
+  if (!text) return;
+  if (!title) title = "";
+  if (g_handler) g_handler(title, text);
+#ifdef _WIN32
+  MessageBoxA(nullptr, text, title, MB_OK);
+#else
+  if (!g_handler) std::fprintf(stderr, "[%s] %s\n", title, text);
+#endif
+}
+
+}  // namespace platform
