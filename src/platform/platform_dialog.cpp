@@ -17,11 +17,14 @@ void setMessageBoxHandler(MessageBoxHandler handler) { g_handler = handler; }
 void showMessageBox(const char* title, const char* text) {
   if (!text) return;
   if (!title) title = "";
-  if (g_handler) g_handler(title, text);
+  if (g_handler) {
+    g_handler(title, text);
+    return;
+  }
 #ifdef _WIN32
   MessageBoxA(nullptr, text, title, MB_OK);
 #else
-  if (!g_handler) std::fprintf(stderr, "[%s] %s\n", title, text);
+  std::fprintf(stderr, "[%s] %s\n", title, text);
 #endif
 }
 

@@ -8,9 +8,8 @@ namespace platform {
 // is closed. Null text shows nothing.
 void showMessageBox(const char* title, const char* text);
 
-// Natively there is no window system: the text goes to the handler (tests set one), or to standard
-// error when none is set. In the Win32 build every box goes to the screen and a handler set here
-// sees it first.
+// A handler set here takes the box's place (tests set one, so nothing waits for a click). Without
+// one, the Win32 build shows the box and the native build writes the text to standard error.
 using MessageBoxHandler = void (*)(const char* title, const char* text);
 void setMessageBoxHandler(MessageBoxHandler handler);
 
