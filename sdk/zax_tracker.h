@@ -20,7 +20,7 @@
 
 #include <stdint.h>
 
-#ifdef ZAX_BUILDING_MODULE
+#if defined(ZAX_BUILDING_MODULE) || !defined(_WIN32)
 #define ZAX_TRACKER_API
 #else
 #define ZAX_TRACKER_API __declspec(dllimport)

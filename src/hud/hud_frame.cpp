@@ -54,8 +54,15 @@ void stereoOffset(int32_t frameNumber, bool stereoOn, double& dx, double& dy) {
   dy = tv * pixel + 0.0;
 }
 
+namespace {
+bool gFrameOpen = false;
+}  // namespace
+
+bool hudFrameOpen() { return gFrameOpen; }
+
 void hudBeginFrame() {
   HudGl& g = hudGl();
+  gFrameOpen = true;
   g.PushAttrib(glc::kAllAttribBits);
   g.MatrixMode(glc::kProjection);
   g.PushMatrix();
@@ -106,6 +113,7 @@ void hudBeginFrame() {
 
 void hudEndFrame() {
   HudGl& g = hudGl();
+  gFrameOpen = false;
   g.Enable(glc::kLighting);
   g.MatrixMode(glc::kModelview);
   g.PopMatrix();

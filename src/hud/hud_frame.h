@@ -18,6 +18,8 @@ namespace hud {
 void hudBeginFrame();
 void hudEndFrame();
 void drawOverlay();
+// True between hudBeginFrame and hudEndFrame: drawing in HUD space is possible only then.
+bool hudFrameOpen();
 
 // --- Facts the frame reads from the host attachment and the camera pipeline ---
 

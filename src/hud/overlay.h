@@ -26,6 +26,7 @@ void drawMessages(double nowMs);
 // --- Debug texts ---
 constexpr size_t kDebugTextSize = 8192;      // at most 8191 characters
 constexpr int kDebugLogLines = 30;
+constexpr size_t kDebugPieceSize = 2048;     // one formatted append, cut to 2047 characters
 
 void hudDebugAppend(const char* format, ...)
 #if defined(__GNUC__)
@@ -37,6 +38,9 @@ void hudLogAppend(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+// The same without formatting: the text is appended as it stands (cut where the buffer ends).
+void hudDebugAppendText(const char* text);
+void hudLogAppendText(const char* text);
 void clearDebugLog();
 const char* frameDebugText();
 const char* debugLogText();

@@ -74,25 +74,12 @@ void drawMessages(double nowMs) {
   }
 }
 
-void hudDebugAppend(const char* format, ...) {
-  if (!format) return;
-  char piece[2000];
-  va_list ap;
-  va_start(ap, format);
-  int r = std::vsnprintf(piece, sizeof piece, format, ap);
-  va_end(ap);
-  if (r < 0) return;
-  appendCut(gFrameDebug, gFrameDebugLen, piece);
+void hudDebugAppendText(const char* text) {
+  if (text) appendCut(gFrameDebug, gFrameDebugLen, text);
 }
 
-void hudLogAppend(const char* format, ...) {
-  if (!format) return;
-  char piece[4000];
-  va_list ap;
-  va_start(ap, format);
-  int r = std::vsnprintf(piece, sizeof piece, format, ap);
-  va_end(ap);
-  if (r < 0) return;
+void hudLogAppendText(const char* text) {
+  if (!text) return;
   // Keep the text after the 30th newline counted from the end.
   int newlines = 0;
   for (size_t i = gDebugLogLen; i-- > 0;) {
@@ -104,7 +91,27 @@ void hudLogAppend(const char* format, ...) {
       break;
     }
   }
-  appendCut(gDebugLog, gDebugLogLen, piece);
+  appendCut(gDebugLog, gDebugLogLen, text);
+}
+
+void hudDebugAppend(const char* format, ...) {
+  if (!format) return;
+  char piece[kDebugPieceSize];
+  va_list ap;
+  va_start(ap, format);
+  int r = std::vsnprintf(piece, sizeof piece, format, ap);
+  va_end(ap);
+  if (r >= 0) hudDebugAppendText(piece);
+}
+
+void hudLogAppend(const char* format, ...) {
+  if (!format) return;
+  char piece[kDebugPieceSize];
+  va_list ap;
+  va_start(ap, format);
+  int r = std::vsnprintf(piece, sizeof piece, format, ap);
+  va_end(ap);
+  if (r >= 0) hudLogAppendText(piece);
 }
 
 void clearDebugLog() {

@@ -1,0 +1,86 @@
+// Exported message, debug-text and print functions for plug-ins. Texts are formatted into
+// 2048-byte buffers (longer output is cut). The print functions draw in HUD space and are meant
+// for ZAX_OSD and ZAX_hudDisplay; called at any other time they draw nothing, since the overlay's
+// drawing state exists only while its frame is open.
+#include <cstdarg>
+#include <cstdio>
+
+#include "hud/hud_frame.h"
+#include "hud/hud_markup.h"
+#include "hud/overlay.h"
+#include "platform/platform_dialog.h"
+
+namespace {
+
+constexpr size_t kPluginTextSize = 2048;
+constexpr const char* kMessageBoxTitle = "dbg::MessageBox";
+
+void formatInto(char (&buf)[kPluginTextSize], const char* format, va_list ap) {
+  buf[0] = '\0';
+  if (!format) return;
+  if (std::vsnprintf(buf, sizeof buf, format, ap) < 0) buf[0] = '\0';
+}
+
+void drawText(int x, int y, double size, int shadow, const char* text) {
+  if (!text || !hud::hudFrameOpen()) return;
+  hud::hudDrawMarkup(x, y, static_cast<float>(size), shadow != 0, text);
+}
+
+}  // namespace
+
+extern "C" {
+
+void ZAX_MessageBox(const char* format, ...) {
+  char buf[kPluginTextSize];
+  va_list ap;
+  va_start(ap, format);
+  formatInto(buf, format, ap);
+  va_end(ap);
+  if (format) platform::showMessageBox(kMessageBoxTitle, buf);
+}
+
+void ZAX_MessageBox2(const char* text) { platform::showMessageBox(kMessageBoxTitle, text); }
+
+void ZAX_hudDebug(const char* format, ...) {
+  if (!format) return;
+  char buf[kPluginTextSize];
+  va_list ap;
+  va_start(ap, format);
+  formatInto(buf, format, ap);
+  va_end(ap);
+  hud::hudDebugAppendText(buf);
+}
+
+void ZAX_hudDebug2(const char* text) {
+  hud::hudDebugAppendText(text);
+}
+
+void ZAX_hudDebugLong(const char* format, ...) {
+  if (!format) return;
+  char buf[kPluginTextSize];
+  va_list ap;
+  va_start(ap, format);
+  formatInto(buf, format, ap);
+  va_end(ap);
+  hud::hudLogAppendText(buf);
+}
+
+void ZAX_hudDebugLong2(const char* text) {
+  hud::hudLogAppendText(text);
+}
+
+void ZAX_printf(int x, int y, double size, int shadow, const char* format, ...) {
+  if (!format) return;
+  char buf[kPluginTextSize];
+  va_list ap;
+  va_start(ap, format);
+  formatInto(buf, format, ap);
+  va_end(ap);
+  drawText(x, y, size, shadow, buf);
+}
+
+// The text is drawn as it stands (markup, no formatting); the parser reads at most its
+// working-copy size of it.
+void ZAX_printf2(int x, int y, double size, int shadow, const char* text) { drawText(x, y, size, shadow, text); }
+
+}  // extern "C"
