@@ -18,6 +18,13 @@ constexpr int kFirstPluginCameraMode = 5;  // modes 0-4 are built in
 inline bool isTrackerId(uint32_t id) { return id >= 1 && id <= kMaxTrackerId; }
 inline bool isOtherPluginId(uint32_t id) { return id > kMaxTrackerId; }
 
+// An interception a plug-in installed with ZAX_AttachDetour and has not removed: its real-pointer
+// variable (in the plug-in) and its hook.
+struct PluginDetour {
+  void** target = nullptr;
+  void* detour = nullptr;
+};
+
 struct PluginRecord {
   void* module = nullptr;             // the loaded library
   EntryPoint start = nullptr;         // ZAX_PluginStart
@@ -32,6 +39,7 @@ struct PluginRecord {
   std::string help;
   void* items = nullptr;              // the plug-in's menu list (owned by the menu)
   int slot = -1;                      // root-list index (tracker) or "Plugins" switch index
+  std::vector<PluginDetour> detours;  // committed and not yet detached
 };
 
 class PluginRegistry {
