@@ -39,6 +39,13 @@ bool g_globalEverSaved = false;
 StoreHooks g_hooks;
 bool (*g_savers[8])() = {};
 int g_saverCount = 0;
+void (*g_loaders[2][8])() = {};  // [0] before Reality.dat, [1] after it
+int g_loaderCount[2] = {0, 0};
+
+void runLoaders(int kind) {
+  for (int i = 0; i < g_loaderCount[kind]; ++i)
+    if (g_loaders[kind][i]) g_loaders[kind][i]();
+}
 
 constexpr double kMaxMagnitude = 1e7;
 
@@ -268,6 +275,15 @@ bool registerDataFileSaver(bool (*saver)()) {
   return true;
 }
 
+bool registerDataFileLoader(void (*loader)(), bool beforeGlobalBlock) {
+  const int kind = beforeGlobalBlock ? 0 : 1;
+  if (!loader || g_loaderCount[kind] >= 8) return false;
+  for (int i = 0; i < g_loaderCount[kind]; ++i)
+    if (g_loaders[kind][i] == loader) return true;
+  g_loaders[kind][g_loaderCount[kind]++] = loader;
+  return true;
+}
+
 // --- clamping ---
 
 void applyNewRendererDefaults(ProfileRecord& p) {
@@ -407,6 +423,7 @@ int wantedProfileIndex() {
 // --- loading ---
 
 bool loadGlobalSettings() {
+  runLoaders(0);
   char path[kPathBytes];
   GlobalBlock& g = globalBlock();
   g.fileRead = 0;
@@ -418,6 +435,7 @@ bool loadGlobalSettings() {
   clampGlobal(g);
   if (read) g.fileRead = 1;
   if (g.newRendererState == 0) g.newRendererState = 1;
+  runLoaders(1);
   return read;
 }
 
@@ -628,6 +646,7 @@ void resetStore() {
   g_globalEverSaved = false;
   g_hooks = StoreHooks{};
   g_saverCount = 0;
+  g_loaderCount[0] = g_loaderCount[1] = 0;
   settingsSaved = false;
   globalBlock() = defaultGlobalBlock();
   liveProfile() = newDefaultProfile(g_host.arcadeCamera, g_host.arcadeMode);

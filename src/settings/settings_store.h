@@ -82,6 +82,9 @@ StoreHooks& storeHooks();
 // A data file that saveChangedFiles writes when its content changed (calibration files).
 // Returns false on a failed write. At most 8 savers.
 bool registerDataFileSaver(bool (*saver)());
+// A data file that loadGlobalSettings reads: the early ones before Reality.dat (the calibration
+// board), the others after it (the stereo calibration). At most 8 of each kind.
+bool registerDataFileLoader(void (*loader)(), bool beforeGlobalBlock);
 
 // The blocks.
 SettingsBlock& tableBlock();
@@ -91,7 +94,8 @@ SettingsBlock& loadedBlock();
 // Set by every successful saveSettingsBlock, cleared by every value edit in the menu.
 extern bool settingsSaved;
 
-// Reality.dat into globalBlock(); true when the file was read.
+// The early data files, Reality.dat into globalBlock(), then the other data files; true when
+// Reality.dat was read.
 bool loadGlobalSettings();
 // default.cfg and the table's file into the blocks and the live profile; acts only when the
 // table's settings path differs from the one loaded last. Returns true when it loaded.

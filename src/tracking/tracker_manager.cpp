@@ -8,6 +8,7 @@
 #include "filters/filter_stage.h"
 #include "plugins/plugin_registry.h"
 #include "settings/settings_records.h"
+#include "tracking/calibration_records.h"
 #include "tracking/filter_tester.h"
 #include "tracking/sample_history.h"
 #include "tracking/tracking_clock.h"
@@ -21,7 +22,6 @@ namespace {
 struct SharedInput {
   std::mutex mutex;
   TrackingInput input;
-  CameraToWorld w{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, false};
   IrInput ir{{-1, -1, -1, -1, -1, -1, -1, -1}, 0, {-1, -1, -1, -1, -1, -1, -1, -1}, 0};
   IrStepFn capture = nullptr;
   IrStepFn headComputation = nullptr;
@@ -31,6 +31,21 @@ SharedInput& shared() {
   static SharedInput s;
   return s;
 }
+
+// W lives in the stereo calibration record; read and written under the input lock.
+CameraToWorld lockedW() {
+  const StereoCalibration& r = stereoCalibration();
+  CameraToWorld w;
+  std::memcpy(w.m, r.W, sizeof w.m);
+  w.valid = r.wValid != 0;
+  return w;
+}
+void setLockedW(const double* m, bool valid) {
+  StereoCalibration& r = stereoCalibration();
+  if (m) std::memcpy(r.W, m, sizeof r.W);
+  r.wValid = valid ? 1 : 0;
+}
+constexpr double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // Frame-thread state.
 struct FrameState {
@@ -155,14 +170,13 @@ void eyeAxisOffset(double out[3]) {
 void setCameraToWorld(const double rowMajor[16], bool valid) {
   SharedInput& s = shared();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (rowMajor) std::memcpy(s.w.m, rowMajor, sizeof s.w.m);
-  s.w.valid = valid && rowMajor;
+  setLockedW(rowMajor, valid && rowMajor);
 }
 
 CameraToWorld cameraToWorld() {
   SharedInput& s = shared();
   std::lock_guard<std::mutex> lock(s.mutex);
-  return s.w;
+  return lockedW();
 }
 
 Vec3 applyCameraToWorld(const CameraToWorld& w, Vec3 p) {
@@ -197,7 +211,7 @@ int pushRawXYZ(int32_t id, Vec3 p, const double* sourceTime) {
   const double now = trackingNowMs();
   s.input.lastUpdateMs = now;
   s.input.rawPoint = p;
-  PushSample(makeSample(sourceTime ? *sourceTime : now, applyCameraToWorld(s.w, p), {1, 0, 0}));
+  PushSample(makeSample(sourceTime ? *sourceTime : now, applyCameraToWorld(lockedW(), p), {1, 0, 0}));
   return 0;
 }
 
@@ -211,11 +225,11 @@ int pushRawXYZ2Eyes(int32_t id, Vec3 p1, Vec3 p2, const double* sourceTime) {
   s.input.firstEye = p1;
   s.input.secondEye = p2;
   s.input.rawPoint = (p1 + p2) * 0.5;
-  const Vec3 a = applyCameraToWorld(s.w, p1);
-  const Vec3 b = applyCameraToWorld(s.w, p2);
+  const Vec3 a = applyCameraToWorld(lockedW(), p1);
+  const Vec3 b = applyCameraToWorld(lockedW(), p2);
   const double sign = (b.x - a.x) < 0 ? -1.0 : 1.0;
   const Vec3 axis{std::abs(b.x - a.x), sign * (b.y - a.y), sign * (b.z - a.z)};
-  PushSample(makeSample(sourceTime ? *sourceTime : now, applyCameraToWorld(s.w, s.input.rawPoint), axis));
+  PushSample(makeSample(sourceTime ? *sourceTime : now, applyCameraToWorld(lockedW(), s.input.rawPoint), axis));
   return 0;
 }
 
@@ -229,10 +243,10 @@ int pushRawCam(const double* points1, int count1, const double* points2, int cou
   if (s.headComputation) s.headComputation(s.ir, s.input, now);
   Vec3 axis{1, 0, 0};
   if (settings::globalBlock().stereoMode != 0 && std::abs(s.input.twoEyeMs - s.input.lastUpdateMs) < 100) {
-    axis = applyCameraToWorld(s.w, s.input.secondEye) - applyCameraToWorld(s.w, s.input.firstEye);
+    axis = applyCameraToWorld(lockedW(), s.input.secondEye) - applyCameraToWorld(lockedW(), s.input.firstEye);
     if (axis.x < 0) axis = axis * -1.0;
   }
-  PushSample(makeSample(now, applyCameraToWorld(s.w, s.input.rawPoint), axis));
+  PushSample(makeSample(now, applyCameraToWorld(lockedW(), s.input.rawPoint), axis));
   return 0;
 }
 
@@ -377,12 +391,12 @@ void ComputeHeadPosition(double& x, double& y, double& z) {
         } else if (!isZero(live.rawPoint)) {
           if (std::abs(live.twoEyeMs - live.lastUpdateMs) < 100 && g.stereoMode != 0) {
             live.rawPoint = (live.firstEye + live.secondEye) * 0.5;
-            const Vec3 a = applyCameraToWorld(s.w, live.firstEye);
-            const Vec3 b = applyCameraToWorld(s.w, live.secondEye);
+            const Vec3 a = applyCameraToWorld(lockedW(), live.firstEye);
+            const Vec3 b = applyCameraToWorld(lockedW(), live.secondEye);
             f.eyeAxisOffset = eyeAxisFromVector(b.x > a.x ? b - a : a - b, f.eyeAxisOffset, f.slantedTableLength,
                                                 f.screenHeightInches);
           }
-          live.worldPoint = applyCameraToWorld(s.w, live.rawPoint);
+          live.worldPoint = applyCameraToWorld(lockedW(), live.rawPoint);
         }
       }
       in = s.input;
@@ -538,7 +552,7 @@ void resetTrackerManager() {
     SharedInput& s = shared();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.input = TrackingInput{};
-    s.w = CameraToWorld{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, false};
+    setLockedW(kIdentity, false);
     storeIr(s, nullptr, 0, nullptr, 0);
     s.capture = s.headComputation = nullptr;
   }

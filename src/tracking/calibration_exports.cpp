@@ -1,0 +1,13 @@
+// The calibration board record, for plug-ins (its LED positions and the three-point captures).
+#include "tracking/calibration_files.h"
+#include "tracking/calibration_records.h"
+
+extern "C" {
+
+void* ZAX_get_CalbrationBoard() {
+  // The menu's copy of the LED positions goes in first, so the plug-in sees what the menu shows.
+  if (tracking::calibrationFileHooks().syncBoard) tracking::calibrationFileHooks().syncBoard();
+  return &tracking::calibrationBoard();
+}
+
+}  // extern "C"

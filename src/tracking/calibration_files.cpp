@@ -1,0 +1,118 @@
+#include "tracking/calibration_files.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform_files.h"
+#include "settings/settings_store.h"
+#include "tracking/calibration_records.h"
+#include "tracking/tracker_manager.h"
+
+namespace tracking {
+
+namespace {
+
+CalibrationFileHooks g_hooks;
+CalibrationBoard g_boardWritten{};  // zero bytes until the first write
+StereoCalibration g_stereoWritten{};
+bool g_stereoWrittenSinceLoad = false;
+
+// folder\name.ext in 260 bytes; a path that does not fit is refused, never cut.
+bool dataPath(char out[settings::kPathBytes], const char* name, const char* ext) {
+  const char* folder = settings::moduleFolder();
+  if (!folder || !*folder) return false;
+  const int n = std::snprintf(out, settings::kPathBytes, "%s%c%s.%s", folder,
+                              platform::kPathSeparator, name, ext);
+  return n > 0 && static_cast<size_t>(n) < settings::kPathBytes;
+}
+
+// The live stereo record with W and its flag as the tracker manager holds them.
+StereoCalibration stereoSnapshot() {
+  StereoCalibration r = stereoCalibration();
+  const CameraToWorld w = cameraToWorld();
+  std::memcpy(r.W, w.m, sizeof r.W);
+  r.wValid = w.valid ? 1 : 0;
+  return r;
+}
+
+}  // namespace
+
+CalibrationFileHooks& calibrationFileHooks() { return g_hooks; }
+
+bool loadCalibrationBoardFile() {
+  char path[settings::kPathBytes];
+  uint8_t bytes[sizeof(CalibrationBoard)];
+  const long n = dataPath(path, "CalibrationBoardData", "cfg")
+                     ? platform::readFileStart(path, bytes, sizeof bytes)
+                     : -1;
+  calibrationBoard() = boardFromFile(bytes, n);
+  if (g_hooks.boardLoaded) g_hooks.boardLoaded();
+  return n >= 0;
+}
+
+bool loadStereoCalibrationFile() {
+  char path[settings::kPathBytes];
+  static uint8_t bytes[kStereoReadLimit];
+  const long n = dataPath(path, "stereoCalibrationData", "cfg")
+                     ? platform::readFileStart(path, bytes, sizeof bytes)
+                     : -1;
+  StereoCalibration r = stereoSnapshot();
+  stereoFromFile(bytes, n, r);
+  // Everything but W here; W and its flag through the tracker manager's lock, since the
+  // tracking threads read them.
+  StereoCalibration& live = stereoCalibration();
+  std::memcpy(&live, &r, offsetof(StereoCalibration, W));
+  live.stackedVertically = r.stackedVertically;
+  live.triangulationUsed = r.triangulationUsed;
+  std::memcpy(live.unused, r.unused, sizeof live.unused);
+  live.quality = r.quality;
+  std::memcpy(live.descriptors, r.descriptors, sizeof live.descriptors);
+  setCameraToWorld(r.W, false);
+  g_stereoWrittenSinceLoad = false;
+  return n >= 0;
+}
+
+bool saveCalibrationBoardIfChanged() {
+  if (g_hooks.syncBoard) g_hooks.syncBoard();
+  const CalibrationBoard& b = calibrationBoard();
+  if (std::memcmp(&b, &g_boardWritten, sizeof b) == 0) return true;
+  char path[settings::kPathBytes];
+  if (!dataPath(path, "CalibrationBoardData", "cfg") ||
+      !platform::writeFileReplacing(path, &b, sizeof b))
+    return false;
+  g_boardWritten = b;
+  return true;
+}
+
+bool saveStereoCalibrationIfChanged() {
+  const StereoCalibration r = stereoSnapshot();
+  if (g_stereoWrittenSinceLoad && std::memcmp(&r, &g_stereoWritten, sizeof r) == 0) return true;
+  char path[settings::kPathBytes];
+  if (!dataPath(path, "stereoCalibrationData", "cfg") ||
+      !platform::writeFileReplacing(path, &r, sizeof r))
+    return false;
+  g_stereoWritten = r;
+  g_stereoWrittenSinceLoad = true;
+  return true;
+}
+
+namespace {
+void loadBoard() { loadCalibrationBoardFile(); }
+void loadStereo() { loadStereoCalibrationFile(); }
+}  // namespace
+
+void registerCalibrationFiles() {
+  settings::registerDataFileLoader(loadBoard, true);
+  settings::registerDataFileLoader(loadStereo, false);
+  settings::registerDataFileSaver(saveCalibrationBoardIfChanged);
+  settings::registerDataFileSaver(saveStereoCalibrationIfChanged);
+}
+
+void resetCalibrationFiles() {
+  g_boardWritten = CalibrationBoard{};
+  g_stereoWritten = StereoCalibration{};
+  g_stereoWrittenSinceLoad = false;
+}
+
+}  // namespace tracking

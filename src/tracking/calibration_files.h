@@ -1,0 +1,35 @@
+#pragma once
+// The calibration data files beside the module: "CalibrationBoardData.cfg" (the board record) and
+// "stereoCalibrationData.cfg" (the stereo record). The settings store reads them with its global
+// block (the board first, the stereo record after it) and writes each when its content changed.
+namespace tracking {
+
+// Board: the defaults, then the file over them. True when the file was read.
+bool loadCalibrationBoardFile();
+// Stereo record from its file (see stereoFromFile); W is left not valid. True when the file was read.
+bool loadStereoCalibrationFile();
+
+// Each writes its whole file when the record differs from the copy written last (the board's copy
+// starts as zero bytes; the stereo record is also written at the first save after each load).
+// True when nothing had to be written or the write succeeded; a failed write is tried again at
+// the next save.
+bool saveCalibrationBoardIfChanged();
+bool saveStereoCalibrationIfChanged();
+
+// The menu keeps its own copy of the LED positions p2..p4. boardLoaded puts the loaded board into
+// it; syncBoard brings the two together (an edit in the menu goes into the board, a change of the
+// board by a plug-in into the menu) and runs before the board is saved or handed to a plug-in.
+// Null: nothing.
+struct CalibrationFileHooks {
+  void (*boardLoaded)() = nullptr;
+  void (*syncBoard)() = nullptr;
+};
+CalibrationFileHooks& calibrationFileHooks();
+
+// Registers the two loaders and savers with the settings store.
+void registerCalibrationFiles();
+
+// Forgets the copies written last (tests).
+void resetCalibrationFiles();
+
+}  // namespace tracking
