@@ -106,6 +106,7 @@ namespace {
 const char* g_pluginValues[kMaxPluginMenus] = {"No Plugins"};
 MenuList g_pluginLists[kMaxPluginMenus] = {};
 int g_pluginMenus = 0;  // plug-in values added so far
+MenuList g_noPluginsList = nullptr;  // the "No Plugins" inline list, kept for clearPluginMenus
 }  // namespace
 
 MenuTree& buildMenuTree() {
@@ -139,6 +140,7 @@ bool registerMenuTree() {
 int addPluginMenu(const char* name, MenuList list) {
   MenuTree& t = buildMenuTree();
   if (!name || !list || g_pluginMenus >= kMaxPluginMenus || !t.pluginSwitch) return -1;
+  if (g_pluginMenus == 0) g_noPluginsList = g_pluginLists[0];
   int index = g_pluginMenus++;
   g_pluginValues[index] = name;
   g_pluginLists[index] = list;
@@ -146,6 +148,16 @@ int addPluginMenu(const char* name, MenuList list) {
   t.pluginSwitch->lists = g_pluginLists;
   t.pluginSwitch->lastIndex = g_pluginMenus - 1;
   return index;
+}
+
+void clearPluginMenus() {
+  MenuTree& t = buildMenuTree();
+  if (g_pluginMenus == 0) return;
+  g_pluginMenus = 0;
+  g_pluginValues[0] = "No Plugins";
+  g_pluginLists[0] = g_noPluginsList;
+  if (t.pluginSwitch) t.pluginSwitch->lastIndex = 0;
+  menuTreeState().pluginSelection = 0;
 }
 
 namespace tree {

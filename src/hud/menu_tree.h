@@ -122,6 +122,8 @@ inline constexpr int kMaxPluginMenus = 32;
 // Adds a plug-in's list as a value of the "Plugins" switch (the first replaces "No Plugins");
 // returns its index, -1 when full.
 int addPluginMenu(const char* name, MenuList list);
+// Back to the single value "No Plugins" (the plug-in loader empties the plug-in menus first).
+void clearPluginMenus();
 
 // Visibility hooks and proxies (the rows call them; exposed for the wiring and the tests).
 bool arcadeModeInEffect();
