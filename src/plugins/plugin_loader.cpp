@@ -89,7 +89,6 @@ std::string pluginFolder() {
 }
 
 void LoadPlugins() {
-  g_firstPluginMode = hud::rootListCount;
   const std::string folder = pluginFolder();
 
   // Plug-ins may open files of their own folder by relative names while they load.
@@ -99,6 +98,8 @@ void LoadPlugins() {
 
   pluginRegistry().clear();
   if (loaderHooks().resetPluginMenus) loaderHooks().resetPluginMenus();
+  // Only the built-in camera-mode root lists are left: the first plug-in mode follows them.
+  g_firstPluginMode = hud::rootListCount;
 
   if (!folder.empty()) {
     void* self = platform::moduleFromAddress(reinterpret_cast<const void*>(&LoadPlugins));

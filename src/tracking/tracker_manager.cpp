@@ -338,6 +338,12 @@ void ActivateModeTracker() {
 
 int activePluginIndex() { return fs().activeIndex; }
 
+void stopActiveTrackerPlugin() {
+  FrameState& f = fs();
+  callStop(f.activeIndex);
+  f.activeIndex = -1;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The per-frame head position
 

@@ -77,6 +77,9 @@ int32_t currentTrackerId();
 void ActivateModeTracker();
 // Registry index of the tracker plug-in started last, -1 for none.
 int activePluginIndex();
+// ZAX_PluginStop of the active tracker plug-in (if it has one); none is active afterwards, so the
+// next ActivateModeTracker starts the current mode's tracker again.
+void stopActiveTrackerPlugin();
 
 // --- Outside-program interface (the bodies of the BT members) ---
 const char* btGetTrackersList();

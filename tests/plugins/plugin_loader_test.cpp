@@ -229,6 +229,18 @@ TEST_F(PluginLoader, HudDisplayThenStartsTheTrackerOfTheModeChosenInTheMenu) {
   EXPECT_EQ(g_events, (std::vector<std::string>{"B hud", "C hud"}));
 }
 
+TEST_F(PluginLoader, StoppedActiveTrackerIsStartedAgainByTheNextActivation) {
+  // A context deletion stops the active tracker; the next context's initialisation must start it.
+  platform::addFakeLibrary(kFolder, Fake<0>::library("a.dll", 7, kAll));
+  plugins::LoadPlugins();
+  settings::liveProfile().cameraMode = 5;
+  tracking::ActivateModeTracker();
+  tracking::stopActiveTrackerPlugin();
+  tracking::stopActiveTrackerPlugin();  // none active any more: no second stop
+  tracking::ActivateModeTracker();
+  EXPECT_EQ(g_events, (std::vector<std::string>{"A load", "A start", "A stop", "A start"}));
+}
+
 TEST_F(PluginLoader, MenuHiddenOverlayCallsOsdButNoHudDisplay) {
   platform::addFakeLibrary(kFolder, Fake<0>::library("a.dll", 0x4005, kAll));
   plugins::LoadPlugins();

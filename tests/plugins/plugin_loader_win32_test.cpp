@@ -132,6 +132,14 @@ TEST_F(PluginLoaderInModule, LoadsCallsInterceptsAndUnloadsThePluginsBesideTheMo
   }
   EXPECT_EQ(g_events, stops);
 
+  // The tracker C made active by an outside program is stopped before anything is unloaded.
+  const auto setTracker =
+      reinterpret_cast<bool (*)(int)>(reinterpret_cast<void*>(GetProcAddress(zax, "_ZN2BT10SetTrackerEi")));
+  ASSERT_NE(setTracker, nullptr);
+  g_events.clear();
+  EXPECT_TRUE(setTracker(7));
+  EXPECT_EQ(g_events, std::vector<std::string>{"C start"});
+
   g_events.clear();
   FreeLibrary(zax);
   // The plug-ins' own detach notifications come when the system's loader gets to them (it defers
@@ -142,7 +150,7 @@ TEST_F(PluginLoaderInModule, LoadsCallsInterceptsAndUnloadsThePluginsBesideTheMo
     if (e.size() > 7 && e.compare(e.size() - 7, 7, " detach") == 0) ++released;
     else calls.push_back(e);
   }
-  expected.clear();
+  expected = {"C stop"};
   for (const std::string& name : order)
     expected.insert(expected.end(), kUnloadEvents.at(name).begin(), kUnloadEvents.at(name).end());
   EXPECT_EQ(calls, expected);
