@@ -250,6 +250,7 @@ TEST_F(PluginLoader, MenuHiddenOverlayCallsOsdButNoHudDisplay) {
   o.menuVisible = [] { return false; };
   o.pluginOSD = plugins::CallPluginOSD;
   o.pluginHudDisplay = plugins::CallPluginHudDisplay;
+  hud::clearMessages();  // no message to draw: this frame needs no OpenGL
   g_events.clear();
   hud::drawOverlay();
   o = saved;
