@@ -8,7 +8,6 @@
 #include "hud/menu_tree.h"
 #include "hud/overlay.h"
 #include "tracking/calibration_files.h"
-#include "tracking/calibration_records.h"
 
 namespace camera {
 namespace {
@@ -18,25 +17,9 @@ void solveDisplayTransform() {
   SolveFromRawPoints(false);
 }
 
-// The menu rows p2 X .. p4 Y against the board's led[1..3][0..1], and their values at the last sync.
-double* boardLed(int i) { return &tracking::calibrationBoard().led[1 + i / 2][i % 2]; }
-double g_lastSynced[6] = {};
-
-void boardToMenu() {
-  double* menu = hud::menuTreeState().boardLeds;
-  for (int i = 0; i < 6; ++i) menu[i] = g_lastSynced[i] = *boardLed(i);
-}
-
-void syncBoardWithMenu() {
-  double* menu = hud::menuTreeState().boardLeds;
-  for (int i = 0; i < 6; ++i) {
-    if (menu[i] != g_lastSynced[i])
-      *boardLed(i) = menu[i];
-    else if (*boardLed(i) != g_lastSynced[i])
-      menu[i] = *boardLed(i);
-    g_lastSynced[i] = menu[i];
-  }
-}
+// The menu's copy of the board's LED positions.
+void boardToMenu() { tracking::syncBoardLeds(hud::menuTreeState().boardLeds, true); }
+void syncBoardWithMenu() { tracking::syncBoardLeds(hud::menuTreeState().boardLeds, false); }
 
 bool targets(double out[3][3]) {
   threePointTargets(currentThreePointGeometry(), out);

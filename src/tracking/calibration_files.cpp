@@ -97,6 +97,18 @@ bool saveStereoCalibrationIfChanged() {
   return true;
 }
 
+void syncBoardLeds(double menuLeds[6], bool fromBoard) {
+  static double lastSynced[6] = {};
+  for (int i = 0; i < 6; ++i) {
+    double& board = calibrationBoard().led[1 + i / 2][i % 2];
+    if (fromBoard || menuLeds[i] == lastSynced[i])
+      menuLeds[i] = board;
+    else
+      board = menuLeds[i];
+    lastSynced[i] = menuLeds[i];
+  }
+}
+
 namespace {
 void loadBoard() { loadCalibrationBoardFile(); }
 void loadStereo() { loadStereoCalibrationFile(); }

@@ -26,6 +26,11 @@ struct CalibrationFileHooks {
 };
 CalibrationFileHooks& calibrationFileHooks();
 
+// The menu's copy of p2..p4 (x, y: six values) against the board. fromBoard: the board's values
+// into the copy. Otherwise a value edited in the copy since the last call goes into the board, and
+// a board value changed since then (by a plug-in) into the copy.
+void syncBoardLeds(double menuLeds[6], bool fromBoard);
+
 // Registers the two loaders and savers with the settings store.
 void registerCalibrationFiles();
 

@@ -52,20 +52,20 @@ constexpr size_t kStereoFileBytes = sizeof(StereoCalibration);
 constexpr size_t kOldStereoFileBytes = 1112;  // five distortion coefficients per camera
 constexpr size_t kStereoReadLimit = 2048;
 
-// The process-wide records. W and its valid flag are written and read by the tracker manager
-// under its input lock (setCameraToWorld / cameraToWorld); every other field belongs to the
-// rendering thread.
+// The board of a fresh installation: p2 (178.5, 0, 0), p3 (0, 122, 0), p4 (177, 122, 0), no captures.
+CalibrationBoard defaultCalibrationBoard();
+
+// The process-wide records: the board starts with the defaults, the stereo record zero. W and its
+// valid flag are written and read by the tracker manager under its input lock (setCameraToWorld /
+// cameraToWorld); every other field belongs to the rendering thread.
 inline CalibrationBoard& calibrationBoard() {
-  static CalibrationBoard board{};
+  static CalibrationBoard board = defaultCalibrationBoard();
   return board;
 }
 inline StereoCalibration& stereoCalibration() {
   static StereoCalibration record{};
   return record;
 }
-
-// The board of a fresh installation: p2 (178.5, 0, 0), p3 (0, 122, 0), p4 (177, 122, 0), no captures.
-CalibrationBoard defaultCalibrationBoard();
 
 // Board file content over the defaults: at most 272 bytes are taken, fewer leave the defaults
 // after them; n < 0 (no file) gives the defaults. Non-finite numbers take their default and an

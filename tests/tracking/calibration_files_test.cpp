@@ -257,4 +257,36 @@ TEST_F(CalibrationFiles, AllZeroBoardIsNotWrittenAndFailedWritesAreRetried) {
   EXPECT_EQ(read(board()).size(), 272u);
 }
 
+TEST_F(CalibrationFiles, MenuCopyOfTheLedsFollowsTheBoardBothWays) {
+  double menu[6] = {};
+  tracking::calibrationBoard().led[2][1] = 120;
+  tracking::syncBoardLeds(menu, true);
+  const double loaded[6] = {178.5, 0, 0, 120, 177, 122};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(menu[i], loaded[i]) << i;
+
+  menu[0] = 180;  // p2 X edited in the menu
+  tracking::syncBoardLeds(menu, false);
+  EXPECT_EQ(tracking::calibrationBoard().led[1][0], 180);
+
+  tracking::calibrationBoard().led[3][1] = 125;  // p4 Y written by a plug-in
+  tracking::syncBoardLeds(menu, false);
+  EXPECT_EQ(menu[5], 125);
+  EXPECT_EQ(menu[0], 180);
+  EXPECT_EQ(tracking::calibrationBoard().led[1][0], 180);
+
+  // The board is saved with the menu's edit.
+  tracking::calibrationFileHooks().syncBoard = [] {
+    static double m[6];
+    tracking::syncBoardLeds(m, true);
+    m[2] = 3;
+    tracking::syncBoardLeds(m, false);
+  };
+  EXPECT_TRUE(tracking::saveCalibrationBoardIfChanged());
+  const std::vector<uint8_t> b = read(board());
+  ASSERT_EQ(b.size(), 272u);
+  double p3x;
+  std::memcpy(&p3x, b.data() + 48, 8);
+  EXPECT_EQ(p3x, 3);
+}
+
 }  // namespace
