@@ -73,6 +73,10 @@ TEST(PluginsInHost, OtherPluginsStartOnceDrawEachFrameAndStopWithTheContext) {
   }
   for (const char* e : {"C start", "C stop", "C osd", "C hud"}) EXPECT_EQ(count(e), 0) << e;
   EXPECT_EQ(count("B load"), 0);
+
+  // The copies of the module and the plug-ins are large; the settings files the module wrote stay.
+  for (const char* name : kFixtures) DeleteFileA((dir + "\\plugins\\" + name).c_str());
+  DeleteFileA(dll.c_str());
 }
 
 }  // namespace

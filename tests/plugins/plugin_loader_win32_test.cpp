@@ -72,6 +72,14 @@ class PluginLoaderInModule : public ::testing::Test {
     CloseHandle(marker);
   }
 
+  void TearDown() override {
+    for (const auto& [name, events] : kLoadEvents) DeleteFileA((folder_ + "\\plugins\\" + name).c_str());
+    DeleteFileA((folder_ + "\\plugins\\marker.txt").c_str());
+    RemoveDirectoryA((folder_ + "\\plugins").c_str());
+    DeleteFileA((folder_ + "\\ZAX.dll").c_str());
+    RemoveDirectoryA(folder_.c_str());  // stays when the module wrote settings files there
+  }
+
   // The fixture files in the order the directory search lists them.
   std::vector<std::string> directoryOrder() const {
     std::vector<std::string> names;
