@@ -28,7 +28,14 @@
  *
  * Texts: titles, help texts and the formats of ZAX_menu_add_info, _info3D, _param, _param_units
  * are copied; the other functions keep the plug-in's pointers, which must stay valid while the
- * plug-in is loaded. Printed texts use the overlay's markup ("#cfff#" colour, "#m350#" centre,
+ * plug-in is loaded. Copies are cut at 2047 bytes; the module keeps room for 64 titles, 32 menu
+ * help texts and 1024 other copied texts, and a row whose text finds no room is not added (a help
+ * text that finds none is left empty). A menu takes 254 added rows and a submenu 255, no more; at
+ * most 256 submenus exist, and ZAX_create_submenu returns 0 (a handle of no submenu) after that.
+ * Adding to an identifier no plug-in registered, or to a handle no submenu has, adds nothing. A
+ * submenu row that would lead back to its own list is not added.
+ *
+ * Printed texts use the overlay's markup ("#cfff#" colour, "#m350#" centre,
  * "#r165#" right-align, "#-"/"#+" size) in a space 1080 units wide, y upwards.
  */
 #ifndef ZAX_PLUGIN_H

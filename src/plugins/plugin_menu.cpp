@@ -22,6 +22,7 @@ struct RowList {
   int used = 0;                          // slots in use, terminator included
   bool endsWithBack = false;             // a non-tracker plug-in's list keeps a back row last
   hud::CMenuBase* terminator = nullptr;
+  hud::CMenuBack* firstBack = nullptr;     // "back ...", the only row until one is added
   hud::CMenuBack* trailingBack = nullptr;  // "\-7\back ...", last once a row was added
   uint32_t id = 0;                       // plug-in lists: the identifier
 };
@@ -195,6 +196,7 @@ bool createPluginMenu(uint32_t id, const char* name, const char* help) {
     auto* trailing = new (std::nothrow) hud::CMenuBack(kTrailingBackText);
     if (!plainName || !back || !trailing || !(list = newList(back))) return false;
     list->endsWithBack = true;
+    list->firstBack = back;
     list->trailingBack = trailing;
     slot = hud::addPluginMenu(plainName, list->rows);
   }
