@@ -153,8 +153,8 @@ bool SolveFromRawPoints(bool force) {
   if (c[0][2] == c[1][2] && c[1][2] == c[2][2]) {
     // A tracker without depth: the third point stands in front of the middle of the first two.
     c[0][2] = c[1][2] = 0;
-    c[2][0] = (c[0][0] + c[1][0]) / 2;
-    c[2][1] = (c[0][1] + c[1][1]) / 2;
+    c[2][0] = c[0][0] / 2 + c[1][0] / 2;  // halves first: no overflow to infinity
+    c[2][1] = c[0][1] / 2 + c[1][1] / 2;
     c[2][2] = -1000;
   }
   return solveAndStore(c);

@@ -261,6 +261,13 @@ TEST_F(ThreePoint, CapturesWithoutDepthGetAThirdPointInFrontOfTheBottomEdge) {
   expectNear3(w, T[0], 1e-6, "first capture");
   world(c[1], w);
   expectNear3(w, T[1], 1e-6, "second capture");
+
+  // Far-out captures: the midpoint stays finite, so no infinity is stored and saved.
+  const double huge[3][3] = {{1.6e308, 0, 600}, {1.7e308, 40, 600}, {0, 90, 600}};
+  setRaw(huge);
+  camera::SolveFromRawPoints(true);
+  EXPECT_DOUBLE_EQ(c[2][0], 1.65e308);
+  EXPECT_EQ(c[2][1], 20);
 }
 
 // Stand-in triangulation: camera 0's pixel and camera 1's x as a point.
