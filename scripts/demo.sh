@@ -24,7 +24,7 @@ fi
 step "win32 build"
 cmake --preset win32 >/dev/null
 # The programs the demo runs; the whole tree builds with: cmake --build --preset win32
-cmake --build --preset win32 -j 2 --target standin_host launcher ZAX
+cmake --build --preset win32 -j 2 --target standin_host launcher ZAX plugin_checkerboard
 
 bin=$root/build/win32/bin
 for f in FuturePinball.exe ZAXLauncher.exe ZAX.dll; do
@@ -106,6 +106,33 @@ wine "$bin/ZAXLauncher.exe" --dll "$(win "$msg_dir/ZAX.dll")" "$bin/FuturePinbal
   --frames 24 --shot-after-swap --key 8:F --trace "$(win "$shots/message.trace")" \
   --shot "7:$(win "$shots/message-force-arcade-before.png")" \
   --shot "10:$(win "$shots/message-force-arcade.png")"
+
+step "scene checkerboard: a plug-in puts the calibration checkerboard on the screen"
+# The module runs from a folder of its own with the sample plug-in in its "plugins" folder. The
+# keys open the menu, switch it to the advanced menu (Options > Menu type), go to Config > Plugins,
+# where the plug-in's page is shown inline, and step its "Board:" row through far board, near board
+# and red discs, then back to off, where the page shows the corners of the last board in metres.
+cb_dir=$shots/checkerboard-module
+rm -rf "$cb_dir"
+mkdir -p "$cb_dir/plugins"
+cp "$bin/ZAX.dll" "$cb_dir/ZAX.dll"
+cp "$root/build/win32/plugins-available/Checkerboard.dll" "$cb_dir/plugins/"
+cb_keys=(--key 8:Q)
+for f in $(seq 10 2 32); do cb_keys+=(--key "$f:DOWN"); done          # basic menu: down to Options
+cb_keys+=(--key 34:RETURN --key 36:DOWN --key 38:RIGHT)                # Menu type: Advanced
+for f in $(seq 40 2 48); do cb_keys+=(--key "$f:DOWN"); done          # down to Config
+cb_keys+=(--key 50:RETURN)
+for f in $(seq 52 2 64); do cb_keys+=(--key "$f:DOWN"); done          # down to Plugins
+cb_keys+=(--key 66:RETURN --key 68:DOWN --key 70:DOWN)                 # the plug-in's "Board:" row
+cb_keys+=(--key 72:RIGHT --key 74:RIGHT --key 76:RIGHT --key 78:LEFT --key 80:LEFT --key 82:LEFT)
+wine "$bin/ZAXLauncher.exe" --dll "$(win "$cb_dir/ZAX.dll")" "$bin/FuturePinball.exe" /play \
+  --expect-module ZAX.dll --registry-scope demo-checkerboard --reg-reset --reg ArcadeMode=1 \
+  --no-backbox --frames 86 --shot-after-swap "${cb_keys[@]}" --trace "$(win "$shots/checkerboard.trace")" \
+  --shot "71:$(win "$shots/checkerboard-1-plugin-page.png")" \
+  --shot "73:$(win "$shots/checkerboard-2-board-far.png")" \
+  --shot "75:$(win "$shots/checkerboard-3-board-near.png")" \
+  --shot "77:$(win "$shots/checkerboard-4-red-discs-near.png")" \
+  --shot "84:$(win "$shots/checkerboard-5-corners-in-metres.png")"
 
 step "screenshots"
 ls -1 "$shots"/*.png
