@@ -76,7 +76,9 @@ TEST(PluginMenuInModule, ATrackerPluginBuildsItsMenuThroughTheExports) {
   EXPECT_EQ(row, -1);
   EXPECT_EQ(trackers(zax).size(), listed.size());
 
+  g_events.clear();
   FreeLibrary(zax);
+  EXPECT_EQ(g_events, std::vector<std::string>{"value 1.00 selection 0"});
 }
 
 }  // namespace
