@@ -200,7 +200,10 @@ bool createPluginMenu(uint32_t id, const char* name, const char* help) {
     list->trailingBack = trailing;
     slot = hud::addPluginMenu(plainName, list->rows);
   }
-  if (slot < 0) return false;  // the list stays allocated, unreachable by the menu
+  if (slot < 0) {
+    store().retiredLists.push_back(list);  // kept, like every list handed out
+    return false;
+  }
   list->id = id;
   store().pluginLists.push_back(list);
 
