@@ -376,7 +376,9 @@ void HUD_APIENTRY recCallLists(int32_t n, uint32_t, const void* lists) {
 }
 void HUD_APIENTRY recColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { gColours.push_back({r, g, b, a}); }
 void HUD_APIENTRY recVertex(float x, float y) { gVertices.emplace_back(x, y); }
-void HUD_APIENTRY recGetFloatv(uint32_t, float* out) { std::memset(out, 0, 16 * sizeof(float)); }
+void HUD_APIENTRY recGetFloatv(uint32_t pname, float* out) {
+  std::memset(out, 0, (pname == hud::glc::kModelviewMatrix ? 16 : 4) * sizeof(float));
+}
 void HUD_APIENTRY nop3f(float, float, float) {}
 void HUD_APIENTRY nopU(uint32_t) {}
 void HUD_APIENTRY nop() {}
