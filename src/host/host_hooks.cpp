@@ -429,11 +429,13 @@ void ProcessAttach(void* module) {
   if (subsystems().loadPlugins) subsystems().loadPlugins();
 }
 
-void ProcessDetach() {
+void ProcessDetach(bool processEnding) {
   Subsystems& s = subsystems();
   if (s.resetHistory) s.resetHistory();
-  if (s.stopActiveTrackerPlugin) s.stopActiveTrackerPlugin();
-  if (s.unloadPlugins) s.unloadPlugins();
+  if (!processEnding) {
+    if (s.stopActiveTrackerPlugin) s.stopActiveTrackerPlugin();
+    if (s.unloadPlugins) s.unloadPlugins();
+  }
   DetachAllInterceptions();
 }
 

@@ -24,6 +24,8 @@ bool interceptionsAttached();
 
 // Process attach and detach of the module, in their order.
 void ProcessAttach(void* module);
-void ProcessDetach();
+// processEnding: the process is exiting. Its other libraries, plug-ins included, may have been
+// detached already, so no plug-in code is called then and no plug-in library is released.
+void ProcessDetach(bool processEnding = false);
 
 }  // namespace host

@@ -3,13 +3,14 @@
 
 #include "host/host_hooks.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       host::ProcessAttach(instance);
       break;
     case DLL_PROCESS_DETACH:
-      host::ProcessDetach();
+      // A non-null reserved pointer: the process is ending, not unloading the module.
+      host::ProcessDetach(reserved != nullptr);
       break;
     default:
       break;

@@ -1,7 +1,8 @@
 // Fixture plug-ins beside the module in the stand-in simulator: the plug-ins that are not trackers
 // start once at the module's initialisation, draw on every frame's overlay, add to the menu's
 // drawing only while the menu is shown, and stop when the host deletes its context; the tracker
-// plug-in of a camera mode that is not current gets none of these calls.
+// plug-in of a camera mode that is not current gets none of these calls. When the host's process
+// ends, no plug-in code runs after the plug-ins' own detach.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,15 @@ TEST(PluginsInHost, OtherPluginsStartOnceDrawEachFrameAndStopWithTheContext) {
     EXPECT_LT(last(hud.c_str()), first(stop.c_str())) << tag;
   }
   for (const char* e : {"C start", "C stop", "C osd", "C hud"}) EXPECT_EQ(count(e), 0) << e;
+  // The host ends its process without unloading the module: the plug-ins' libraries get their own
+  // detach first, and nothing of theirs may be called after it.
+  for (const char* tag : {"A", "C", "D"}) {
+    const std::string t = tag;
+    const long detach = last((t + " detach").c_str());
+    ASSERT_LT(detach, static_cast<long>(events.size())) << tag << " was not detached";
+    for (size_t i = static_cast<size_t>(detach) + 1; i < events.size(); ++i)
+      EXPECT_NE(events[i].rfind(t + " ", 0), 0u) << events[i] << " after " << tag << " detach";
+  }
   EXPECT_EQ(count("B load"), 0);
 
   // The copies of the module and the plug-ins are large; the settings files the module wrote stay.
