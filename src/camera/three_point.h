@@ -68,6 +68,11 @@ struct ThreePointHooks {
 };
 ThreePointHooks& threePointHooks();
 
+// Connects the setup and the calibration files to the module: the settings store's data files, the
+// first swap's solve, the menu's "Set Point" and page change, the overlay's three-point page, the
+// menu's copy of the board's LEDs. Runs at load; entry points already set are kept.
+void wireThreePointSetup();
+
 // The checkerboard measurement of a plug-in: A, B, C (x, y, z each) at the board's reference
 // corners a, b, c. Writes "set3points.dat", extrapolates the three captures, solves W.
 void setCheckerboardThreePoints(const double points[9]);

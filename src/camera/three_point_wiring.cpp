@@ -32,29 +32,32 @@ void fill(F*& entry, F* fn) {
 }
 
 struct Wiring {
-  Wiring() {
-    tracking::registerCalibrationFiles();
-    tracking::CalibrationFileHooks& f = tracking::calibrationFileHooks();
-    fill(f.boardLoaded, &boardToMenu);
-    fill(f.syncBoard, &syncBoardWithMenu);
-
-    fill(host::subsystems().solveDisplayTransform, &solveDisplayTransform);
-
-    hud::MenuTreeHooks& m = hud::menuTreeHooks();
-    fill(m.setPoint, &SetPoint);
-    fill(m.resolveThreePoints, &solveDisplayTransform);
-
-    hud::OverlayHooks& o = hud::overlayHooks();
-    fill(o.threePointSequence, &ThreePointSequence);
-    fill(o.resetPointCounter, &resetPointCounter);
-    fill(o.threePoints, &targets);
-
-    ThreePointHooks& t = threePointHooks();
-    fill(t.leavePage, &hud::menuBack);
-    fill(t.pageKind, &hud::menuOverlayKind);
-  }
+  Wiring() { wireThreePointSetup(); }
 };
 const Wiring g_wiring;
 
 }  // namespace
+
+void wireThreePointSetup() {
+  tracking::registerCalibrationFiles();
+  tracking::CalibrationFileHooks& f = tracking::calibrationFileHooks();
+  fill(f.boardLoaded, &boardToMenu);
+  fill(f.syncBoard, &syncBoardWithMenu);
+
+  fill(host::subsystems().solveDisplayTransform, &solveDisplayTransform);
+
+  hud::MenuTreeHooks& m = hud::menuTreeHooks();
+  fill(m.setPoint, &SetPoint);
+  fill(m.resolveThreePoints, &solveDisplayTransform);
+
+  hud::OverlayHooks& o = hud::overlayHooks();
+  fill(o.threePointSequence, &ThreePointSequence);
+  fill(o.resetPointCounter, &resetPointCounter);
+  fill(o.threePoints, &targets);
+
+  ThreePointHooks& t = threePointHooks();
+  fill(t.leavePage, &hud::menuBack);
+  fill(t.pageKind, &hud::menuOverlayKind);
+}
+
 }  // namespace camera
