@@ -49,3 +49,42 @@ function(zax_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
 endfunction()
+
+# zax_add_host_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [DEPENDS targets...] [DEFINES ...])
+# A Windows-build test that runs the stand-in host with the module through the launcher. It gets
+# STANDIN_HOST_EXE, LAUNCHER_EXE, ZAX_MODULE_DLL, MODULE_DIR and TEST_OUT_DIR, the PNG reader of
+# tests/programs, and the keyboard lock: the module polls the keys every frame, and keys sent with
+# SendInput reach every Wine process of the prefix. Skipped where those programs are not built.
+function(zax_add_host_test name)
+  cmake_parse_arguments(H "" "" "SOURCES;LIBS;LABELS;DEPENDS;DEFINES" ${ARGN})
+  if(NOT (WIN32 AND TARGET standin_host AND TARGET launcher AND TARGET ZAX))
+    return()
+  endif()
+  zax_add_test(${name} SOURCES ${H_SOURCES} LIBS ${H_LIBS} LABELS wine integration ${H_LABELS} TIMEOUT 600)
+  add_dependencies(${name} standin_host launcher ZAX ${H_DEPENDS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/programs)
+  target_compile_definitions(${name} PRIVATE
+    STANDIN_HOST_EXE="$<TARGET_FILE:standin_host>"
+    LAUNCHER_EXE="$<TARGET_FILE:launcher>"
+    ZAX_MODULE_DLL="$<TARGET_FILE:ZAX>"
+    MODULE_DIR="$<TARGET_FILE_DIR:ZAX>"
+    TEST_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/out"
+    ${H_DEFINES})
+  set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_keyboard)
+endfunction()
+
+# zax_subsystem_sources(): every *.cpp of the calling folder goes to the portable core, except the
+# Win32 edges (*_win32.cpp), which go to zax_win32 in the Windows build.
+function(zax_subsystem_sources)
+  file(GLOB portable CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB edges CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_win32.cpp)
+  if(edges)
+    list(REMOVE_ITEM portable ${edges})
+  endif()
+  if(portable)
+    target_sources(zax_core PRIVATE ${portable})
+  endif()
+  if(WIN32 AND edges)
+    target_sources(zax_win32 PRIVATE ${edges})
+  endif()
+endfunction()

@@ -21,6 +21,16 @@ void formatInto(char (&buf)[kPluginTextSize], const char* format, va_list ap) {
   if (std::vsnprintf(buf, sizeof buf, format, ap) < 0) buf[0] = '\0';
 }
 
+// Formats the caller's arguments after `format` into `buf` (empty for a null format).
+#define ZAX_FORMAT_ARGUMENTS(buf, format) \
+  char buf[kPluginTextSize];              \
+  do {                                    \
+    va_list ap;                           \
+    va_start(ap, format);                 \
+    formatInto(buf, format, ap);          \
+    va_end(ap);                           \
+  } while (0)
+
 void drawText(int x, int y, double size, int shadow, const char* text) {
   if (!text || !hud::hudFrameOpen()) return;
   hud::hudDrawMarkup(x, y, static_cast<float>(size), shadow != 0, text);
@@ -31,11 +41,7 @@ void drawText(int x, int y, double size, int shadow, const char* text) {
 extern "C" {
 
 void ZAX_MessageBox(const char* format, ...) {
-  char buf[kPluginTextSize];
-  va_list ap;
-  va_start(ap, format);
-  formatInto(buf, format, ap);
-  va_end(ap);
+  ZAX_FORMAT_ARGUMENTS(buf, format);
   if (format) platform::showMessageBox(kMessageBoxTitle, buf);
 }
 
@@ -43,11 +49,7 @@ void ZAX_MessageBox2(const char* text) { platform::showMessageBox(kMessageBoxTit
 
 void ZAX_hudDebug(const char* format, ...) {
   if (!format) return;
-  char buf[kPluginTextSize];
-  va_list ap;
-  va_start(ap, format);
-  formatInto(buf, format, ap);
-  va_end(ap);
+  ZAX_FORMAT_ARGUMENTS(buf, format);
   hud::hudDebugAppendText(buf);
 }
 
@@ -57,11 +59,7 @@ void ZAX_hudDebug2(const char* text) {
 
 void ZAX_hudDebugLong(const char* format, ...) {
   if (!format) return;
-  char buf[kPluginTextSize];
-  va_list ap;
-  va_start(ap, format);
-  formatInto(buf, format, ap);
-  va_end(ap);
+  ZAX_FORMAT_ARGUMENTS(buf, format);
   hud::hudLogAppendText(buf);
 }
 
@@ -71,11 +69,7 @@ void ZAX_hudDebugLong2(const char* text) {
 
 void ZAX_printf(int x, int y, double size, int shadow, const char* format, ...) {
   if (!format) return;
-  char buf[kPluginTextSize];
-  va_list ap;
-  va_start(ap, format);
-  formatInto(buf, format, ap);
-  va_end(ap);
+  ZAX_FORMAT_ARGUMENTS(buf, format);
   drawText(x, y, size, shadow, buf);
 }
 
