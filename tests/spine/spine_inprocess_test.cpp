@@ -18,6 +18,7 @@
 #include "host/host_settings.h"
 #include "host/host_subsystems.h"
 #include "settings/settings_records.h"
+#include "support/gl_window_win32.h"
 #include "support/in_process_module.h"
 
 namespace {
@@ -27,40 +28,9 @@ constexpr double kHostCam[3] = {0, 500, 650};
 
 std::vector<std::string> g_tables;
 
-struct Window {
-  HWND hwnd = nullptr;
-  HDC dc = nullptr;
-  HGLRC rc = nullptr;
-};
+using Window = wintest::GlWindow;
 
-LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-
-Window makeWindow(const char* cls, const char* title) {
-  WNDCLASSA wc{};
-  wc.style = CS_OWNDC;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = cls;
-  RegisterClassA(&wc);
-  RECT r{0, 0, W, H};
-  AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-  Window win;
-  win.hwnd = CreateWindowA(cls, title, WS_OVERLAPPEDWINDOW, 0, 0, r.right - r.left,
-                           r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
-  win.dc = GetDC(win.hwnd);
-  PIXELFORMATDESCRIPTOR pfd{};
-  pfd.nSize = sizeof pfd;
-  pfd.nVersion = 1;
-  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-  pfd.iPixelType = PFD_TYPE_RGBA;
-  pfd.cColorBits = 24;
-  pfd.cDepthBits = 24;
-  pfd.cStencilBits = 8;
-  int format = ChoosePixelFormat(win.dc, &pfd);  // intercepted: host settings are read here
-  SetPixelFormat(win.dc, format, &pfd);
-  win.rc = wglCreateContext(win.dc);
-  return win;
-}
+Window makeWindow(const char* cls, const char* title) { return wintest::makeGlWindow(cls, title, W, H); }
 
 class Spine : public ::testing::Test {
  protected:

@@ -15,13 +15,12 @@
 #include "host/host_hooks.h"
 #include "host/host_settings.h"
 #include "settings/settings_store.h"
+#include "support/gl_window_win32.h"
 #include "support/in_process_module.h"
 #include "tracking/calibration_records.h"
 #include "tracking/tracker_manager.h"
 
 namespace {
-
-LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
 std::string file(const char* name) { return std::string(settings::moduleFolder()) + "\\" + name; }
 
@@ -50,25 +49,9 @@ TEST(CalibrationInModule, LoadedAtPixelFormatSolvedAtFirstSwapSavedAtContextDele
   std::ofstream(file("stereoCalibrationData.cfg"), std::ios::binary)
       .write(reinterpret_cast<const char*>(&stereo), sizeof stereo);
 
-  WNDCLASSA wc{};
-  wc.style = CS_OWNDC;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "zax-calibration";
-  RegisterClassA(&wc);
-  HWND hwnd = CreateWindowA(wc.lpszClassName, "calibration", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240,
-                            nullptr, nullptr, wc.hInstance, nullptr);
-  HDC dc = GetDC(hwnd);
-  PIXELFORMATDESCRIPTOR pfd{};
-  pfd.nSize = sizeof pfd;
-  pfd.nVersion = 1;
-  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-  pfd.iPixelType = PFD_TYPE_RGBA;
-  pfd.cColorBits = 24;
-  pfd.cDepthBits = 24;
-  pfd.cStencilBits = 8;
-  const int format = ChoosePixelFormat(dc, &pfd);  // intercepted: the settings files load here
-  SetPixelFormat(dc, format, &pfd);
+  // Its ChoosePixelFormat is intercepted: the settings files load there.
+  const wintest::GlWindow win = wintest::makeGlWindow("zax-calibration", "calibration", 320, 240, false);
+  HDC dc = win.dc;
 
   EXPECT_EQ(tracking::calibrationBoard().threePointKind, tracking::kThreePointRaw);
   EXPECT_EQ(tracking::stereoCalibration().quality, 0.25);
@@ -102,8 +85,8 @@ TEST(CalibrationInModule, LoadedAtPixelFormatSolvedAtFirstSwapSavedAtContextDele
   std::memcpy(&w0, saved.data() + 736, 8);
   EXPECT_EQ(w0, w.m[0]);
 
-  ReleaseDC(hwnd, dc);
-  DestroyWindow(hwnd);
+  ReleaseDC(win.hwnd, dc);
+  DestroyWindow(win.hwnd);
   host::ProcessDetach();
 }
 

@@ -18,6 +18,7 @@
 #include "host/host_lifecycle.h"
 #include "host/host_settings.h"
 #include "settings/settings_records.h"
+#include "support/gl_window_win32.h"
 #include "support/in_process_module.h"
 #include "tracking/tracker_manager.h"
 #include "tracking/tracking_clock.h"
@@ -29,40 +30,9 @@ namespace {
 constexpr int W = 1024, H = 768;
 constexpr double kHostCam[3] = {0, 500, 650};
 
-LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+using Window = wintest::GlWindow;
 
-struct Window {
-  HWND hwnd = nullptr;
-  HDC dc = nullptr;
-  HGLRC rc = nullptr;
-};
-
-Window makeWindow() {
-  WNDCLASSA wc{};
-  wc.style = CS_OWNDC;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "FuturePinballTracking";
-  RegisterClassA(&wc);
-  RECT r{0, 0, W, H};
-  AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-  Window win;
-  win.hwnd = CreateWindowA(wc.lpszClassName, host::kPlayerWindowTitle, WS_OVERLAPPEDWINDOW, 0, 0,
-                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
-  win.dc = GetDC(win.hwnd);
-  PIXELFORMATDESCRIPTOR pfd{};
-  pfd.nSize = sizeof pfd;
-  pfd.nVersion = 1;
-  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-  pfd.iPixelType = PFD_TYPE_RGBA;
-  pfd.cColorBits = 24;
-  pfd.cDepthBits = 24;
-  pfd.cStencilBits = 8;
-  const int format = ChoosePixelFormat(win.dc, &pfd);
-  SetPixelFormat(win.dc, format, &pfd);
-  win.rc = wglCreateContext(win.dc);
-  return win;
-}
+Window makeWindow() { return wintest::makeGlWindow("FuturePinballTracking", host::kPlayerWindowTitle, W, H); }
 
 // One red square lifted above the playfield, so that the head position shows as parallax.
 constexpr double kMarkX = 150, kMarkY = 200, kMarkZ = 400;
