@@ -94,6 +94,19 @@ void LoadSettingsForPixelFormat() {
   step(s.loadAnimationFile);
 }
 
+void StartTrackingSystem() {
+  Subsystems& s = subsystems();
+  step(s.startWiimoteConnection);
+  ImportHostSettings();
+  step(s.loadSettingsFiles);
+  step(s.loadAnimationFile);
+  step(s.menuInit);
+  camera::ComputeExpectedArcadeOrientation();
+  step(s.solveDisplayTransform);
+  step(s.sendIrSensitivity);
+  step(s.allocateCameraImageBuffers);
+}
+
 void* OnCreateContext(void* dc) {
   g_flags.awaitingHostScene = 1;
   g_flags.systemInitialised = 0;

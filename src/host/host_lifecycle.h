@@ -48,6 +48,11 @@ void OnClear(uint32_t mask);
 void OnMultMatrixSeen();  // a glMultMatrixf of the host: it draws a 3D scene
 // Settings are (re)loaded each time the host chooses a pixel format.
 void LoadSettingsForPixelFormat();
+// What an outside program's BT::GetTrackersList starts, in this order: the Wiimote connection,
+// the host registry import, the settings and calibration files, the animation file, the menu,
+// the expected arcade-camera orientation, the display transform, the IR sensitivity and the
+// camera image buffers.
+void StartTrackingSystem();
 // ShowWindow: the command to pass on (SW_HIDE for the first SW_SHOW when /play is given).
 int ShowCommand(int command, bool playSwitch);
 

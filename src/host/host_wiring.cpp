@@ -5,6 +5,7 @@
 #include <string>
 
 #include "camera/camera_geometry.h"
+#include "host/host_lifecycle.h"
 #include "host/host_settings.h"
 #include "host/host_subsystems.h"
 #include "platform/platform_process.h"
@@ -60,6 +61,7 @@ void WireSubsystems() {
   fill(s.resetHistory, resetHistory);
   fill(s.setHoldModeTracking, setHoldModeTracking);
   fill(s.activateModeTracker, tracking::ActivateModeTracker);
+  fill(tracking::trackingSystemHooks().startTrackingSystem, StartTrackingSystem);
 }
 
 }  // namespace host

@@ -458,6 +458,7 @@ void ComputeHeadPosition(double& x, double& y, double& z) {
 // Outside-program interface
 
 void setTrackingSystemHooks(const TrackingSystemHooks& hooks) { fs().hooks = hooks; }
+TrackingSystemHooks& trackingSystemHooks() { return fs().hooks; }
 
 const char* btGetTrackersList() {
   FrameState& f = fs();

@@ -97,6 +97,7 @@ struct TrackingSystemHooks {
   void (*freeCameraImages)() = nullptr;
 };
 void setTrackingSystemHooks(const TrackingSystemHooks& hooks);
+TrackingSystemHooks& trackingSystemHooks();
 
 // Eye axis from a world vector v between the eyes or LEDs: v x L / (Hs x 2.54 x 2|v|), keeping the
 // previous offset when |v| < 0.5 (or the screen geometry is unknown).

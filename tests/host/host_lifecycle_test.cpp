@@ -13,6 +13,7 @@
 #include "host/host_subsystems.h"
 #include "platform/platform_registry.h"
 #include "settings/settings_records.h"
+#include "tracking/tracker_manager.h"
 
 namespace {
 
@@ -112,6 +113,22 @@ TEST_F(Lifecycle, InitialisesAtTheFourthSwapAfterTheFirst3DScene) {
   camera::HookMultMatrixf(m);
   for (int i = 0; i < 4; ++i) OnSwapBuffers(dc(0));
   EXPECT_TRUE(startupFlags().systemInitialised);
+}
+
+TEST_F(Lifecycle, OutsideProgramStartsTheTrackingSystemInOrder) {
+  Subsystems& s = subsystems();
+  s.startWiimoteConnection = LOG_STEP("wiimotes");
+  s.loadSettingsFiles = LOG_STEP("files");
+  s.loadAnimationFile = LOG_STEP("animation");
+  s.menuInit = LOG_STEP("menu");
+  s.solveDisplayTransform = LOG_STEP("threePoints");
+  s.sendIrSensitivity = LOG_STEP("sensitivity");
+  s.allocateCameraImageBuffers = LOG_STEP("images");
+  tracking::trackingSystemHooks().startTrackingSystem = StartTrackingSystem;
+  tracking::btGetTrackersList();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"wiimotes", "files", "animation", "menu",
+                                             "threePoints", "sensitivity", "images"}));
+  tracking::trackingSystemHooks() = tracking::TrackingSystemHooks{};
 }
 
 TEST_F(Lifecycle, ContextRolesAndDeletion) {
