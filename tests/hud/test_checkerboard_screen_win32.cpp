@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "hud/overlay.h"
-#include "png_read.h"
-#include "support/child_process_win32.h"
+#include "support/host_run_win32.h"
 
 namespace {
 
@@ -21,11 +20,11 @@ using wintest::quote;
 using wintest::runWait;
 using wintest::winPath;
 
-const std::string kHost = winPath(STANDIN_HOST_EXE);
-const std::string kLauncher = winPath(LAUNCHER_EXE);
+using hostrun::kHost;
+using hostrun::kLauncher;
+using hostrun::kModuleDir;
+using hostrun::kOut;
 const std::string kPlugin = winPath(CHECKERBOARD_PLUGIN);
-const std::string kOut = winPath(TEST_OUT_DIR);
-const std::string kModuleDir = kHost.substr(0, kHost.find_last_of('\\'));
 
 // Keys from the closed menu to the plug-in's "Board:" row, from frame 8 on: the
 // basic menu down to "Options", "Menu type" to Advanced, down to "Config", down to "Plugins", then
@@ -92,10 +91,7 @@ class CheckerboardScreen : public ::testing::Test {
                             " --shot-after-swap" + keys + " --shot " +
                             std::to_string(frame - 1) + ":" + quote(png);
     EXPECT_EQ(runWait(cmd), 0) << cmd;
-    pngtest::Image img;
-    std::string error;
-    EXPECT_TRUE(pngtest::readPng(png, &img, &error)) << error;
-    return img;
+    return hostrun::loadShot(png);
   }
 
   std::string dir_;

@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "png_read.h"
-#include "support/child_process_win32.h"
+#include "support/host_run_win32.h"
 
 namespace {
 
@@ -26,19 +25,10 @@ using wintest::winPath;
 using wintest::runWait;
 using wintest::quote;
 
-const std::string kHost = winPath(STANDIN_HOST_EXE);
-const std::string kLauncher = winPath(LAUNCHER_EXE);
-const std::string kOut = winPath(TEST_OUT_DIR);
-// ZAX.dll is built beside the stand-in host.
-const std::string kModuleDir = kHost.substr(0, kHost.find_last_of('\\'));
-
-pngtest::Image load(const std::string& png) {
-  pngtest::Image img;
-  std::string error;
-  EXPECT_TRUE(pngtest::readPng(png, &img, &error)) << error;
-  return img;
-}
-
+using hostrun::kHost;
+using hostrun::kLauncher;
+using hostrun::kModuleDir;
+using hostrun::kOut;
 pngtest::Image shot(const std::string& name, const std::string& extra) {
   CreateDirectoryA(kOut.c_str(), nullptr);
   const std::string png = kOut + "\\" + name + ".png";
@@ -46,24 +36,14 @@ pngtest::Image shot(const std::string& name, const std::string& extra) {
   const std::string cmd = quote(kLauncher) + " " + quote(kHost) + " --registry-scope hud-" + name +
                           " --reg-reset --frames 12 --no-backbox --shot-after-swap --shot 10:" + quote(png) + " " + extra;
   EXPECT_EQ(runWait(cmd), 0) << cmd;
-  pngtest::Image img;
-  std::string error;
-  EXPECT_TRUE(pngtest::readPng(png, &img, &error)) << error;
-  return img;
+  return hostrun::loadShot(png);
 }
 
 // Pixels of a window rectangle that differ clearly between two pictures of the same frame: the
 // menu's translucent background changes every pixel it covers (the host's own clear colour is a
 // dark blue too, so the background is found by the change, not by its hue).
 int differing(const pngtest::Image& a, const pngtest::Image& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const std::uint8_t* p = a.atWindow(x, y);
-      const std::uint8_t* r = b.atWindow(x, y);
-      n += std::abs(p[0] - r[0]) + std::abs(p[1] - r[1]) + std::abs(p[2] - r[2]) > 30;
-    }
-  return n;
+  return hostrun::differingPixels(a, b, x0, y0, x1, y1, 30);
 }
 
 TEST(OverlayScreen, MenuBackgroundAndPreviewFollowTheHudSpace) {
@@ -153,7 +133,7 @@ TEST(OverlayScreen, ForceArcadeMessageIsCentredOnItsHudPoint) {
                             " --frames 12 --no-backbox --shot-after-swap --key 8:F --shot 7:" + quote(before) +
                             " --shot 10:" + quote(after);
     ASSERT_EQ(runWait(cmd), 0) << cmd;
-    const pngtest::Image a = load(before), b = load(after);
+    const pngtest::Image a = hostrun::loadShot(before), b = hostrun::loadShot(after);
     ASSERT_EQ(b.width, s.width);
     ASSERT_EQ(b.height, s.height);
 

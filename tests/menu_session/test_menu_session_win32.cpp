@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "png_read.h"
-#include "support/child_process_win32.h"
+#include "support/host_run_win32.h"
 #include "standin_scene.h"
 
 namespace {
@@ -24,20 +23,15 @@ using wintest::winPath;
 using wintest::runWait;
 using wintest::quote;
 
-const std::string kHost = winPath(STANDIN_HOST_EXE);
-const std::string kLauncher = winPath(LAUNCHER_EXE);
-const std::string kModuleDir = winPath(MODULE_DIR);
-const std::string kOut = winPath(TEST_OUT_DIR);
+using hostrun::kHost;
+using hostrun::kLauncher;
+using hostrun::kModuleDir;
+using hostrun::kOut;
 
 constexpr int W = 1024, H = 768;
 constexpr double kArcadeCam[3] = {0, 500, 650};  // the host's default arcade camera
 
-pngtest::Image load(const std::string& path) {
-  pngtest::Image img;
-  std::string error;
-  EXPECT_TRUE(pngtest::readPng(path, &img, &error)) << error;
-  return img;
-}
+pngtest::Image load(const std::string& path) { return hostrun::loadShot(path); }
 
 // Off-axis view from eye e: the ray from the eye through the point meets the playfield plane;
 // without table data the length 1000 fits the window height.
@@ -62,14 +56,7 @@ bool colourNear(const pngtest::Image& img, double px, double py, const standin::
 
 // Pixels of a window rectangle that differ clearly between two pictures.
 int changed(const pngtest::Image& a, const pngtest::Image& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const std::uint8_t* p = a.atWindow(x, y);
-      const std::uint8_t* r = b.atWindow(x, y);
-      n += std::abs(p[0] - r[0]) + std::abs(p[1] - r[1]) + std::abs(p[2] - r[2]) > 60;
-    }
-  return n;
+  return hostrun::differingPixels(a, b, x0, y0, x1, y1, 60);
 }
 
 std::vector<std::uint8_t> readFile(const std::string& path) {

@@ -17,7 +17,7 @@
 
 #include "make_table_writer.h"
 #include "png_read.h"
-#include "support/child_process_win32.h"
+#include "support/host_run_win32.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 #include "standin_scene.h"
@@ -29,10 +29,10 @@ using wintest::winPath;
 using wintest::runWait;
 using wintest::quote;
 
-const std::string kHost = winPath(STANDIN_HOST_EXE);
-const std::string kLauncher = winPath(LAUNCHER_EXE);
-const std::string kModuleDir = winPath(MODULE_DIR);
-const std::string kOut = winPath(TEST_OUT_DIR);
+using hostrun::kHost;
+using hostrun::kLauncher;
+using hostrun::kModuleDir;
+using hostrun::kOut;
 
 constexpr int W = 1024, H = 768;
 constexpr double kArcadeCam[3] = {0, 500, 650};  // the host's default arcade camera

@@ -1,0 +1,42 @@
+#pragma once
+// For the tests that run the stand-in host with the module through the launcher (declared with
+// zax_add_host_test): where the programs are, their screenshots, and pixel comparisons.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "png_read.h"
+#include "support/child_process_win32.h"
+
+namespace hostrun {
+
+inline const std::string kHost = wintest::winPath(STANDIN_HOST_EXE);
+inline const std::string kLauncher = wintest::winPath(LAUNCHER_EXE);
+inline const std::string kModuleDir = wintest::winPath(MODULE_DIR);  // ZAX.dll, beside the host
+inline const std::string kOut = wintest::winPath(TEST_OUT_DIR);
+
+// A screenshot the host wrote; a missing or broken file fails the test and gives an empty image.
+inline pngtest::Image loadShot(const std::string& path) {
+  pngtest::Image img;
+  std::string error;
+  EXPECT_TRUE(pngtest::readPng(path, &img, &error)) << error;
+  return img;
+}
+
+// Pixels of the window rectangle [x0, x1) x [y0, y1) whose colours in the two pictures differ by
+// more than threshold (the sum of the three channel differences).
+inline int differingPixels(const pngtest::Image& a, const pngtest::Image& b, int x0, int y0, int x1, int y1,
+                           int threshold) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const std::uint8_t* p = a.atWindow(x, y);
+      const std::uint8_t* r = b.atWindow(x, y);
+      n += std::abs(p[0] - r[0]) + std::abs(p[1] - r[1]) + std::abs(p[2] - r[2]) > threshold;
+    }
+  return n;
+}
+
+}  // namespace hostrun
