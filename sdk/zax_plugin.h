@@ -92,6 +92,8 @@ ZAX_TRACKER_API int ZAX_AttachDetour(void** target, void* detour);
 ZAX_TRACKER_API int ZAX_DetachDetour(void** target, void* detour);
 
 /* The on-screen checkerboard and the three-point display setup */
+ZAX_TRACKER_API void* ZAX_get_CalbrationBoard(void);
+
 ZAX_TRACKER_API int ZAX_showCheckerboard(int mode);
 ZAX_TRACKER_API double* ZAX_get_checerboard_points(void);
 ZAX_TRACKER_API void ZAX_set_checkerboard_3points(const double points[9]);

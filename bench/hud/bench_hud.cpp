@@ -12,6 +12,8 @@
 #include "hud/hud_frame.h"
 #include "hud/hud_gl.h"
 #include "hud/hud_markup.h"
+#include "hud/menu_items.h"
+#include "hud/menu_nav.h"
 #include "hud/overlay.h"
 #include "settings/settings_records.h"
 
@@ -66,8 +68,20 @@ hud::HudGl countingTable() {
 char gRows[30][160];
 long gVisibleChars = 0;
 
-void drawRows() {
-  for (int i = 0; i < 30; ++i) hud::hudDrawMenuLine(i, gRows[i], 0xDFDFDF, i == 3);
+// The menu page: 30 information rows and the list's end.
+hud::CMenuBase* gPage[31];
+void showRows() {
+  static hud::CMenuLast end;
+  static hud::CMenuInfo* rows[30];
+  for (int i = 0; i < 30; ++i) {
+    if (!rows[i]) rows[i] = new hud::CMenuInfo(gRows[i]);
+    rows[i]->overlayKind = 3;
+    gPage[i] = rows[i];
+  }
+  gPage[30] = &end;
+  hud::currentList = gPage;
+  hud::selectedIndex = 3;
+  hud::menuVisible = true;
 }
 
 long visibleChars(const char* text) {
@@ -87,14 +101,12 @@ void BM_OverlayFrame(benchmark::State& state) {
   const bool finish = state.range(0) != 0;
   hud::setHostScreen(1920, 1080, 0);
   settings::globalBlock().tvSize = 1.0;  // no cabinet preview: text only
-  hud::overlayHooks().menuVisible = [] { return true; };
-  hud::overlayHooks().overlayKind = [] { return 3; };
-  hud::overlayHooks().menuDraw = drawRows;
   gVisibleChars = 0;
   for (int i = 0; i < 30; ++i) {
     std::snprintf(gRows[i], sizeof gRows[i], "#-Row %d:#r165##+ #cfff#%.3f#r65##- inch", i, i * 1.25);
     gVisibleChars += visibleChars(gRows[i]);
   }
+  showRows();
   gReal = hud::plainHudGl();
   hud::hudGl() = countingTable();
   long frames = 0;
@@ -119,7 +131,8 @@ void BM_OverlayFrame(benchmark::State& state) {
   state.counters["gl_calls_per_frame"] = static_cast<double>(gCalls) / frames;
   state.counters["chars_per_frame"] = chars;
   state.counters["gl_calls_per_char"] = static_cast<double>(gCalls) / frames / chars;
-  hud::overlayHooks() = hud::OverlayHooks{};
+  hud::menuVisible = false;
+  hud::currentList = nullptr;
 }
 BENCHMARK(BM_OverlayFrame)->Arg(0)->Arg(1)->ArgName("glFinish")->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,7 @@
 // Conversions between the cabinet's real positions (inches) and table units, and the table scale,
 // for plug-ins.
+#include "zax_plugin.h"
+
 #include "camera/camera_geometry.h"
 #include "settings/settings_records.h"
 

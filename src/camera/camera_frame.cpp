@@ -8,7 +8,9 @@
 #include "host/host_gl.h"
 #include "host/host_lifecycle.h"
 #include "host/host_settings.h"
-#include "host/host_subsystems.h"
+#include "camera/camera_frame_internal.h"
+#include "camera/camera_steps.h"
+#include "settings/settings_store.h"
 #include "filters/filter_stage.h"
 #include "settings/settings_records.h"
 #include "tracking/tracking_head.h"
@@ -18,13 +20,7 @@ namespace {
 FrameCamera g_fc;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRecognitionTolerance = 0.00001;
-
-host::RealPointers& gl() { return host::real(); }
-
-template <typename F, typename... A>
-void call(F* fn, A... args) {
-  if (fn) fn(args...);
-}
+FrameSteps g_steps;
 
 double orientationDistance() {
   double sum = 0;
@@ -47,8 +43,6 @@ void usableHead(double p[3]) {
   }
 }
 
-void readMatrix(uint32_t which, float out[16]) { gl().glGetFloatv(which, out); }
-
 void translateBoth(double x, double y, double z) {
   gl().glTranslated(x, y, z);
   if (trackingModelview())
@@ -60,7 +54,7 @@ void translateBoth(double x, double y, double z) {
 // relative to the eye from now on.
 void captureViewAtEye(const double p[3]) {
   gl().glTranslated(p[0], p[1], p[2]);
-  readMatrix(gl::kModelviewMatrix, g_fc.savedViewMatrix);
+  gl().glGetFloatv(gl::kModelviewMatrix, g_fc.savedViewMatrix);
   modelviewTracker().TrackerResetToBase();
   translateBoth(-p[0], -p[1], -p[2]);
 }
@@ -81,11 +75,10 @@ void updateKick() {
   computeKick(in, g_fc.kickV, g_fc.kickH);
   g.kickVertHigh = in.high;  // the stored border itself is corrected
 }
-
-bool placeBackbox(bool isTranslate, float x, float y, float z);
 }  // namespace
 
 FrameCamera& frameCamera() { return g_fc; }
+FrameSteps& frameSteps() { return g_steps; }
 int32_t frameNumber() { return g_fc.frameNumber; }
 void resetFrameCamera() { g_fc = FrameCamera{}; }
 const double* tableTransform() { return g_fc.tableTransform; }
@@ -95,16 +88,20 @@ void setBallInputs(double ballAlong, double ballAcross) {
   g_fc.ballAcross = ballAcross;
 }
 
-void RequestHeadPosition(double p[3]) {
-  // The facts the tracker manager reads from this pipeline, then its one per-frame position.
+void publishTrackingFacts() {
   const host::HostSettings& hs = host::hostSettings();
   const settings::GlobalBlock& g = settings::globalBlock();
-  tracking::setFrameNumber(g_fc.frameNumber);
-  tracking::setHostCamera(g_fc.hostOwnCamera != 0, g_fc.hostCameraPosition);
   tracking::setScreenGeometry(slantedLength(tableDimensions()),
                               screenHeightInches(g.tvSize, hs.effectiveWidth, hs.effectiveHeight));
   tracking::setEffectiveScreenSize(static_cast<int>(hs.effectiveWidth),
                                    static_cast<int>(hs.effectiveHeight));
+}
+
+void RequestHeadPosition(double p[3]) {
+  // The facts the tracker manager reads from this pipeline, then its one per-frame position.
+  tracking::setFrameNumber(g_fc.frameNumber);
+  tracking::setHostCamera(g_fc.hostOwnCamera != 0, g_fc.hostCameraPosition);
+  publishTrackingFacts();
   tracking::ComputeHeadPosition(p[0], p[1], p[2]);
 }
 
@@ -172,8 +169,8 @@ void HeadTrackedBuild(const double p[3]) {
   if (pr.lightSystem == 2 || pr.lightSystem == 3) {
     // Keep the product, but leave a rigid view on the modelview for the lighting.
     float Ap[16], Bm[16], R[16], T[16], V[16], Vi[16], AB[16], proj[16];
-    readMatrix(gl::kProjectionMatrix, Ap);
-    readMatrix(gl::kModelviewMatrix, Bm);
+    gl().glGetFloatv(gl::kProjectionMatrix, Ap);
+    gl().glGetFloatv(gl::kModelviewMatrix, Bm);
     lookAtRotation(p, R);
     identity(T);
     T[12] = static_cast<float>(x);
@@ -205,7 +202,7 @@ void HeadTrackedBuild(const double p[3]) {
   T[6] = static_cast<float>(rho);
   T[7] = 0;
   T[8] = 0;
-  call(host::subsystems().animateTableTransform, T);
+  call(g_steps.animateTableTransform, T);
 
   HookRotatef(static_cast<float>(T[6]), -1, 0, 0);
   HookRotatef(static_cast<float>(T[7]), 0, 0, 1);
@@ -244,7 +241,7 @@ int BuildCamera() {
 void HookMultMatrixf(const float* m) {
   host::OnMultMatrixSeen();
   if (m) {
-    call(host::subsystems().ballMultMatrix, m);
+    call(g_steps.ballMultMatrix, m);
     if (trackingModelview()) modelviewTracker().TrackerMultiply(m);
     std::memcpy(g_fc.hostMatrix, m, sizeof g_fc.hostMatrix);
   }
@@ -280,7 +277,7 @@ void HookTranslated(double x, double y, double z) {
 }
 
 void HookTranslatef(float x, float y, float z) {
-  call(host::subsystems().ballTranslate, x, y, z);
+  call(g_steps.ballTranslate, x, y, z);
   if (trackingModelview()) modelviewTracker().TrackerTranslate(x, y, z);
   g_fc.hostTranslation[0] = x;
   g_fc.hostTranslation[1] = y;
@@ -295,7 +292,7 @@ void HookTranslatef(float x, float y, float z) {
 }
 
 void HookScalef(float x, float y, float z) {
-  call(host::subsystems().ballReset);
+  call(g_steps.ballReset);
   if (trackingModelview()) modelviewTracker().TrackerScale(x, y, z);
   if (!placeBackbox(false, x, y, z)) gl().glScalef(x, y, z);
 }
@@ -306,7 +303,7 @@ void HookRotatef(float a, float x, float y, float z) {
 }
 
 void HookOrtho(double l, double r, double b, double t, double n, double f) {
-  call(host::subsystems().unbindRendererProgram);
+  call(g_steps.unbindRendererProgram);
   g_fc.hostOrtho[0] = l;
   g_fc.hostOrtho[1] = r;
   g_fc.hostOrtho[2] = b;
@@ -368,8 +365,7 @@ void HookClipPlane(uint32_t plane, const double* equation) {
 }
 
 void HookCallLists(int32_t n, uint32_t type, const void* lists) {
-  host::Subsystems& s = host::subsystems();
-  const bool rendererUp = s.rendererIsSetUp && s.rendererIsSetUp();
+  const bool rendererUp = g_steps.rendererIsSetUp && g_steps.rendererIsSetUp();
   if (!g_fc.insideSwap && rendererUp && n > 10 && lists && type == gl::kUnsignedByte &&
       std::memcmp(lists, "Fps: ", 5) == 0) {
     const char* text = filters::statusSuffix;
@@ -387,171 +383,7 @@ void HookCallLists(int32_t n, uint32_t type, const void* lists) {
   gl().glCallLists(n, type, lists);
 }
 
-void attenuationPair(double constant, double linear, double quadratic, float out[2]) {
-  const double inverse = constant > 0.0001 ? 1.0 / constant : 10000.0;
-  out[0] = static_cast<float>(inverse);
-  out[1] = static_cast<float>((linear * 0.001 * 0.01 + quadratic * 0.00001) * inverse);
-}
-
-void HookLightfv(uint32_t light, uint32_t pname, const float* q) {
-  host::Subsystems& s = host::subsystems();
-  if (light != gl::kLight0 || pname != gl::kPosition || !q) {
-    call(s.rendererLight, light, pname, q);
-    gl().glLightfv(light, pname, q);
-    return;
-  }
-  settings::ProfileRecord& pr = settings::liveProfile();
-  const settings::GlobalBlock& g = settings::globalBlock();
-
-  // Forced arcade camera, built here when the host's arcade view did not build it.
-  if (g.forceArcadeMode && (g_fc.cameraFrame != g_fc.frameNumber || g_fc.hostOwnCamera)) {
-    if (g_fc.forcedProjectionFrame != g_fc.frameNumber) {
-      g_fc.forcedProjectionFrame = g_fc.frameNumber;
-      const host::HostSettings& hs = host::hostSettings();
-      gl().glMatrixMode(gl::kProjection);
-      gl().glLoadIdentity();
-      HookOrtho(0, hs.Width, 0, hs.Height, 1, 10000);
-      if (g_fc.eyeViewport[0] != -1)
-        gl().glViewport(g_fc.eyeViewport[0], g_fc.eyeViewport[1], g_fc.eyeViewport[2],
-                        g_fc.eyeViewport[3]);
-      gl().glMatrixMode(gl::kModelview);
-      setTrackedMatrixMode(gl::kModelview);
-    }
-    BuildCamera();
-  }
-
-  // Take over the host's first light position as the light setting.
-  const bool fromFile = s.profileReadFromFile && s.profileReadFromFile();
-  if (g_fc.lightCapturePending && !fromFile && host::hostSettings().ArcadeMode != 0) {
-    g_fc.lightCapturePending = 0;
-    pr.lightPos[0] = q[0];
-    pr.lightPos[1] = (q[2] < 0 && q[1] < 10) ? 1500.0 : q[1];
-    pr.lightPos[2] = q[2];
-  }
-
-  double head[3];
-  RequestHeadPosition(head);
-  float P[4] = {static_cast<float>(pr.lightPos[0]), static_cast<float>(pr.lightPos[1]),
-                static_cast<float>(pr.lightPos[2]), q[3]};
-  if (pr.lockLightPosition) {
-    P[0] = static_cast<float>(head[0]);
-    P[1] = static_cast<float>(head[1]);
-    P[2] = static_cast<float>(head[2]);
-  }
-  call(s.rendererLight, light, pname, static_cast<const float*>(P));
-  double size = pr.lightSize;
-  if (pr.lightSystem == 1 && !g_fc.hostOwnCamera) {
-    P[0] = static_cast<float>(pr.lightPos[0] + head[0]);
-    P[1] = static_cast<float>(head[1]);
-    P[2] = static_cast<float>(pr.lightPos[2] + head[2]);
-    if (head[2] > 0) size = head[1] / 500.0 * size;
-  }
-
-  float V[16];
-  readMatrix(gl::kModelviewMatrix, V);
-
-  // The host's own camera: capture it once per frame, as if the host had multiplied its view.
-  if (g_fc.hostOwnCamera && g_fc.hostCameraFrame != g_fc.frameNumber) {
-    g_fc.hostCameraFrame = g_fc.frameNumber;
-    modelviewTracker().TrackerResetToBase();
-    call(s.ballMultMatrix, static_cast<const float*>(V));
-    if (trackingModelview()) modelviewTracker().TrackerMultiply(V);
-    identity(g_fc.savedViewMatrix);
-    for (int i = 0; i < 3; ++i) g_fc.hostCameraPosition[i] = -g_fc.hostTranslation[i];
-  }
-
-  if (!g_fc.hostOwnCamera && (pr.lightSystem == 0 || pr.lightSystem == 1) && V[15] != 0) {
-    P[3] = static_cast<float>((size - (V[3] * P[0] + V[7] * P[1] + V[11] * P[2])) / V[15]);
-  } else {
-    P[3] = static_cast<float>(pr.lightSize);
-  }
-
-  gl().glLightfv(gl::kLight0, gl::kPosition, P);
-  call(s.rendererLight, gl::kLight0, gl::kPosition, static_cast<const float*>(P));
-  const float amb = static_cast<float>(pr.lightAmbient), spe = static_cast<float>(pr.lightSpecular),
-              dif = static_cast<float>(pr.lightDiffuse);
-  const float ambient[4] = {amb, amb, amb, amb}, specular[4] = {spe, spe, spe, spe},
-              diffuse[4] = {dif, dif, dif, dif};
-  gl().glLightfv(gl::kLight0, gl::kAmbient, ambient);
-  call(s.rendererLight, gl::kLight0, gl::kAmbient, ambient);
-  gl().glLightfv(gl::kLight0, gl::kSpecular, specular);
-  call(s.rendererLight, gl::kLight0, gl::kSpecular, specular);
-  gl().glLightfv(gl::kLight0, gl::kDiffuse, diffuse);
-  call(s.rendererLight, gl::kLight0, gl::kDiffuse, diffuse);
-
-  for (int i = 0; i < 8; ++i) {
-    const double* att = i == 0 ? pr.mainLightAtten : pr.tableLightsAtten;
-    const uint32_t li = gl::kLight0 + static_cast<uint32_t>(i);
-    gl().glLightf(li, gl::kConstantAttenuation, static_cast<float>(att[0]));
-    gl().glLightf(li, gl::kLinearAttenuation, static_cast<float>(att[1] * 0.001));
-    gl().glLightf(li, gl::kQuadraticAttenuation, static_cast<float>(att[2] * 0.00001));
-    attenuationPair(att[0], att[1], att[2], g_fc.lightAttenuation[i]);
-  }
-  call(s.rendererRefreshToneMap);
-}
-
-// --- Backbox placement in the secondary window ---
-namespace {
-bool placeBackbox(bool isTranslate, float x, float y, float z) {
-  if (host::contextRole() != host::kRoleBackbox) return false;
-  const uint32_t activation = host::activationCount();
-  uint32_t& last = isTranslate ? g_fc.backboxTranslateActivation : g_fc.backboxScaleActivation;
-  if (last == activation) return false;
-  last = activation;
-
-  settings::ProfileRecord& pr = settings::liveProfile();
-  const settings::GlobalBlock& g = settings::globalBlock();
-  const int32_t use = g.backboxUseSetting;
-  const int32_t mode = use > 0 ? g.backboxPreset + 2 : pr.backboxMode;
-  double* stored = isTranslate ? pr.backboxTranslate : pr.backboxScale;
-  double v[2] = {x, y};
-  if (mode == 1) {
-    v[0] = stored[0];
-    v[1] = stored[1];
-  } else if (mode >= 2) {
-    const TableDimensions& t = tableDimensions();
-    BackboxInput in;
-    in.left = g_fc.hostOrtho[0];
-    in.right = g_fc.hostOrtho[1];
-    in.bottom = g_fc.hostOrtho[2];
-    in.top = g_fc.hostOrtho[3];
-    in.BW = t.BW;
-    in.BH = t.BH;
-    in.A = t.A;
-    in.y0 = g_fc.lastTranslatedY;
-    double tr[2], sc[2];
-    if (backboxPreset(mode, in, tr, sc)) {
-      v[0] = isTranslate ? tr[0] : sc[0];
-      v[1] = isTranslate ? tr[1] : sc[1];
-    }
-  }
-  if (mode != 1 && use != 1) {
-    const bool changed = stored[0] != v[0] || stored[1] != v[1] || pr.backboxMode != mode;
-    stored[0] = v[0];
-    stored[1] = v[1];
-    if (use == 2) {
-      pr.backboxMode = mode;
-      if (changed) call(host::subsystems().clearSettingsSaved);
-    }
-  }
-  if (isTranslate) {
-    gl().glTranslatef(static_cast<float>(v[0]), static_cast<float>(v[1]), z);
-    g_fc.backboxSeen = 1;
-    g_fc.backboxSeenFrame = g_fc.frameNumber;
-  } else {
-    gl().glScalef(static_cast<float>(v[0]), static_cast<float>(v[1]), z);
-  }
-  return true;
-}
-}  // namespace
-
-bool backboxRecentlySeen() {
-  if (g_fc.backboxSeen && g_fc.frameNumber - g_fc.backboxSeenFrame > 3) g_fc.backboxSeen = 0;
-  return g_fc.backboxSeen != 0;
-}
-
-void ToggleForceArcadeMode() {
-  host::Subsystems& s = host::subsystems();
+ForceArcadeToggle ToggleForceArcadeMode() {
   const int32_t sign = g_fc.hostViewSign;
   bool hostArcade;
   if (sign != 0 && sign >= -10 && sign <= 10) {
@@ -560,24 +392,31 @@ void ToggleForceArcadeMode() {
   } else {
     hostArcade = !g_fc.hostOwnCamera;
   }
-  call(s.clearMessages);
-  if (hostArcade) {
-    call(s.hudMessage, "#cccc#Forced Arcade Mode don't work#m0#", 540, 380, 3.0, true, 2000);
-    call(s.hudMessage, "#cccc#in FP: Arcade Mode#m0#", 540, 320, 3.0, true, 2000);
-    return;
-  }
+  if (hostArcade) return ForceArcadeToggle::HostInArcadeMode;
   int32_t& force = settings::globalBlock().forceArcadeMode;
   force = force ? 0 : 1;
-  call(s.hudMessage, force ? "#c2a2#Force Arcade Mode: ON#m0#" : "#ca22#Force Arcade Mode: OFF#m0#",
-       540, 300, 3.0, true, 2000);
+  return force ? ForceArcadeToggle::On : ForceArcadeToggle::Off;
+}
+
+void reapplyProfile() {
+  settings::ProfileRecord& pr = settings::liveProfile();
+  pr.tableTranslate[0] = pr.tableTranslate[1] = 0;
+  pr.tableScale[0] = pr.tableScale[1] = 1;
+  settings::settingsSaved = false;
+  // The next view call of the host is examined again, against the current arcade camera.
+  ComputeExpectedArcadeOrientation();
+  g_fc.cameraFrame = -1;
+  g_fc.forcedProjectionFrame = -1;
+  g_fc.hostCameraFrame = -1;
+  updateBackboxPlacement();
 }
 
 void EndOfFrame(void* dc) {
-  host::Subsystems& s = host::subsystems();
+  const FrameSteps& s = g_steps;
   gl().glDisable(gl::kFramebufferSrgb);
   g_fc.insideSwap = 1;
   call(s.rendererFrameReset);
-  call(s.saveTableXmlIfRequested);
+  settings::saveTableXmlIfRequested();
   call(s.takeSnapshotIfRequested);
 
   const host::HostContextTable& table = host::contextTable();
@@ -586,7 +425,7 @@ void EndOfFrame(void* dc) {
     if (table.active > 0) host::OnMakeCurrent(table.dc[0], table.rc[0]);
     gl().glClear(gl::kDepthBufferBit);
   } else {
-    call(s.syncProfile);
+    settings::syncProfile();
     call(s.hudBeginFrame);
     call(s.pollKeys);
     call(s.drawOverlay);

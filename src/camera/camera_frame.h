@@ -64,12 +64,22 @@ void ScreenMapping(float M[16]);
 void OrthoLookAtBuild(const double p[3]);
 void HeadTrackedBuild(const double p[3]);
 const double* tableTransform();
+// The screen and cabinet the tracker manager measures positions against (set by every head
+// request; an outside program that uses the module as a tracker gets them at its start).
+void publishTrackingFacts();
 // The head position of this frame, in table units.
 void RequestHeadPosition(double p[3]);
 // Ball inputs of the kick effect, set by the renderer every frame.
 void setBallInputs(double ballAlong, double ballAcross);
-// The "Force Arcade Mode" key.
-void ToggleForceArcadeMode();
+// The "Force Arcade Mode" key: toggles the global setting unless the host itself is in arcade
+// mode (forcing does nothing then).
+enum class ForceArcadeToggle { On, Off, HostInArcadeMode };
+ForceArcadeToggle ToggleForceArcadeMode();
+// "reset to DEFAULT" of Table & Lighting: the table's translation and scale back to their
+// defaults, and the camera state derived from the profile computed again.
+void reapplyProfile();
+// The backbox settings changed: the next translation and scale are placed again.
+void updateBackboxPlacement();
 // The backbox rows of the menu show while this is true (clears the mark when it has expired).
 bool backboxRecentlySeen();
 // End of frame inside the SwapBuffers interception, once the system is initialised.

@@ -1,5 +1,6 @@
 #include "camera/camera_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -33,6 +34,18 @@ double slantedLength(const TableDimensions& t) {
   const double d = static_cast<double>(t.B) - static_cast<double>(t.A);
   const double l0 = static_cast<double>(t.L0);
   return std::sqrt(l0 * l0 + d * d);
+}
+
+double screenScaleRatio() {
+  const host::HostSettings& hs = host::hostSettings();
+  const TableDimensions& t = tableDimensions();
+  const double effW = hs.effectiveWidth, effH = hs.effectiveHeight;
+  const double w0 = t.W0, l0 = t.L0, l = slantedLength(t);
+  if (!(effW > 0 && effH > 0 && w0 > 0 && l0 > 0 && l > 0)) return 1.0;
+  const double s1 = std::min(effH / l, effW / w0);
+  const double s2 = std::min(effH / l0, effW / w0);
+  const double ratio = s1 / s2;
+  return std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
 }
 
 void identity(float m[16]) {

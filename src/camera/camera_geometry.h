@@ -23,6 +23,11 @@ void resetTableDimensions();
 // Slanted length L = sqrt(L0^2 + (B - A)^2).
 double slantedLength(const TableDimensions& t);
 
+// Pixels per table unit of the screen mapping with the glass's slope in the table's length (s1,
+// the slanted length) over the same without it (s2, the flat length): the factor by which table
+// scales of old settings files are brought to the current mapping. 1 when either is unknown.
+double screenScaleRatio();
+
 // --- Screen mapping ---
 struct ScreenMappingInput {
   double W0 = 1, L = 1000;            // table width and slanted length

@@ -7,9 +7,6 @@
 
 #include "camera/camera_geometry.h"
 #include "host/host_settings.h"
-#include "hud/hud_gl.h"
-#include "hud/hud_markup.h"
-#include "hud/overlay.h"
 #include "platform/platform_clock.h"
 #include "platform/platform_files.h"
 #include "settings/settings_records.h"
@@ -21,7 +18,6 @@ namespace camera {
 namespace {
 
 ThreePointPage g_page;
-ThreePointHooks g_hooks;
 DotTriangulation g_triangulate = nullptr;
 
 void sub(const double a[3], const double b[3], double out[3]) {
@@ -90,19 +86,19 @@ double threePointGlassAngle(const ThreePointGeometry& g) {
 
 bool solveThreePoints(const double M[3][3], const double T[3][3], double angle, double W[16]) {
   if (!allFinite(&M[0][0], 9) || !allFinite(&T[0][0], 9) || !std::isfinite(angle)) return false;
-  // 1.
+  // Scale: the measured bottom edge against the targets' bottom edge.
   double u[3], v[3];
   sub(M[1], M[0], u);
   sub(M[2], M[0], v);
   const double tx = T[1][0] - T[0][0], ty = T[1][1] - T[0][1];
   const double s = length(u) / std::sqrt(tx * tx + ty * ty);
   if (!(s > 0) || !std::isfinite(s)) return false;
-  // 2.
+  // An orthonormal frame along the bottom edge and the screen's normal.
   double n1[3], n2[3];
   cross(v, u, n1);
   cross(n1, u, n2);
   if (!normalise(u) || !normalise(n1) || !normalise(n2)) return false;
-  // 3. A has the orthogonal columns s.u, s.n1, s.n2, so its inverse is the transpose over s.
+  // A has the orthogonal columns s.u, s.n1, s.n2, so its inverse is the transpose over s.
   double R[16] = {};
   const double* cols[3] = {u, n1, n2};
   for (int c = 0; c < 3; ++c)
@@ -110,7 +106,7 @@ bool solveThreePoints(const double M[3][3], const double T[3][3], double angle, 
   R[15] = 1;
   for (int r = 0; r < 3; ++r)
     R[r * 4 + 3] = -(R[r * 4] * M[0][0] + R[r * 4 + 1] * M[0][1] + R[r * 4 + 2] * M[0][2]);
-  // 4. Tilt about x.
+  // Tilt about x.
   const double c = std::cos(angle), sn = std::sin(angle);
   double out[16];
   std::memcpy(out, R, sizeof out);
@@ -118,7 +114,7 @@ bool solveThreePoints(const double M[3][3], const double T[3][3], double angle, 
     out[4 + col] = c * R[4 + col] - sn * R[8 + col];
     out[8 + col] = sn * R[4 + col] + c * R[8 + col];
   }
-  // 5.
+  // The first measurement lands on the first target.
   out[3] += T[0][0];
   out[7] += T[0][1];
   out[11] += T[0][2];
@@ -178,7 +174,6 @@ bool SolveFromCameraDots(bool force) {
 
 ThreePointPage& threePointPage() { return g_page; }
 void resetPointCounter() { g_page.pointsTaken = 0; }
-ThreePointHooks& threePointHooks() { return g_hooks; }
 
 void takeThreePoint(int pageKind, const tracking::IrInput& ir, tracking::Vec3 rawPoint, uint32_t nowMs) {
   const int n = g_page.pointsTaken;
@@ -223,41 +218,23 @@ void takeThreePoint(int pageKind, const tracking::IrInput& ir, tracking::Vec3 ra
   g_page.lastPointMs = nowMs;
 }
 
-void SetPoint() {
-  const int kind = g_hooks.pageKind ? g_hooks.pageKind() : 0;
-  takeThreePoint(kind, tracking::irInput(), tracking::trackingInputSnapshot().rawPoint,
+void SetPoint(int pageKind) {
+  takeThreePoint(pageKind, tracking::irInput(), tracking::trackingInputSnapshot().rawPoint,
                  platform::timerMs());
 }
 
-void threePointSequenceAt(uint32_t nowMs) {
-  static const char* const kLines[3][3] = {
-      {"Put IR LED on first point.#m0#", "and press Enter#m0#", "(bottom left corner)#m0#"},
-      {"Put IR LED on second point.#m0#", "and press Enter#m0#", "(bottom right corner)#m0#"},
-      {"Put IR LED on third point.#m0#", "and press Enter#m0#", "(center of screen)#m0#"},
-  };
-  hud::hudGl().Color4ub(255, 255, 60, 255);
-  const int n = g_page.pointsTaken;
-  if (n >= 0 && n < 3) {
-    hud::hudPrintText(740, 250, 4.0f, true, kLines[n][0]);
-    hud::hudPrintText(740, 210, 4.0f, true, kLines[n][1]);
-    hud::hudPrintText(740, 170, 2.5f, true, kLines[n][2]);
-    hud::drawHeadMarker(kMarks[n][0], kMarks[n][1]);
-    return;
-  }
-  hud::hudPrintText(740, 250, 4.0f, true, "Setup complete.#m0#");
-  if (static_cast<uint32_t>(nowMs - g_page.lastPointMs) > 1000 && g_hooks.leavePage)
-    g_hooks.leavePage();
+bool threePointSetupComplete(uint32_t nowMs) {
+  return g_page.pointsTaken >= 3 && static_cast<uint32_t>(nowMs - g_page.lastPointMs) > 1000;
 }
 
-void ThreePointSequence() { threePointSequenceAt(platform::timerMs()); }
+const double (*threePointMarks())[2] { return kMarks; }
 
-void setCheckerboardThreePoints(const double points[9]) {
-  if (!points) return;
-  const hud::CheckerboardRecord& board = hud::checkerboard();
-  // 1. The measurement and the reference positions a, b, c, d, for the plug-in's author.
+void setCheckerboardThreePoints(const double points[9], const double reference[4][2]) {
+  if (!points || !reference) return;
+  // The measurement and the reference positions a, b, c, d, for the plug-in's author.
   uint8_t file[72 + 64];
   std::memcpy(file, points, 72);
-  std::memcpy(file + 72, board.hud, 64);
+  std::memcpy(file + 72, reference, 64);
   const char* folder = settings::moduleFolder();
   char path[settings::kPathBytes];
   const int len = folder && *folder
@@ -266,10 +243,10 @@ void setCheckerboardThreePoints(const double points[9]) {
                       : -1;
   if (len > 0 && static_cast<size_t>(len) < sizeof path)
     platform::writeFileReplacing(path, file, sizeof file);  // failure: skipped
-  // 2. Per HUD unit along x and along y, in the plug-in's space.
-  const double* a = board.hud[0];
-  const double* bb = board.hud[1];
-  const double* c = board.hud[2];
+  // Per HUD unit along x and along y, in the plug-in's space.
+  const double* a = reference[0];
+  const double* bb = reference[1];
+  const double* c = reference[2];
   const double* A = points;
   const double* B = points + 3;
   const double* C = points + 6;
@@ -284,7 +261,6 @@ void setCheckerboardThreePoints(const double points[9]) {
     captures[2][i] = C[i];
   }
   if (!allFinite(&captures[0][0], 9)) return;
-  // 3.
   std::memcpy(tracking::calibrationBoard().rawPoints, captures, sizeof captures);
   SolveFromRawPoints(true);
 }

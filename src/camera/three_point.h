@@ -54,27 +54,16 @@ void resetPointCounter();
 // "Set Point": the next capture. pageKind is the current menu page's picture kind (2: the Wiimote
 // camera pages, which capture one dot per camera; others capture the tracker's raw point).
 void takeThreePoint(int pageKind, const tracking::IrInput& ir, tracking::Vec3 rawPoint, uint32_t nowMs);
-// The same from the live menu, IR input, raw point and clock.
-void SetPoint();
-
-// The prompts and the mark of the next point; after "Setup complete." the page is left once
-// more than 1000 ms have passed since the third point.
-void threePointSequenceAt(uint32_t nowMs);
-void ThreePointSequence();
-
-struct ThreePointHooks {
-  void (*leavePage)() = nullptr;   // back to the page the three-point page was entered from
-  int (*pageKind)() = nullptr;     // picture kind of the current menu page
-};
-ThreePointHooks& threePointHooks();
-
-// Connects the setup and the calibration files to the module: the settings store's data files, the
-// first swap's solve, the menu's "Set Point" and page change, the overlay's three-point page, the
-// menu's copy of the board's LEDs. Runs at load; entry points already set are kept.
-void wireThreePointSetup();
+// The same with the live IR input, raw point and clock.
+void SetPoint(int pageKind);
+// "Setup complete." has been shown for more than 1000 ms: the page is left.
+bool threePointSetupComplete(uint32_t nowMs);
+// Where the three marks are drawn, in HUD units: bottom left, bottom right, centre.
+const double (*threePointMarks())[2];
 
 // The checkerboard measurement of a plug-in: A, B, C (x, y, z each) at the board's reference
-// corners a, b, c. Writes "set3points.dat", extrapolates the three captures, solves W.
-void setCheckerboardThreePoints(const double points[9]);
+// corners a, b, c (reference: a, b, c, d in HUD units, as the board was drawn). Writes
+// "set3points.dat", extrapolates the three captures, solves W.
+void setCheckerboardThreePoints(const double points[9], const double reference[4][2]);
 
 }  // namespace camera

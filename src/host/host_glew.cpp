@@ -3,10 +3,9 @@
 #include <GL/glew.h>
 #include <GL/wglew.h>
 
-#include "host/host_subsystems.h"
+#include "host/host_win32.h"
 
 namespace host {
-namespace {
 
 bool initExtensionLoader() {
   glewExperimental = GL_TRUE;
@@ -15,12 +14,4 @@ bool initExtensionLoader() {
 
 void initExtensionLoaderWgl() { wglewInit(); }
 
-struct Register {
-  Register() {
-    subsystems().initExtensionLoader = initExtensionLoader;
-    subsystems().initExtensionLoaderWgl = initExtensionLoaderWgl;
-  }
-} g_register;
-
-}  // namespace
 }  // namespace host

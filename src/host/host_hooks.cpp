@@ -17,7 +17,7 @@
 #include "host/host_module.h"
 #include "host/host_resources.h"
 #include "host/host_subsystems.h"
-#include "host/host_wiring.h"
+#include "host/host_assembly.h"
 #include "intercept/intercept.h"
 
 namespace host {
@@ -102,7 +102,11 @@ ResourceWatch& resourceWatch() {
   return watch;
 }
 
+// The module in which the host looked for its physics resource (its executable until it does).
+HMODULE g_physicsModule = nullptr;
+
 HRSRC WINAPI hook_FindResourceA(HMODULE m, LPCSTR name, LPCSTR type) {
+  if (type && !isResourceNumber(type) && std::strcmp(type, kPhysicsType) == 0) g_physicsModule = m;
   return static_cast<HRSRC>(resourceWatch().find(m, name, type));
 }
 HGLOBAL WINAPI hook_LoadResource(HMODULE m, HRSRC r) {
@@ -142,6 +146,24 @@ HRESULT WINAPI hook_CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD ctx,
                                      LPVOID* out) {
   return real_CoCreateInstance(clsid, outer, ctx, iid, out);
 }
+
+}  // namespace
+
+bool hostPhysicsXmlResource(const void** data, size_t* size) {
+  if (!data || !size) return false;
+  // Through the real functions: the host's own document, not the replacement handed to it.
+  HMODULE m = g_physicsModule ? g_physicsModule : GetModuleHandleA(nullptr);
+  HRSRC r = real_FindResourceA(m, MAKEINTRESOURCEA(kPhysicsResourceNumber), kPhysicsType);
+  if (!r) return false;
+  HGLOBAL g = real_LoadResource(m, r);
+  const void* bytes = g ? real_LockResource(g) : nullptr;
+  if (!bytes) return false;
+  *data = bytes;
+  *size = real_SizeofResource(m, r);
+  return true;
+}
+
+namespace {
 
 // --- WGL and GDI rows ---
 
@@ -417,12 +439,9 @@ long DetachAllInterceptions() {
   return rc;
 }
 
-void registerWin32StartupSteps();
-
 void ProcessAttach(void* module) {
   setModuleHandle(module);
-  WireSubsystems();
-  registerWin32StartupSteps();
+  AssembleModule();
   // Started through a launcher that rewrote the import table: ours injects without doing so, so
   // there is nothing to restore.
   AttachAllInterceptions();

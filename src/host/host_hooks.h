@@ -1,6 +1,8 @@
 #pragma once
 // The interception table of the module: what is intercepted, in which order, and the hook of each.
 
+#include <cstddef>
+
 namespace host {
 
 struct Interception {
@@ -21,6 +23,10 @@ void initRealPointers();
 long AttachAllInterceptions();
 long DetachAllInterceptions();
 bool interceptionsAttached();
+
+// The host's own physics document (type "XML", number 464, from the module the host looked it up
+// in), read through the real resource functions. False when the host has none.
+bool hostPhysicsXmlResource(const void** data, size_t* size);
 
 // Process attach and detach of the module, in their order.
 void ProcessAttach(void* module);

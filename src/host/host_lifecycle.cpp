@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "camera/camera_frame.h"
+#include "camera/camera_steps.h"
 #include "host/host_gl.h"
 #include "host/host_module.h"
 #include "host/host_settings.h"
@@ -23,9 +24,11 @@ void step(F* fn, A... args) {
   if (fn) fn(args...);
 }
 
+// Keeps every recorded context, in order: the ones written since the last compaction and the ones
+// still valid from before it.
 void compact(HostContextTable& t) {
   int n = 0;
-  for (int i = 0; i < t.pending && i < kMaxContexts; ++i) {
+  for (int i = 0; i < kMaxContexts; ++i) {
     if (t.rc[i] == nullptr) continue;
     t.dc[n] = t.dc[i];
     t.rc[n] = t.rc[i];
@@ -99,6 +102,9 @@ void StartTrackingSystem() {
   step(s.startWiimoteConnection);
   ImportHostSettings();
   step(s.loadSettingsFiles);
+  // No frame runs for an outside program: the tracker manager gets the screen it is measured
+  // against (the host's registry screen and the cabinet) here.
+  camera::publishTrackingFacts();
   step(s.loadAnimationFile);
   step(s.menuInit);
   camera::ComputeExpectedArcadeOrientation();
@@ -113,10 +119,14 @@ void* OnCreateContext(void* dc) {
   g_flags.firstSwapDone = 0;
   step(subsystems().resetRendererCapture);
   void* rc = real().wglCreateContext(dc);
-  if (g_table.pending < kMaxContexts) {  // an eleventh creation before the next swap is not kept
-    g_table.dc[g_table.pending] = dc;
-    g_table.rc[g_table.pending] = rc;
-    ++g_table.pending;
+  // The first free entry: a context created again after a deletion takes the freed place, and no
+  // context still in use is overwritten. With all ten entries in use it is not recorded.
+  for (int i = 0; i < kMaxContexts; ++i) {
+    if (g_table.rc[i] != nullptr || g_table.dc[i] != nullptr) continue;
+    g_table.dc[i] = dc;
+    g_table.rc[i] = rc;
+    if (g_table.pending < kMaxContexts) ++g_table.pending;
+    break;
   }
   return rc;
 }
@@ -150,7 +160,7 @@ int OnMakeCurrent(void* dc, void* rc) {
   ++g_activations;
   g_role = roleOf(g_table, dc);
   int result = real().wglMakeCurrent(dc, rc);
-  step(subsystems().unbindRendererProgram);
+  step(camera::frameSteps().unbindRendererProgram);
   return result;
 }
 

@@ -32,6 +32,7 @@ inline constexpr const char* kFixedShaderType = "TEXT";
 // The host's shader resources replaced by it.
 inline constexpr const char* kShaderType = "SHADERS";
 inline constexpr const char* kPhysicsType = "XML";
+inline constexpr int kPhysicsResourceNumber = 464;
 bool isReplacedShader(uintptr_t number);
 
 // True when p is a resource number rather than a string.

@@ -3,11 +3,9 @@
 
 #include <cstring>
 
-#include "host/host_lifecycle.h"
-#include "host/host_subsystems.h"
+#include "host/host_win32.h"
 
 namespace host {
-namespace {
 
 void bringPlayerWindowToFront(const HostContextTable& t) {
   const int n = t.active < 0 ? 0 : (t.active > kMaxContexts ? kMaxContexts : t.active);
@@ -25,10 +23,5 @@ void bringPlayerWindowToFront(const HostContextTable& t) {
     return;
   }
 }
-
-}  // namespace
-
-// Called at process attach (and so kept by static linking).
-void registerWin32StartupSteps() { subsystems().bringPlayerWindowToFront = bringPlayerWindowToFront; }
 
 }  // namespace host

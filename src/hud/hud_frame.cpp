@@ -1,5 +1,6 @@
 #include "hud/hud_frame.h"
 
+#include "camera/camera_frame.h"
 #include "hud/hud_gl.h"
 #include "settings/settings_records.h"
 
@@ -23,11 +24,6 @@ const HostScreen& hostScreen() { return gScreen; }
 double hudHeight() {
   return 1080.0 * static_cast<double>(gScreen.logicalHeight()) /
          static_cast<double>(gScreen.logicalWidth());
-}
-
-FrameHooks& frameHooks() {
-  static FrameHooks hooks;
-  return hooks;
 }
 
 void stereoOffset(int32_t frameNumber, bool stereoOn, double& dx, double& dy) {
@@ -93,9 +89,8 @@ void hudBeginFrame() {
   g.Ortho(0.0, 1080.0, 0.0, H, -1.0, 1.0);
 
   // The second picture of split-screen and interlaced stereo is one pixel off; so is the overlay.
-  const FrameHooks& hooks = frameHooks();
-  const int32_t frame = hooks.frameNumber ? hooks.frameNumber() : 0;
-  const bool stereoOn = hooks.stereoOutputOn ? hooks.stereoOutputOn() : false;
+  const int32_t frame = camera::frameNumber();
+  const bool stereoOn = camera::frameCamera().stereo3DActive != 0;
   double dx, dy;
   stereoOffset(frame, stereoOn, dx, dy);
   g.Translatef(static_cast<float>(dx), static_cast<float>(dy), 0.0f);

@@ -40,15 +40,6 @@ const HostScreen& hostScreen();
 // HUD height H = 1080 x logicalHeight / logicalWidth.
 double hudHeight();
 
-// Hooks the frame needs from later subsystems; null until they provide them.
-struct FrameHooks {
-  // The frame clock of the camera pipeline (its parity selects the shifted stereo frame).
-  int32_t (*frameNumber)() = nullptr;
-  // True while the stereo output is switched on (3D active).
-  bool (*stereoOutputOn)() = nullptr;
-};
-FrameHooks& frameHooks();
-
 // The one-pixel stereo offset of the overlay in HUD units for this frame (zero unless stereo output
 // is on in split-screen or interlaced mode and the frame number is odd). Exposed for tests.
 void stereoOffset(int32_t frameNumber, bool stereoOn, double& dx, double& dy);

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "camera/camera_frame.h"
-#include "host/host_lifecycle.h"
-#include "host/host_subsystems.h"
 #include "hud/hud_markup.h"
 #include "hud/menu_nav.h"
+#include "hud/menu_tree.h"
+#include "hud/overlay.h"
 #include "platform/platform_clock.h"
 #include "platform/platform_files.h"
 #include "platform/platform_process.h"
@@ -167,20 +167,17 @@ KeyFileValues currentValues() {
 }
 
 void message(const char* text, int x, int y, int lifeMs) {
-  host::Subsystems& s = host::subsystems();
-  if (s.hudMessage) s.hudMessage(text, x, y, 3.0, true, lifeMs);
-}
-void clearQueue() {
-  host::Subsystems& s = host::subsystems();
-  if (s.clearMessages) s.clearMessages();
+  hudMessage(x, y, 3.0f, true, static_cast<unsigned>(lifeMs), "%s", text);
 }
 
-void bringHostWindowToFront() {
-  host::Subsystems& s = host::subsystems();
-  if (s.bringPlayerWindowToFront) s.bringPlayerWindowToFront(host::contextTable());
+void (*g_dispatchSink)(int code) = nullptr;
+void dispatch(int code) {
+  if (g_dispatchSink) {
+    g_dispatchSink(code);
+  } else {
+    menuDispatchKey(code);
+  }
 }
-
-void dispatch(int code) { menuDispatchKey(code); }
 
 void endCapture(int code, uint32_t now) {
   g_poll.capture = false;
@@ -210,9 +207,7 @@ int keyCodes[kBindingCount] = {192, 81, 37, 39, 38, 40, 13, 44, 9999, 9999, 0, 0
 char snapShotPath[kKeyPathMax + 1] = {};
 char snapShotBackboxPath[kKeyPathMax + 1] = {};
 
-void (*startAnimationSequence)(int index, double trackingMs) = nullptr;
 bool snapshotRequested = false;
-void (*bringPlayerWindowToFront)() = bringHostWindowToFront;
 unsigned (*keyClockMs)() = platformClockMs;
 double (*drawKeyPrompt)(double x, double y, float size, bool shadow, const char* text) = hudDrawMarkup;
 
@@ -341,28 +336,43 @@ void pollKeys() {
 
 void globalKeys(int c) {
   if (bound(kBindSnapshot, c)) snapshotRequested = true;
-  if (c >= 112 && c <= 114 && startAnimationSequence) startAnimationSequence(c - 112, g_poll.frameTrackingMs);
+  const MenuTreeHooks& hooks = menuTreeHooks();
+  if (c >= 112 && c <= 114 && hooks.startAnimationSequence)
+    hooks.startAnimationSequence(c - 112, g_poll.frameTrackingMs);
   if (bound(kBindSaveXML, c)) settings::requestTableXmlSave();  // saved at the next swap
   if (bound(kBind3DSwitch, c)) {
     uint8_t& on = camera::frameCamera().stereo3DActive;
-    clearQueue();
+    clearMessages();
     message(on ? "#caaa#Stereo 3D is OFF#m0#" : "#caaa#Stereo 3D is ON#m0#", 540, 300, 1000);
     on = on ? 0 : 1;
   }
   if (bound(kBindHeadTracking, c)) {
     const int mode = tracking::cycleHoldMode();
-    clearQueue();
+    clearMessages();
     const char* texts[2] = {nullptr, nullptr};
     const int n = tracking::holdModeMessages(mode, texts);
     if (n > 0) message(texts[0], 540, 300, 2000);
     if (n > 1) message(texts[1], 540, 250, 2000);
   }
-  if (bound(kBindForceArcadeMode, c)) camera::ToggleForceArcadeMode();
+  if (bound(kBindForceArcadeMode, c)) {
+    const camera::ForceArcadeToggle outcome = camera::ToggleForceArcadeMode();
+    clearMessages();
+    if (outcome == camera::ForceArcadeToggle::HostInArcadeMode) {
+      message("#cccc#Forced Arcade Mode don't work#m0#", 540, 380, 2000);
+      message("#cccc#in FP: Arcade Mode#m0#", 540, 320, 2000);
+    } else {
+      message(outcome == camera::ForceArcadeToggle::On ? "#c2a2#Force Arcade Mode: ON#m0#"
+                                                       : "#ca22#Force Arcade Mode: OFF#m0#",
+              540, 300, 2000);
+    }
+  }
   if (bound(kBindMenu, c) || bound(kBindMenu2, c)) {
     menuVisible = !menuVisible;
-    if (bringPlayerWindowToFront) bringPlayerWindowToFront();
+    if (hooks.bringPlayerWindowToFront) hooks.bringPlayerWindowToFront();
   }
 }
+
+void setKeyDispatchSink(void (*sink)(int code)) { g_dispatchSink = sink; }
 
 void setKeyFileFolder(const char* f) {
   g_poll.hasFolderOverride = f != nullptr;
@@ -378,19 +388,9 @@ void keysReset() {
   g_poll.folderOverride = keepFolder;
   g_poll.hasFolderOverride = keepOverride;
   snapshotRequested = false;
+  g_dispatchSink = nullptr;
   syncNavKeys();
-  menuGlobalKeys = globalKeys;
 }
 
-namespace {
-struct Registration {
-  Registration() {
-    host::Subsystems& s = host::subsystems();
-    if (!s.pollKeys) s.pollKeys = pollKeys;
-    if (!menuGlobalKeys) menuGlobalKeys = globalKeys;
-  }
-};
-const Registration registration;
-}  // namespace
 
 }  // namespace hud

@@ -72,17 +72,14 @@ int parseKeyFile(const char* text, size_t size, KeyFileValues& values);
 size_t formatKeyFile(const KeyFileValues& values, char* out, size_t size);
 
 // --- seams ---
-// Handed the animation sequence index (0..2) for F1..F3 and the tracking-clock time of this frame;
-// null until the sequencer exists.
-extern void (*startAnimationSequence)(int index, double trackingMs);
 // Set by the snapshot key; the snapshot step takes and clears it.
 extern bool snapshotRequested;
-// Brings the host's player window to the foreground (pressing ALT around it); null natively.
-extern void (*bringPlayerWindowToFront)();
 // Draws the capture prompt (the overlay's markup text by default).
 extern double (*drawKeyPrompt)(double x, double y, float size, bool shadow, const char* text);
 // The current multimedia time in milliseconds (platform clock by default).
 extern unsigned (*keyClockMs)();
+// Codes the polling dispatches go to sink instead of the menu (tests); null: the menu.
+void setKeyDispatchSink(void (*sink)(int code));
 // Folder of the key file; the module's folder by default (tests point it elsewhere).
 void setKeyFileFolder(const char* folder);
 // Start state for tests: defaults, no capture, the file not yet read.

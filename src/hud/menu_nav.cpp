@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hud/keys.h"
+#include "hud/menu_tree.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 
@@ -18,8 +20,6 @@ int selectedIndex = 0;
 CMenuBase* navStack = nullptr;
 MenuList rootLists[kMaxRootLists] = {};
 int rootListCount = 0;
-int (*pluginSlotForTrackerId)(int trackerId) = nullptr;
-void (*menuGlobalKeys)(int key) = nullptr;
 double typedValue = 0;
 
 namespace {
@@ -84,7 +84,8 @@ void pickHome() {
   if (mode >= 0 && mode <= 4) {
     list = mode < rootListCount ? rootLists[mode] : nullptr;
   } else {
-    int slot = pluginSlotForTrackerId ? pluginSlotForTrackerId(live.trackerId) : -1;
+    const MenuTreeHooks& hooks = menuTreeHooks();
+    int slot = hooks.pluginSlotForTrackerId ? hooks.pluginSlotForTrackerId(live.trackerId) : -1;
     if (slot >= 1 && slot < rootListCount && rootLists[slot]) {
       live.cameraMode = slot;
       list = rootLists[slot];
@@ -225,7 +226,7 @@ void menuHandleKey(int key) {
 }
 
 void menuDispatchKey(int key) {
-  if (menuGlobalKeys) menuGlobalKeys(key);
+  globalKeys(key);
   if (!menuVisible) {
     settings::saveChangedFiles();
     return;
@@ -282,8 +283,6 @@ void menuReset() {
   navStack = nullptr;
   for (MenuList& l : rootLists) l = nullptr;
   rootListCount = 0;
-  pluginSlotForTrackerId = nullptr;
-  menuGlobalKeys = nullptr;
   typedValue = 0;
   clearTyped();
   g_rememberedForce = g_rememberedBasic = -1;

@@ -31,12 +31,6 @@ struct MenuHomeLists {
 };
 MenuHomeLists& menuHomeLists();
 
-// Slot in rootLists of the registered tracker plug-in with this identifier, -1 when none; filled
-// by the plug-in loader.
-extern int (*pluginSlotForTrackerId)(int trackerId);
-// The global key handling of the key bindings, run first by menuDispatchKey (it may toggle
-// menuVisible); null until the key bindings provide it.
-extern void (*menuGlobalKeys)(int key);
 
 extern double typedValue;
 const char* typedText();

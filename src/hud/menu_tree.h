@@ -50,22 +50,14 @@ MenuTreeState& menuTreeState();
 // Proxies back to "not set" (the copy actions and the one-time start do this).
 void resetBasicMenuProxies();
 
-// Entry points of subsystems built elsewhere. Each stays null until its subsystem fills it; a null
-// entry point makes the row's action do nothing.
+// Entry points of the menu and keys into subsystems above them or not built yet. Each stays null
+// until the module's assembly fills it; a null entry point makes the row's action do nothing.
 struct MenuTreeHooks {
   // Wiimote layer: swap the two cameras; send sensitivity preset n to both; apply the camera
   // settings and write the camera file.
   void (*swapCams)() = nullptr;
   void (*sendIrSensitivity)(int index) = nullptr;
   void (*writeCameraFile)() = nullptr;
-  // Three-point setup: take the next point ("Set Point").
-  void (*setPoint)() = nullptr;
-  // Three-point transform solved again before the global block is saved by a page change.
-  void (*resolveThreePoints)() = nullptr;
-  // Camera pipeline: re-apply the profile to the camera and renderer state.
-  void (*reapplyProfile)() = nullptr;
-  // Backbox placement update after its settings changed.
-  void (*updateBackboxPlacement)() = nullptr;
   // New Renderer: running in this process.
   bool (*newRendererRunning)() = nullptr;
   // Renderer: number of GLSL program changes.
@@ -75,6 +67,12 @@ struct MenuTreeHooks {
   void (*saveSequences)() = nullptr;
   // Stereo output: writes its record when the stereo settings changed.
   void (*stereoSettingsChanged)() = nullptr;
+  // Animation sequencer: F1..F3 start sequence 0..2 at this frame's tracking time.
+  void (*startAnimationSequence)(int index, double trackingMs) = nullptr;
+  // The host: its player window to the foreground (pressing ALT around it).
+  void (*bringPlayerWindowToFront)() = nullptr;
+  // Plug-in loader: slot in rootLists of the tracker plug-in with this identifier, -1 when none.
+  int (*pluginSlotForTrackerId)(int trackerId) = nullptr;
 };
 MenuTreeHooks& menuTreeHooks();
 

@@ -5,6 +5,7 @@
 
 #include "camera/camera_frame.h"
 #include "camera/camera_geometry.h"
+#include "camera/three_point.h"
 #include "hud/menu_nav.h"
 #include "hud/menu_tree.h"
 #include "hud/menu_tree_internal.h"
@@ -378,7 +379,8 @@ bool hookGlslCounter() {
 // --- actions and notifications ---
 namespace {
 void saveGlobalFiles() {
-  if (hooksStorage().resolveThreePoints) hooksStorage().resolveThreePoints();
+  camera::SolveFromCameraDots(false);
+  camera::SolveFromRawPoints(false);
   settings::saveChangedFiles();
 }
 }  // namespace
@@ -406,7 +408,7 @@ void snapshotBackboxSave(int) {
   bool snap = g_snapshotRange.changed();
   bool box = g_backboxRange.changed();
   if (snap || box) settings::saveGlobalIfChanged();
-  if (box && hooksStorage().updateBackboxPlacement) hooksStorage().updateBackboxPlacement();
+  if (box) camera::updateBackboxPlacement();
 }
 
 void cameraFileSave(int) {
@@ -420,9 +422,7 @@ void wiimoteRootChanged(int index) {
   cameraFileSave(index);
 }
 
-void tableLightingReset(int) {
-  if (hooksStorage().reapplyProfile) hooksStorage().reapplyProfile();
-}
+void tableLightingReset(int) { camera::reapplyProfile(); }
 
 void lightsReset(int) {
   settings::ProfileRecord& p = P();
@@ -462,9 +462,7 @@ void actSwapCams(int) {
   settings::settingsSaved = false;
   settings::saveChangedFiles();
 }
-void actSetPoint(int) {
-  if (hooksStorage().setPoint) hooksStorage().setPoint();
-}
+void actSetPoint(int) { camera::SetPoint(menuOverlayKind()); }
 void actResetSession(int) { settings::actionResetSession(); }
 void actResetToDefault(int) { settings::actionResetToDefault(); }
 void actSaveAsDefault(int) { settings::actionSaveAsDefault(); }

@@ -20,6 +20,15 @@ void hudMessage(int x, int y, float size, bool shadow, unsigned durationMs, cons
     ;
 void clearMessages();
 int messageCount();
+// A queued message as it will be drawn (expiry on the overlay's clock).
+struct QueuedMessage {
+  int x, y;
+  float size;
+  bool shadow;
+  double expiry;
+  const char* text;
+};
+bool queuedMessage(int index, QueuedMessage& out);
 // Draws the live messages and removes the expired ones; nowMs on the tracking clock.
 void drawMessages(double nowMs);
 
@@ -67,6 +76,8 @@ void drawCheckerboard();
 // --- Markers ---
 void drawHeadMarker(double x, double y);
 void DrawDots();
+// The three-point page's prompts and the mark of the next point (nowMs on the multimedia clock).
+void drawThreePointPrompts(uint32_t nowMs);
 
 // --- Information lines and help of the selected menu row ---
 void drawInfoAndHelp(const char* help);
@@ -81,12 +92,6 @@ extern const char* const kVersionLine;
 void setMarkedPosition(const double* position);
 const double* markedPosition();
 
-// --- The filter tester's dots ---
-struct OverlayDot {
-  double x, y, z;
-  uint8_t rgba[4];
-};
-
 // --- Table facts the overlay needs ---
 struct TableGeometry {
   double width = 1;      // W0
@@ -95,42 +100,18 @@ struct TableGeometry {
   double glassA = 0;     // A
 };
 
-// Physics data in use, for the information lines.
-enum class PhysicsSource { None, Script, File };
-
-// Entry points of subsystems that the overlay calls. Each stays null, and its step is skipped,
-// until the subsystem that provides it sets it.
+// Entry points of the subsystems above the overlay, or not built yet, that it calls. Each stays
+// null, and its step is skipped, until the module's assembly fills it.
 struct OverlayHooks {
-  // The menu.
-  bool (*menuVisible)() = nullptr;
-  void (*menuDraw)() = nullptr;        // rows; calls drawInfoAndHelp for the selected row
-  int (*overlayKind)() = nullptr;      // picture kind of the current menu page
-  bool (*onCalibrationList)() = nullptr;
-  bool (*onThreePointList)() = nullptr;
-  // Calibration and three-point pages.
-  void (*resetPointCounter)() = nullptr;
+  // Wiimote calibration page and camera images.
   void (*calibrationSequence)() = nullptr;
-  void (*threePointSequence)() = nullptr;
   void (*drawCamViews)() = nullptr;
   void (*drawLargeCamImage)() = nullptr;
-  // Three-point targets T1, T2, T3 in table units (from "Shift-Y" and the cabinet).
-  bool (*threePoints)(double out[3][3]) = nullptr;
   // Plug-ins.
   void (*pluginOSD)() = nullptr;         // CallPluginOSD
   void (*pluginHudDisplay)() = nullptr;  // CallPluginHudDisplay
   // Stereo output: the shutter-glasses notice.
   void (*stereoNotice)() = nullptr;
-  // Camera pipeline: the current eye position in table units.
-  bool (*eyePosition)(double out[3]) = nullptr;
-  // Table file: its dimensions.
-  bool (*tableGeometry)(TableGeometry& out) = nullptr;
-  // Table data: where the physics XML comes from and, for a file, its name.
-  PhysicsSource (*physicsSource)(char* name, size_t cap) = nullptr;
-  // Filter tester: whether dots are shown, and the queued dots (the overlay empties the queue with
-  // clearDots after drawing them).
-  bool (*showDots)() = nullptr;
-  int (*dots)(const OverlayDot** first) = nullptr;
-  void (*clearDots)() = nullptr;
 };
 OverlayHooks& overlayHooks();
 

@@ -3,13 +3,19 @@
 #include <cmath>
 #include <cstring>
 
+#include "camera/camera_frame.h"
+#include "camera/camera_geometry.h"
+#include "camera/three_point.h"
 #include "hud/hud_frame.h"
 #include "hud/hud_gl.h"
 #include "hud/hud_markup.h"
+#include "hud/menu_nav.h"
 #include "hud/overlay.h"
 #include "hud/overlay_clock.h"
 #include "platform/platform_clock.h"
 #include "settings/settings_records.h"
+#include "table/table_data.h"
+#include "tracking/filter_tester.h"
 
 namespace hud {
 
@@ -40,8 +46,12 @@ void setMarkedPosition(const double* position) { gMarked = position; }
 const double* markedPosition() { return gMarked; }
 
 TableGeometry tableGeometry() {
+  const camera::TableDimensions& d = camera::tableDimensions();
   TableGeometry t;
-  if (overlayHooks().tableGeometry) overlayHooks().tableGeometry(t);
+  t.width = d.W0;
+  t.length = d.L0;
+  t.glassB = d.B;
+  t.glassA = d.A;
   return t;
 }
 
@@ -74,22 +84,19 @@ void drawHeadMarker(double x, double y) {
 }
 
 void DrawDots() {
-  const OverlayHooks& h = overlayHooks();
-  if (!h.showDots || !h.showDots() || !h.dots) return;
-  const OverlayDot* dots = nullptr;
-  int n = h.dots(&dots);
-  if (dots && n > 0) {
+  tracking::DotQueue& queue = tracking::dotQueue();
+  if (tracking::testerSettings().showDots) {
     const HostScreen& hs = hostScreen();
     const double f = overlayScale();
     const double centreY = 1080.0 / hs.logicalWidth() * hs.logicalHeight() * 0.5;
-    n = std::min(n, 1001);
+    const int n = std::min(queue.size(), tracking::DotQueue::kCapacity);
     for (int i = 0; i < n; ++i) {
-      const OverlayDot& d = dots[i];
-      hudGl().Color4ub(d.rgba[0], d.rgba[1], d.rgba[2], d.rgba[3]);
+      const tracking::Dot& d = queue.at(i);
+      hudGl().Color4ub(d.colour.r, d.colour.g, d.colour.b, d.colour.a);
       fillDiamond(d.x * f + 540.0, centreY - d.z * f, 15);  // top view: y is not shown
     }
   }
-  if (h.clearDots) h.clearDots();
+  queue.clear();  // drawn or not, the next frame starts an empty queue
 }
 
 int helpTop(const char* help) {
@@ -102,22 +109,14 @@ int helpTop(const char* help) {
 }
 
 void drawInfoAndHelp(const char* help) {
-  char name[261] = {};
-  const PhysicsSource src = overlayHooks().physicsSource
-                                ? overlayHooks().physicsSource(name, sizeof name)
-                                : PhysicsSource::None;
-  name[sizeof name - 1] = '\0';
-  if (src == PhysicsSource::None) {
+  char physics[1024];
+  if (!table::formatPhysicsInfoLine(physics, sizeof physics)) {
     hudPrintText(1050, 43, 1.5f, false, kCreditLine);
     hudPrintText(1050, 23, 1.5f, false, kVersionLine);
   } else {
     hudPrintText(1050, 63, 1.5f, false, kCreditLine);
     hudPrintText(1050, 43, 1.5f, false, kVersionLine);
-    if (src == PhysicsSource::Script) {
-      hudPrintText(1050, 23, 1.5f, false, "#cbbb#Physics xml: from VBS script#r0#");
-    } else {
-      hudPrint(1050, 23, 1.5f, false, "#cbbb#Physics xml: %s#r0#", name);
-    }
+    hudPrintText(1050, 23, 1.5f, false, physics);
   }
   if (help) {
     hudGl().Color4ub(192, 192, 192, 255);
@@ -128,7 +127,7 @@ void drawInfoAndHelp(const char* help) {
 namespace {
 
 void drawPagePicture(const OverlayHooks& h) {
-  const int kind = h.overlayKind ? h.overlayKind() : 0;
+  const int kind = menuOverlayKind();
   const uint32_t timer = overlayTimerMs();
   switch (kind) {
     case 0:
@@ -146,13 +145,14 @@ void drawPagePicture(const OverlayHooks& h) {
       drawCabinetPreview(timer);
       break;
   }
-  const bool calibration = h.onCalibrationList && h.onCalibrationList();
-  const bool threePoints = h.onThreePointList && h.onThreePointList();
+  const MenuHomeLists& home = menuHomeLists();
+  const bool calibration = currentList && currentList == home.wiimoteCalibration;
+  const bool threePoints = currentList && currentList == home.threePoints;
   if (kind == 2 || kind == 4) {
     if (calibration && h.calibrationSequence) h.calibrationSequence();
-    if (threePoints && h.threePointSequence) h.threePointSequence();
+    if (threePoints) drawThreePointPrompts(overlayTimerMs());
   }
-  if (!calibration && !threePoints && h.resetPointCounter) h.resetPointCounter();
+  if (!calibration && !threePoints) camera::resetPointCounter();
 }
 
 }  // namespace
@@ -160,48 +160,46 @@ void drawPagePicture(const OverlayHooks& h) {
 void drawOverlay() {
   HudGl& g = hudGl();
   const OverlayHooks& h = overlayHooks();
-  // 1-2. Messages and the plug-ins' own overlays are drawn whether or not the menu is shown.
+  // Messages and the plug-ins' own overlays are drawn whether or not the menu is shown.
   drawMessages(overlayNowMs());
   if (h.pluginOSD) h.pluginOSD();
-  // 3.
-  if (!h.menuVisible || !h.menuVisible()) {
-    if (h.resetPointCounter) h.resetPointCounter();
+  // Hidden menu: nothing more, and the three-point page starts again when it is next shown.
+  if (!menuVisible) {
+    camera::resetPointCounter();
     return;
   }
-  // 4.
+  // The menu is drawn over everything.
   g.Clear(glc::kDepthBufferBit);
   g.Disable(glc::kStencilTest);
   g.Disable(glc::kDepthTest);
   g.Disable(glc::kAlphaTest);
-  // 5. The checkerboard replaces the whole menu.
+  // The checkerboard replaces the whole menu.
   if (checkerboard().mode > 0) {
     drawCheckerboard();
     return;
   }
-  // 6. Menu background.
+  // Menu background.
   g.Color4ub(0, 0, 80, 120);
   hudFillQuad(0, 15, 1080, 15, 1080, 640, 0, 640);
-  // 7.
-  if (h.menuDraw) h.menuDraw();
-  // 8.
+  // The rows with the information lines and help, the page's picture, the debug texts.
+  menuDraw();
   drawPagePicture(h);
-  // 9.
   g.Color4ub(160, 160, 160, 255);
   drawDebugBlock(640, frameDebugText());
   clearFrameDebugText();
   drawDebugBlock(480, debugLogText());
-  // 10-11.
+  // What plug-ins and the stereo output add to the menu.
   if (h.pluginHudDisplay) h.pluginHudDisplay();
   if (h.stereoNotice) h.stereoNotice();
-  // 12. Head marker: a top view of the eye over the table.
+  // Head marker: a top view of the eye over the table.
   double eye[3];
-  if (h.eyePosition && h.eyePosition(eye)) {
+  camera::RequestHeadPosition(eye);
+  {
     const double k = overlayScale();
     drawHeadMarker(540.0 + k * eye[0], hudHeight() / 2 - k * eye[2]);
   }
-  // 13.
+  // The filter tester's dots, then the host gets its depth test back.
   DrawDots();
-  // 14.
   g.Enable(glc::kDepthTest);
   g.Clear(glc::kDepthBufferBit);
 }

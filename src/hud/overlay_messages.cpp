@@ -59,6 +59,13 @@ void clearMessages() { gMessageCount = 0; }
 
 int messageCount() { return gMessageCount; }
 
+bool queuedMessage(int index, QueuedMessage& out) {
+  if (index < 0 || index >= gMessageCount) return false;
+  const Message& m = gMessages[index];
+  out = QueuedMessage{m.x, m.y, m.size, m.shadow, m.expiry, m.text};
+  return true;
+}
+
 void drawMessages(double nowMs) {
   int i = 0;
   while (i < gMessageCount) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "camera/camera_frame.h"
 #include "hud/hud_frame.h"
 #include "hud/hud_gl.h"
 #include "hud/hud_markup.h"
@@ -150,7 +151,8 @@ PreviewInputs currentPreviewInputs(uint32_t timerMs) {
     in.hasMarked = true;
     for (int i = 0; i < 3; ++i) in.marked[i] = m[i];
   }
-  if (overlayHooks().eyePosition) in.hasEye = overlayHooks().eyePosition(in.eye);
+  camera::RequestHeadPosition(in.eye);
+  in.hasEye = true;
   in.table = tableGeometry();
   in.logicalWidth = hostScreen().logicalWidth();
   in.logicalHeight = hostScreen().logicalHeight();

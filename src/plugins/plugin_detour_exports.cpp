@@ -1,5 +1,7 @@
 // ZAX_AttachDetour and ZAX_DetachDetour: a plug-in's own interceptions, inside the transaction the
 // loader opens around its ZAX_AttachDetours and ZAX_DetachDetours.
+#include "zax_plugin.h"
+
 #include "plugins/plugin_loader_detours.h"
 
 extern "C" {

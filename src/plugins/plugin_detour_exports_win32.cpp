@@ -1,25 +1,11 @@
-// Gives the plug-in interceptions our interception library. Runs at static initialisation.
+// The calling thread for the plug-in interception transactions (Windows build).
 #include <windows.h>
 
+#include "host/host_win32.h"
 #include "intercept/intercept.h"
-#include "plugins/plugin_loader_detours.h"
 
 namespace plugins {
-namespace {
 
 long enlistCurrentThread() { return intercept::updateThread(GetCurrentThread()); }
 
-struct Registration {
-  Registration() {
-    DetourOps& ops = detourOps();
-    ops.begin = intercept::begin;
-    ops.enlistCurrentThread = enlistCurrentThread;
-    ops.attach = intercept::attach;
-    ops.detach = intercept::detach;
-    ops.commit = intercept::commit;
-  }
-};
-const Registration registration;
-
-}  // namespace
 }  // namespace plugins

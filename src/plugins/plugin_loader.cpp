@@ -1,4 +1,5 @@
 #include "plugins/plugin_loader.h"
+#include "plugins/plugin_menu.h"
 
 #include "hud/menu_nav.h"
 #include "platform/platform_file.h"
@@ -73,11 +74,6 @@ void callSelected(Pick pick) {
 
 }  // namespace
 
-LoaderHooks& loaderHooks() {
-  static LoaderHooks hooks;
-  return hooks;
-}
-
 int firstPluginCameraMode() { return g_firstPluginMode; }
 
 std::string pluginFolder() {
@@ -97,7 +93,7 @@ void LoadPlugins() {
   if (haveDirectory && !folder.empty()) platform::setCurrentDirectory(folder);
 
   pluginRegistry().clear();
-  if (loaderHooks().resetPluginMenus) loaderHooks().resetPluginMenus();
+  resetPluginMenus();
   // Only the built-in camera-mode root lists are left: the first plug-in mode follows them.
   g_firstPluginMode = hud::rootListCount;
 

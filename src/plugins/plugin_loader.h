@@ -39,12 +39,5 @@ std::string pluginFolder();
 // The number of camera-mode root lists when loading started: the first plug-in camera mode.
 int firstPluginCameraMode();
 
-// Steps that belong to others. Each may be null.
-struct LoaderHooks {
-  // Empties the plug-in menus, the submenu lists and the identifier list, and reserves the text
-  // store (the menu exports).
-  void (*resetPluginMenus)() = nullptr;
-};
-LoaderHooks& loaderHooks();
 
 }  // namespace plugins

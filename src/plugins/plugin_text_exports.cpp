@@ -2,6 +2,8 @@
 // 2048-byte buffers (longer output is cut). The print functions draw in HUD space and are meant
 // for ZAX_OSD and ZAX_hudDisplay; called at any other time they draw nothing, since the overlay's
 // drawing state exists only while its frame is open.
+#include "zax_plugin.h"
+
 #include <cstdarg>
 #include <cstdio>
 

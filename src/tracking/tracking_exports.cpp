@@ -1,5 +1,7 @@
 // Exported tracking functions and the BT class. Plug-ins and outside programs call these from
 // their own threads; nothing may throw out of them.
+#include "zax_plugin.h"
+
 #include <cstring>
 
 #include "filters/history_predictor.h"

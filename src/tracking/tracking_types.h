@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "zax_tracker.h"
+
 namespace tracking {
 
 struct Vec3 {
@@ -52,15 +54,7 @@ struct TrackingInput {
 
 }  // namespace tracking
 
-// The record handed to outside programs by BT::GetData (little-endian, 72 bytes).
-struct ZAX_Info {
-  int32_t frame;
-  int32_t unused4;
-  double headX, headY, headZ;  // world position x screen height (mm) / 1000
-  double eyeAxisX, eyeAxisY, eyeAxisZ;  // unit length
-  double screenWidthMm;
-  double screenHeightMm;
-};
+// The record handed to outside programs by BT::GetData, as the SDK declares it.
 static_assert(sizeof(ZAX_Info) == 72);
 static_assert(offsetof(ZAX_Info, frame) == 0);
 static_assert(offsetof(ZAX_Info, headX) == 8);

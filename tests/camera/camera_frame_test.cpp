@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "camera/camera_frame.h"
+#include "camera/camera_steps.h"
 #include "camera/camera_geometry.h"
 #include "camera/camera_tracker.h"
 #include "filters/filter_stage.h"
@@ -21,12 +22,6 @@ namespace {
 
 using namespace camera;
 
-struct Message {
-  std::string text;
-  int x, y;
-};
-std::vector<Message> g_messages;
-int g_clears = 0;
 bool g_rendererUp = false;
 
 class Frame : public ::testing::Test {
@@ -34,14 +29,8 @@ class Frame : public ::testing::Test {
   void SetUp() override {
     testgl::install();
     host::resetLifecycle();
-    host::subsystems() = host::Subsystems{};
-    host::subsystems().hudMessage = [](const char* t, int x, int y, double, bool, int) {
-      g_messages.push_back({t, x, y});
-    };
-    host::subsystems().clearMessages = [] { ++g_clears; g_messages.clear(); };
-    host::subsystems().rendererIsSetUp = [] { return g_rendererUp; };
-    g_messages.clear();
-    g_clears = 0;
+    camera::frameSteps() = camera::FrameSteps{};
+    camera::frameSteps().rendererIsSetUp = [] { return g_rendererUp; };
     g_rendererUp = false;
     host::HostSettings hs;  // arcade camera (0, 500, 650), 1024 x 768
     host::setHostSettings(hs);
@@ -248,28 +237,20 @@ TEST_F(Frame, ForceArcadeModeDropsTheFrustumAndBuildsAtLightZero) {
 
 TEST_F(Frame, ForceArcadeToggleKnowsTheHostsArcadeMode) {
   frameCamera().hostViewSign = -1;  // the host's arcade camera was seen
-  ToggleForceArcadeMode();
+  EXPECT_EQ(ToggleForceArcadeMode(), ForceArcadeToggle::HostInArcadeMode);
   EXPECT_EQ(settings::globalBlock().forceArcadeMode, 0);
-  ASSERT_EQ(g_messages.size(), 2u);
-  EXPECT_EQ(g_messages[0].text, "#cccc#Forced Arcade Mode don't work#m0#");
-  EXPECT_EQ(g_messages[0].y, 380);
-  EXPECT_EQ(g_messages[1].text, "#cccc#in FP: Arcade Mode#m0#");
   EXPECT_EQ(frameCamera().hostViewSign, -2);
 
   frameCamera().hostViewSign = 1;  // its own perspective camera
-  ToggleForceArcadeMode();
+  EXPECT_EQ(ToggleForceArcadeMode(), ForceArcadeToggle::On);
   EXPECT_EQ(settings::globalBlock().forceArcadeMode, 1);
-  ASSERT_EQ(g_messages.size(), 1u);
-  EXPECT_EQ(g_messages[0].text, "#c2a2#Force Arcade Mode: ON#m0#");
-  EXPECT_EQ(g_messages[0].y, 300);
-  ToggleForceArcadeMode();
+  EXPECT_EQ(ToggleForceArcadeMode(), ForceArcadeToggle::Off);
   EXPECT_EQ(settings::globalBlock().forceArcadeMode, 0);
-  EXPECT_EQ(g_messages.back().text, "#ca22#Force Arcade Mode: OFF#m0#");
 
   // Frames without any view call leave the sign to count; past 10 the own-camera flag decides.
   frameCamera().hostViewSign = 11;
   frameCamera().hostOwnCamera = 0;
-  ToggleForceArcadeMode();
+  EXPECT_EQ(ToggleForceArcadeMode(), ForceArcadeToggle::HostInArcadeMode);
   EXPECT_EQ(settings::globalBlock().forceArcadeMode, 0);
   EXPECT_EQ(frameCamera().hostViewSign, 11);
 }
@@ -300,7 +281,7 @@ TEST_F(Frame, FrameRateLineCarriesTheStatusSuffix) {
 }
 
 TEST_F(Frame, LightSystemsPlaceTheMainLight) {
-  host::subsystems().profileReadFromFile = [] { return true; };
+  frameCamera().lightCapturePending = 0;  // the profile's light position stands
   settings::ProfileRecord& pr = settings::liveProfile();
   pr.cameraMode = 2;
   pr.lightPos[0] = 100; pr.lightPos[1] = 200; pr.lightPos[2] = 300;

@@ -16,6 +16,8 @@
 #include "camera/three_point.h"
 #include "host/host_settings.h"
 #include "hud/hud_gl.h"
+#include "hud/menu_items.h"
+#include "hud/menu_nav.h"
 #include "hud/overlay.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
@@ -186,7 +188,6 @@ class ThreePoint : public ::testing::Test {
     tracking::setCameraToWorld(sentinel, true);
     camera::setDotTriangulation(nullptr);
     camera::resetPointCounter();
-    camera::threePointHooks() = {};
     hud::showCheckerboard(0);
     std::memset(hud::checkerboard().hud, 0, sizeof hud::checkerboard().hud);
   }
@@ -403,8 +404,6 @@ hud::HudGl recordingGl() {
   return g;
 }
 
-int gLeft = 0;
-
 class ThreePointPage : public ThreePoint {
  protected:
   hud::HudGl saved{};
@@ -412,18 +411,26 @@ class ThreePointPage : public ThreePoint {
     ThreePoint::SetUp();
     saved = hud::hudGl();
     hud::hudGl() = recordingGl();
-    gLeft = 0;
-    camera::threePointHooks().leavePage = [] { ++gLeft; };
+    // The page was entered from a list the menu goes back to once the setup is complete.
+    hud::navStack = &entered;
+    entered.savedList = &enteredFrom;
+    entered.next = nullptr;
+    hud::currentList = nullptr;
   }
   void TearDown() override {
     hud::hudGl() = saved;
+    hud::navStack = nullptr;
+    hud::currentList = nullptr;
     ThreePoint::TearDown();
   }
+  hud::CMenuInfo entered{"three points"};
+  hud::CMenuBase* enteredFrom = nullptr;
+  bool left() const { return hud::currentList == &enteredFrom; }
   void draw(uint32_t now) {
     gTexts.clear();
     gColours.clear();
     gVertices.clear();
-    camera::threePointSequenceAt(now);
+    hud::drawThreePointPrompts(now);
   }
   static std::set<std::string> texts() { return {gTexts.begin(), gTexts.end()}; }
 };
@@ -452,7 +459,7 @@ TEST_F(ThreePointPage, PromptsAndMarkForEachPoint) {
     EXPECT_FLOAT_EQ(cy, cases[n].y);
     EXPECT_FLOAT_EQ(gVertices[2].first - gVertices[0].first, 30);
   }
-  EXPECT_EQ(gLeft, 0);
+  EXPECT_FALSE(left());
 }
 
 TEST_F(ThreePointPage, SetupCompleteThenBackAfterASecond) {
@@ -461,9 +468,9 @@ TEST_F(ThreePointPage, SetupCompleteThenBackAfterASecond) {
   draw(0xFFFFFF00u + 1000);
   EXPECT_EQ(texts(), (std::set<std::string>{"Setup complete."}));
   EXPECT_TRUE(gVertices.empty());
-  EXPECT_EQ(gLeft, 0);
+  EXPECT_FALSE(left());
   draw(0xFFFFFF00u + 1001);
-  EXPECT_EQ(gLeft, 1);
+  EXPECT_TRUE(left());
 }
 
 // --- The checkerboard measurement ---
@@ -479,7 +486,7 @@ TEST_F(ThreePoint, CheckerboardCornersAreExtrapolatedToTheMarks) {
   std::memcpy(hud::checkerboard().hud, refs, sizeof refs);
   // The plug-in sees HUD point (x, y) at (0.001 x, 0.001 y, 0.002 y).
   const double points[9] = {0.1, 0.2, 0.4, 0.9, 0.2, 0.4, 0.1, 0.6, 1.2};
-  camera::setCheckerboardThreePoints(points);
+  camera::setCheckerboardThreePoints(points, hud::checkerboard().hud);
   // ex = (0.001, 0, 0) and ey = (0.001, -0.001, -0.002) per HUD unit.
   const double expected[3][3] = {{0.2, 0.015, 0.03}, {1.25, 0.015, 0.03}, {0.1, 0.6, 1.2}};
   for (int i = 0; i < 3; ++i) expectNear3(tracking::calibrationBoard().rawPoints[i], expected[i], 1e-12, "capture");
@@ -497,8 +504,8 @@ TEST_F(ThreePoint, CheckerboardCornersAreExtrapolatedToTheMarks) {
 
 TEST_F(ThreePoint, CheckerboardMeasurementBeforeAnyBoardWasDrawnChangesNothing) {
   const double points[9] = {0.1, 0.2, 0.4, 0.9, 0.2, 0.4, 0.1, 0.6, 1.2};
-  camera::setCheckerboardThreePoints(points);
-  camera::setCheckerboardThreePoints(nullptr);
+  camera::setCheckerboardThreePoints(points, hud::checkerboard().hud);
+  camera::setCheckerboardThreePoints(nullptr, hud::checkerboard().hud);
   for (const auto& p : tracking::calibrationBoard().rawPoints)
     for (double x : p) EXPECT_EQ(x, 0);
   EXPECT_TRUE(wUnchanged());

@@ -164,6 +164,33 @@ TEST_F(Lifecycle, ContextRolesAndDeletion) {
   EXPECT_EQ(roleOf(contextTable(), dc(9)), kRoleBackbox);
 }
 
+TEST_F(Lifecycle, ContextsCreatedAgainKeepTheOthersInTheirPlaces) {
+  void* rcMain = OnCreateContext(dc(0));
+  void* rcBox = OnCreateContext(dc(1));
+  OnSwapBuffers(dc(0));
+  struct Case {
+    const char* what;
+    int recreated;  // the window whose context is deleted and created again
+  } cases[] = {{"main window", 0}, {"backbox window", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OnDeleteContext(c.recreated == 0 ? rcMain : rcBox);
+    void* rc = OnCreateContext(dc(c.recreated));
+    (c.recreated == 0 ? rcMain : rcBox) = rc;
+    OnSwapBuffers(dc(0));
+    EXPECT_EQ(contextTable().active, 2);
+    EXPECT_EQ(roleOf(contextTable(), dc(0)), kRoleMain);
+    EXPECT_EQ(roleOf(contextTable(), dc(1)), kRoleBackbox);
+  }
+  // A third context beside two in use overwrites neither.
+  OnCreateContext(dc(2));
+  OnSwapBuffers(dc(0));
+  EXPECT_EQ(contextTable().active, 3);
+  EXPECT_EQ(roleOf(contextTable(), dc(0)), kRoleMain);
+  EXPECT_EQ(roleOf(contextTable(), dc(1)), kRoleMain);
+  EXPECT_EQ(roleOf(contextTable(), dc(2)), kRoleBackbox);
+}
+
 TEST_F(Lifecycle, SecondaryWindowFramePassesThroughAndReturnsToTheMainContext) {
   void* rcMain = OnCreateContext(dc(0));
   OnCreateContext(dc(1));

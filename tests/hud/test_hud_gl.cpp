@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gl_test_context.h"
+#include "camera/camera_frame.h"
 #include "hud/hud_frame.h"
 #include "hud/hud_markup.h"
 #include "hud/overlay.h"
@@ -38,7 +39,7 @@ class HudGl : public ::testing::Test {
     ASSERT_TRUE(testsupport::buildTestFont());
     hud::setHostScreen(hostW, hostH, rotate);
     settings::globalBlock() = settings::defaultGlobalBlock();
-    hud::frameHooks() = hud::FrameHooks{};
+    camera::resetFrameCamera();
   }
   void TearDown() override {
     if (HasFailure() && ctx_ && ctx_->ok()) {
@@ -217,11 +218,10 @@ TEST_F(HudGl, OddStereoFramesMoveOnePixel) {
   settings::globalBlock().stereoMode = 1;
   settings::globalBlock().split = 0;
   settings::globalBlock().direction = 1;
-  static int32_t frame = 0;
-  hud::frameHooks().frameNumber = [] { return frame; };
-  hud::frameHooks().stereoOutputOn = [] { return true; };
+  camera::frameCamera().stereo3DActive = 1;
   double xs[2];
-  for (frame = 0; frame < 2; ++frame) {
+  for (int frame = 0; frame < 2; ++frame) {
+    camera::frameCamera().frameNumber = frame;
     glClear(GL_COLOR_BUFFER_BIT);
     hud::hudBeginFrame();
     glColor4ub(255, 255, 255, 255);

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "camera/camera_frame.h"
-#include "host/host_subsystems.h"
 #include "hud/keys.h"
 #include "hud/menu_nav.h"
+#include "hud/menu_tree.h"
+#include "hud/overlay.h"
+#include "hud/overlay_clock.h"
 #include "settings/settings_store.h"
 #include "tracking/tracker_manager.h"
 
@@ -58,14 +60,14 @@ struct Msg {
   bool shadow;
   int lifeMs;
 };
-std::vector<Msg> g_messages;
-int g_clears = 0;
-void recordMessage(const char* text, int x, int y, double size, bool shadow, int lifeMs) {
-  g_messages.push_back({text ? text : "", x, y, size, shadow, lifeMs});
-}
-void recordClear() {
-  ++g_clears;
-  g_messages.clear();
+double g_overlayNow = 5000;
+// The overlay's message queue as the keys left it.
+std::vector<Msg> queuedMessages() {
+  std::vector<Msg> out;
+  hud::QueuedMessage m;
+  for (int i = 0; hud::queuedMessage(i, m); ++i)
+    out.push_back({m.text, m.x, m.y, m.size, m.shadow, static_cast<int>(m.expiry - g_overlayNow)});
+  return out;
 }
 
 std::vector<std::string> g_prompts;
@@ -91,26 +93,21 @@ class Keys : public ::testing::Test {
     setKeyDownQuery(heldQuery);
     keyClockMs = fakeClock;
     drawKeyPrompt = recordPrompt;
-    bringPlayerWindowToFront = countFront;
-    startAnimationSequence = recordSequence;
-    host::Subsystems& s = host::subsystems();
-    savedMessage_ = s.hudMessage;
-    savedClear_ = s.clearMessages;
-    s.hudMessage = recordMessage;
-    s.clearMessages = recordClear;
+    hud::menuTreeHooks().bringPlayerWindowToFront = countFront;
+    hud::menuTreeHooks().startAnimationSequence = recordSequence;
+    hud::setOverlayClocks([] { return g_overlayNow; }, nullptr);
+    hud::clearMessages();
     g_held.clear();
     g_now = 1000;
     g_dispatched.clear();
-    g_messages.clear();
     g_prompts.clear();
     g_sequences.clear();
-    g_clears = g_fronts = 0;
+    g_fronts = 0;
   }
   void TearDown() override {
-    host::Subsystems& s = host::subsystems();
-    s.hudMessage = savedMessage_;
-    s.clearMessages = savedClear_;
-    startAnimationSequence = nullptr;
+    hud::menuTreeHooks() = hud::MenuTreeHooks{};
+    hud::setOverlayClocks(nullptr, nullptr);
+    hud::clearMessages();
     setKeyFileFolder(nullptr);
     keysReset();
     menuReset();
@@ -120,7 +117,7 @@ class Keys : public ::testing::Test {
   }
   std::string keyFile() const { return dir_ + "/zax.cfg"; }
   // Record the codes that reach the menu instead of running the global functions.
-  void recordDispatch() { menuGlobalKeys = recordKey; }
+  void recordDispatch() { setKeyDispatchSink(recordKey); }
   void frame(unsigned stepMs = 16) {
     pollKeys();
     g_now += stepMs;
@@ -133,8 +130,6 @@ class Keys : public ::testing::Test {
   }
 
   std::string dir_;
-  void (*savedMessage_)(const char*, int, int, double, bool, int) = nullptr;
-  void (*savedClear_)() = nullptr;
 };
 
 const char kDefaultFile[] =
@@ -333,10 +328,9 @@ TEST_F(Keys, HeadTrackingCyclesTheHoldModeWithItsMessages) {
   };
   const int modes[] = {2, 1, 0};
   for (int i = 0; i < 3; ++i) {
-    const int clears = g_clears;
-    tap('H');
+    tap('H');  // the earlier messages are cleared first
     EXPECT_EQ(tracking::holdMode(), modes[i]);
-    EXPECT_EQ(g_clears, clears + 1);
+    const std::vector<Msg> g_messages = queuedMessages();
     ASSERT_EQ(g_messages.size(), expected[i].size());
     for (size_t m = 0; m < g_messages.size(); ++m) {
       EXPECT_EQ(g_messages[m].text, expected[i][m]);
@@ -370,12 +364,13 @@ TEST_F(Keys, GlobalFunctions) {
   keyCodes[kBind3DSwitch] = 'S';
   tap('S');
   EXPECT_EQ(camera::frameCamera().stereo3DActive, 0);
-  ASSERT_EQ(g_messages.size(), 1u);
-  EXPECT_EQ(g_messages[0].text, "#caaa#Stereo 3D is OFF#m0#");
-  EXPECT_EQ(g_messages[0].lifeMs, 1000);
+  ASSERT_EQ(queuedMessages().size(), 1u);
+  EXPECT_EQ(queuedMessages()[0].text, "#caaa#Stereo 3D is OFF#m0#");
+  EXPECT_EQ(queuedMessages()[0].lifeMs, 1000);
   tap('S');
   EXPECT_EQ(camera::frameCamera().stereo3DActive, 1);
-  EXPECT_EQ(g_messages[0].text, "#caaa#Stereo 3D is ON#m0#");
+  ASSERT_EQ(queuedMessages().size(), 1u);
+  EXPECT_EQ(queuedMessages()[0].text, "#caaa#Stereo 3D is ON#m0#");
 
   // One code bound to two functions runs both.
   keyCodes[kBindSnapshot] = 192;
@@ -385,12 +380,21 @@ TEST_F(Keys, GlobalFunctions) {
   EXPECT_TRUE(menuVisible);
   keyCodes[kBindSnapshot] = 44;
 
-  // "Force Arcade Mode" goes through the camera's toggle, which always answers with a message.
+  // "Force Arcade Mode": the camera's toggle, then its message in place of the earlier ones.
   keyCodes[kBindForceArcadeMode] = 'F';
-  g_messages.clear();
+  camera::frameCamera().hostViewSign = 1;  // the host draws with its own camera
+  settings::globalBlock().forceArcadeMode = 0;
   tap('F');
-  ASSERT_FALSE(g_messages.empty());
-  EXPECT_NE(g_messages[0].text.find("Arcade Mode"), std::string::npos);
+  ASSERT_EQ(queuedMessages().size(), 1u);
+  EXPECT_EQ(queuedMessages()[0].text, "#c2a2#Force Arcade Mode: ON#m0#");
+  EXPECT_EQ(queuedMessages()[0].y, 300);
+  camera::frameCamera().hostViewSign = -1;  // the host's arcade camera: forcing cannot work
+  tap('F');
+  ASSERT_EQ(queuedMessages().size(), 2u);
+  EXPECT_EQ(queuedMessages()[0].text, "#cccc#Forced Arcade Mode don't work#m0#");
+  EXPECT_EQ(queuedMessages()[0].y, 380);
+  EXPECT_EQ(queuedMessages()[1].text, "#cccc#in FP: Arcade Mode#m0#");
+  EXPECT_EQ(settings::globalBlock().forceArcadeMode, 1);
 
   // Unbound codes (0, 9999) never act.
   snapshotRequested = false;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "hud/menu_nav.h"
+#include "hud/menu_tree.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 
@@ -293,7 +294,7 @@ TEST_F(Menu, HomeListFollowsModeArcadeAndPlugins) {
   EXPECT_EQ(settings::liveProfile().cameraMode, 1);
   EXPECT_EQ(currentList, roots[1]);
 
-  pluginSlotForTrackerId = [](int id) { return id == 0x22 ? 5 : -1; };
+  menuTreeHooks().pluginSlotForTrackerId = [](int id) { return id == 0x22 ? 5 : -1; };
   settings::liveProfile().cameraMode = 9;
   settings::liveProfile().trackerId = 0x22;
   menuInit();

@@ -9,14 +9,19 @@
 #include <memory>
 #include <string>
 
+#include "camera/camera_frame.h"
+#include "camera/three_point.h"
 #include "gl_test_context.h"
 #include "hud/hud_frame.h"
 #include "hud/hud_gl.h"
 #include "hud/hud_markup.h"
+#include "hud/menu_items.h"
+#include "hud/menu_nav.h"
 #include "hud/overlay.h"
 #include "hud/overlay_clock.h"
 #include "hud/overlay_preview.h"
 #include "settings/settings_records.h"
+#include "tracking/tracker_manager.h"
 
 namespace {
 
@@ -39,6 +44,27 @@ void countBegin(uint32_t mode) {
   gPlain.Begin(mode);
 }
 
+// A menu page of one row, drawn in white; its picture kind is the page's.
+hud::CMenuInfo gRow{"#cfff#Row"};
+hud::CMenuLast gEnd;
+hud::CMenuBase* gPage[] = {&gRow, &gEnd};
+
+void showMenuPage(int overlayKind) {
+  gRow.overlayKind = overlayKind;
+  hud::currentList = gPage;
+  hud::selectedIndex = 0;
+  hud::menuVisible = true;
+}
+
+// The Static Cam at eye: the head position the overlay's marker and preview show.
+void staticCamAt(double x, double y, double z) {
+  const double cam[3] = {x, y, z};
+  settings::liveProfile() = settings::newDefaultProfile(cam, false);
+  settings::liveProfile().cameraMode = 2;
+  tracking::resetTrackerManager();
+  camera::resetFrameCamera();
+}
+
 class Overlay : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,7 +74,9 @@ class Overlay : public ::testing::Test {
     hud::setHostScreen(1080, 810, 0);
     settings::globalBlock() = settings::defaultGlobalBlock();
     hud::overlayHooks() = hud::OverlayHooks{};
-    hud::frameHooks() = hud::FrameHooks{};
+    hud::menuVisible = false;
+    hud::currentList = nullptr;
+    staticCamAt(0, 500, 0);
     hud::setOverlayClocks([] { return gNow; }, [] { return gTimer; });
     hud::clearMessages();
     hud::clearDebugLog();
@@ -70,6 +98,8 @@ class Overlay : public ::testing::Test {
     hud::hudGl() = hud::plainHudGl();
     hud::setOverlayClocks(nullptr, nullptr);
     hud::overlayHooks() = hud::OverlayHooks{};
+    hud::menuVisible = false;
+    hud::currentList = nullptr;
     hud::setHostScreen(1024, 768, 0);
   }
   void frame() {
@@ -146,15 +176,15 @@ TEST_F(Overlay, DebugTextsAreCutAt8191Characters) {
 }
 
 TEST_F(Overlay, HiddenMenuDrawsMessagesAndPluginOverlaysButKeepsTheDebugText) {
-  static int osd = 0, resets = 0;
-  osd = resets = 0;
+  static int osd = 0;
+  osd = 0;
   hud::overlayHooks().pluginOSD = [] { ++osd; };
-  hud::overlayHooks().resetPointCounter = [] { ++resets; };
+  camera::threePointPage().pointsTaken = 2;
   hud::hudDebugAppend("#cfff#debug");
   hud::hudMessage(540, 300, 3.0f, false, 1000, "#cf00#msg#m0#");
   frame();
   EXPECT_EQ(osd, 1);
-  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(camera::threePointPage().pointsTaken, 0);  // the three-point page starts again
   EXPECT_GT(find(255, 0, 0).count, 0);
   EXPECT_EQ(find(255, 255, 255).count, 0);
   EXPECT_STREQ(hud::frameDebugText(), "#cfff#debug");
@@ -164,20 +194,14 @@ TEST_F(Overlay, ShownMenuRunsItsStepsInOrder) {
   static std::string order;
   order.clear();
   auto& h = hud::overlayHooks();
-  h.menuVisible = [] { return true; };
+  showMenuPage(3);
   h.pluginOSD = [] { order += "osd "; };
-  h.menuDraw = [] { order += "menu "; };
-  h.overlayKind = [] { return 3; };
   h.pluginHudDisplay = [] { order += "plugins "; };
   h.stereoNotice = [] { order += "stereo "; };
-  h.eyePosition = [](double e[3]) {
-    order += "eye ";
-    e[0] = e[1] = e[2] = 0;
-    return true;
-  };
   hud::hudDebugAppend("frame text");
   frame();
-  EXPECT_EQ(order, "osd menu plugins stereo eye ");
+  EXPECT_EQ(order, "osd plugins stereo ");
+  EXPECT_GT(find(255, 255, 255).count, 0);  // the menu's row
   EXPECT_STREQ(hud::frameDebugText(), "");  // shown and emptied
   // The head marker: a red diamond at the centre of the HUD for an eye over the table's centre.
   PixelBox red = find(255, 0, 0);
@@ -187,10 +211,7 @@ TEST_F(Overlay, ShownMenuRunsItsStepsInOrder) {
 }
 
 TEST_F(Overlay, CheckerboardModeTwo) {
-  hud::overlayHooks().menuVisible = [] { return true; };
-  static bool menuDrawn = false;
-  menuDrawn = false;
-  hud::overlayHooks().menuDraw = [] { menuDrawn = true; };
+  showMenuPage(3);
   settings::globalBlock().tvSize = 42;
   EXPECT_EQ(hud::showCheckerboard(2), 2);
   int grid[5][5][2];
@@ -205,7 +226,7 @@ TEST_F(Overlay, CheckerboardModeTwo) {
   }
   for (int r = 0; r < 4; ++r) EXPECT_LT(grid[r][0][1], grid[r + 1][0][1]);
   frame();
-  EXPECT_FALSE(menuDrawn);  // the board replaces the menu
+  EXPECT_EQ(gCallLists, 0);  // the board replaces the menu: no row text
   const hud::CheckerboardRecord& rec = hud::checkerboard();
   EXPECT_EQ(rec.hud[0][0], grid[1][1][0]);
   EXPECT_EQ(rec.hud[0][1], grid[1][1][1]);
@@ -221,7 +242,7 @@ TEST_F(Overlay, CheckerboardModeTwo) {
 }
 
 TEST_F(Overlay, CheckerboardDiscModes) {
-  hud::overlayHooks().menuVisible = [] { return true; };
+  showMenuPage(3);
   struct Case {
     int mode;
     uint8_t r, g, b;
@@ -249,12 +270,7 @@ TEST_F(Overlay, CheckerboardDiscModes) {
 
 TEST_F(Overlay, CabinetPreviewFitsItsRectangle) {
   settings::globalBlock().tvSize = 42;
-  hud::overlayHooks().eyePosition = [](double e[3]) {
-    e[0] = 0;
-    e[1] = 600;
-    e[2] = 300;
-    return true;
-  };
+  staticCamAt(0, 600, 300);
   hud::hudBeginFrame();
   EXPECT_TRUE(hud::drawCabinetPreview(0));
   hud::hudEndFrame();
@@ -289,34 +305,33 @@ TEST_F(Overlay, CabinetWhoseSlopeExceedsTheDisplayDrawsNoPreview) {
   hud::hudEndFrame();
   EXPECT_EQ(gBegins, 0);
   // The rest of the menu is drawn as usual.
-  hud::overlayHooks().menuVisible = [] { return true; };
-  hud::overlayHooks().overlayKind = [] { return 1; };
-  static bool menuDrawn = false;
-  hud::overlayHooks().menuDraw = [] { menuDrawn = true; };
+  showMenuPage(3);  // a page without a picture: what the menu alone draws
   frame();
-  EXPECT_TRUE(menuDrawn);
-  EXPECT_EQ(gBegins, 1);  // the menu background only
+  const int menuOnly = gBegins;
+  gBegins = 0;
+  showMenuPage(1);
+  frame();
+  EXPECT_GT(gCallLists, 0);  // the menu's row
+  EXPECT_EQ(gBegins, menuOnly);
 }
 
 TEST_F(Overlay, TvSizeOneWithKindZeroDrawsNoPreview) {
-  hud::overlayHooks().menuVisible = [] { return true; };
-  hud::overlayHooks().overlayKind = [] { return 0; };
+  showMenuPage(3);  // a page without a picture: what the menu alone draws
+  frame();
+  const int menuOnly = gBegins;
+  gBegins = 0;
+  showMenuPage(0);
   settings::globalBlock().tvSize = 1.0;
   frame();
-  EXPECT_EQ(gBegins, 1);
+  EXPECT_EQ(gBegins, menuOnly);
   settings::globalBlock().tvSize = 42;
   gBegins = 0;
   frame();
-  EXPECT_GT(gBegins, 1);
+  EXPECT_GT(gBegins, menuOnly);
 }
 
 TEST_F(Overlay, PreviewCodeIsConsumedOnce) {
-  hud::overlayHooks().eyePosition = [](double e[3]) {
-    e[0] = 0;
-    e[1] = 600;
-    e[2] = 300;
-    return true;
-  };
+  staticCamAt(0, 600, 300);
   hud::previewCode[0] = '2';
   hud::previewCode[1] = '1';
   hud::previewCodeChanged = true;

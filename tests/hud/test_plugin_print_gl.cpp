@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gl_test_context.h"
+#include "camera/camera_frame.h"
 #include "hud/hud_frame.h"
 #include "hud/hud_gl.h"
 #include "hud/overlay.h"
@@ -32,7 +33,7 @@ class PluginPrint : public ::testing::Test {
     ASSERT_TRUE(testsupport::buildTestFont());
     hud::setHostScreen(1080, 810, 0);
     settings::globalBlock() = settings::defaultGlobalBlock();
-    hud::frameHooks() = hud::FrameHooks{};
+    camera::resetFrameCamera();
     hud::clearFrameDebugText();
     hud::clearDebugLog();
     gPlain = hud::plainHudGl();

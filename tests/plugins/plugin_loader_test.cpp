@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hud/hud_frame.h"
+#include "hud/menu_nav.h"
 #include "hud/overlay.h"
 #include "platform/platform_dialog.h"
 #include "platform/platform_library.h"
@@ -247,7 +248,7 @@ TEST_F(PluginLoader, MenuHiddenOverlayCallsOsdButNoHudDisplay) {
   hud::OverlayHooks& o = hud::overlayHooks();
   const hud::OverlayHooks saved = o;
   o = hud::OverlayHooks{};
-  o.menuVisible = [] { return false; };
+  hud::menuVisible = false;
   o.pluginOSD = plugins::CallPluginOSD;
   o.pluginHudDisplay = plugins::CallPluginHudDisplay;
   hud::clearMessages();  // no message to draw: this frame needs no OpenGL

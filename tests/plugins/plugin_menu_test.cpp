@@ -10,6 +10,7 @@
 #include "camera/camera_frame.h"
 #include "hud/menu_nav.h"
 #include "hud/menu_tree.h"
+#include "plugins/plugin_loader.h"
 #include "plugins/plugin_menu.h"
 #include "plugins/plugin_registry.h"
 #include "settings/settings_records.h"
@@ -123,11 +124,7 @@ TEST_F(PluginMenuTest, TrackerPluginsAreCameraModesInLoadOrder) {
   EXPECT_EQ(hud::currentList, hud::rootLists[6]);
 
   // The home list of a plug-in mode is found through the remembered tracker identifier.
-  hud::pluginSlotForTrackerId = [](int id) {
-    const plugins::PluginRegistry& reg = plugins::pluginRegistry();
-    const int i = reg.indexOfIdentifier(static_cast<uint32_t>(id));
-    return i < 0 ? -1 : reg.at(i).slot;
-  };
+  hud::menuTreeHooks().pluginSlotForTrackerId = plugins::pluginSlotForTrackerId;
   settings::liveProfile().cameraMode = 5;
   settings::liveProfile().trackerId = 3;
   hud::menuInit();

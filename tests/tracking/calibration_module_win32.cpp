@@ -30,7 +30,6 @@ std::vector<char> readAll(const std::string& path) {
 }
 
 TEST(CalibrationInModule, LoadedAtPixelFormatSolvedAtFirstSwapSavedAtContextDeletion) {
-  camera::wireThreePointSetup();
   host::ProcessAttach(GetModuleHandleA(nullptr));
   useFreshSettingsFolder("calibration");  // after the attach, which points the store at the module's folder
   ignoreDesktopKeyboard();

@@ -1,0 +1,18 @@
+#pragma once
+// Shared by the frame pipeline's files: the real OpenGL pointers and the optional-step call.
+#include "host/host_gl.h"
+
+namespace camera {
+
+inline host::RealPointers& gl() { return host::real(); }
+
+template <typename F, typename... A>
+void call(F* fn, A... args) {
+  if (fn) fn(args...);
+}
+
+// Backbox placement at the host's glTranslatef / glScalef: true when the call was replaced (and
+// the real function already called).
+bool placeBackbox(bool isTranslate, float x, float y, float z);
+
+}  // namespace camera

@@ -1,0 +1,228 @@
+// The one place where the module is put together. Each subsystem keeps a table of the entry points
+// it calls in subsystems above it (or not built yet); this file fills all of them, table by table,
+// in the order the module works: start-up, settings, the frame, the overlay and menu, tracking,
+// plug-ins. Calls within a layer or downwards are plain calls and do not appear here. An entry
+// left null below belongs to a subsystem that is not built yet; the assembly test keeps that list.
+#include "host/host_assembly.h"
+
+#include <string>
+
+#include "camera/camera_frame.h"
+#include "camera/camera_geometry.h"
+#include "camera/camera_steps.h"
+#include "camera/three_point.h"
+#include "host/host_gl.h"
+#include "host/host_lifecycle.h"
+#include "host/host_settings.h"
+#include "host/host_subsystems.h"
+#include "hud/hud_frame.h"
+#include "hud/hud_gl.h"
+#include "hud/keys.h"
+#include "hud/menu_nav.h"
+#include "hud/menu_tree.h"
+#include "hud/overlay.h"
+#include "platform/platform_process.h"
+#include "plugins/plugin_loader.h"
+#include "plugins/plugin_loader_detours.h"
+#include "plugins/plugin_registry.h"
+#include "settings/settings_store.h"
+#include "table/table_data.h"
+#include "table/table_reader.h"
+#include "tracking/calibration_files.h"
+#include "tracking/sample_history.h"
+#include "tracking/tracker_manager.h"
+
+#ifdef _WIN32
+#include "host/host_hooks.h"
+#include "host/host_win32.h"
+#include "intercept/intercept.h"
+#endif
+
+namespace host {
+namespace {
+
+// Plug-in code runs inside these: nothing thrown there may leave into the host's call.
+template <void (*Step)()>
+void guarded() {
+  try {
+    Step();
+  } catch (...) {
+  }
+}
+
+// --- Start-up: settings and table files ---
+
+void loadSettingsFiles() {
+  settings::HostView view;
+  hostArcadeCamera(view.arcadeCamera);
+  view.arcadeMode = hostSettings().ArcadeMode != 0;
+  settings::setHostView(view);
+  settings::setTableName(table::tableName().c_str());
+  settings::loadGlobalSettings();
+  settings::loadTableSettings();
+}
+
+void readTableFile(const char* path) {
+  table::ReadTableFile(path);
+  const table::TableValues& v = table::tableValues();
+  camera::setTableDimensions(v.width, v.length, v.glassB, v.glassA);
+  camera::setBackboxPictureSize(v.backboxWidth, v.backboxHeight);
+  settings::setTableName(table::tableName().c_str());
+}
+
+void solveDisplayTransform() {
+  camera::SolveFromCameraDots(false);
+  camera::SolveFromRawPoints(false);
+}
+
+void clearSettingsSaved() { settings::settingsSaved = false; }
+void saveChangedSettings() { settings::saveChangedFiles(); }
+void resetHistory() { tracking::ResetHistory(); }
+void setHoldModeTracking() { tracking::setHoldMode(0); }
+
+// --- The frame: the overlay's part ---
+
+template <class To, class From>
+void useReal(To& entry, From real) {
+  if (real) entry = reinterpret_cast<To>(real);
+}
+
+// The overlay draws through the real pointers of the interception table (never through the
+// hooks). Attaching rewrites them, so they are taken at the start of every overlay frame.
+void overlayBeginFrame() {
+  const RealPointers& r = real();
+  hud::HudGl& g = hud::hudGl();
+  useReal(g.CallLists, r.glCallLists);
+  useReal(g.Translatef, r.glTranslatef);
+  useReal(g.Scalef, r.glScalef);
+  useReal(g.MatrixMode, r.glMatrixMode);
+  useReal(g.PushMatrix, r.glPushMatrix);
+  useReal(g.PopMatrix, r.glPopMatrix);
+  useReal(g.LoadIdentity, r.glLoadIdentity);
+  useReal(g.MultMatrixf, r.glMultMatrixf);
+  useReal(g.Ortho, r.glOrtho);
+  useReal(g.BindTexture, r.glBindTexture);
+  useReal(g.Enable, r.glEnable);
+  useReal(g.Disable, r.glDisable);
+  useReal(g.Color4ub, r.glColor4ub);
+  useReal(g.Color4fv, r.glColor4fv);
+  useReal(g.BlendFunc, r.glBlendFunc);
+  useReal(g.AlphaFunc, r.glAlphaFunc);
+  useReal(g.Begin, r.glBegin);
+  useReal(g.Clear, r.glClear);
+  useReal(g.LoadMatrixf, r.glLoadMatrixf);
+  useReal(g.GetFloatv, r.glGetFloatv);
+  const HostSettings& hs = hostSettings();
+  hud::setHostScreen(hs.Width, hs.Height, hs.RotateDegrees);
+  hud::hudBeginFrame();
+}
+
+// --- Settings store ---
+
+int trackerIdForMode(int cameraMode) { return plugins::pluginRegistry().trackerIdForMode(cameraMode); }
+
+void storeMessage(int x, int y, float size, bool shadow, unsigned ms, const char* text) {
+  hud::hudMessage(x, y, size, shadow, ms, "%s", text);
+}
+
+const char* tableXmlPath() { return table::tableXmlPath().c_str(); }
+
+#ifdef _WIN32
+bool physicsXmlResource(const void** data, size_t* size) { return hostPhysicsXmlResource(data, size); }
+void bringPlayerWindowToFrontNow() { bringPlayerWindowToFront(contextTable()); }
+#endif
+
+// --- Calibration files: the menu keeps its own copy of the board's LED positions ---
+
+void boardToMenu() { tracking::syncBoardLeds(hud::menuTreeState().boardLeds, true); }
+void syncBoardWithMenu() { tracking::syncBoardLeds(hud::menuTreeState().boardLeds, false); }
+
+}  // namespace
+
+void AssembleModule() {
+  static const std::string folder = platform::moduleFolder();
+  settings::setModuleFolder(folder.c_str());
+
+  // Start-up and shutdown sequence, and the host's file opens.
+  Subsystems& s = subsystems();
+  s = Subsystems{};
+  s.loadSettingsFiles = loadSettingsFiles;
+  s.menuInit = hud::menuInit;
+  s.solveDisplayTransform = solveDisplayTransform;
+#ifdef _WIN32
+  s.initExtensionLoader = initExtensionLoader;
+  s.initExtensionLoaderWgl = initExtensionLoaderWgl;
+  s.bringPlayerWindowToFront = bringPlayerWindowToFront;
+#endif
+  s.resetBasicMenuLights = hud::resetBasicMenuProxies;
+  s.startNonTrackerPlugins = guarded<plugins::StartNonTrackerPlugins>;
+  s.setHoldModeTracking = setHoldModeTracking;
+  s.activateModeTracker = tracking::ActivateModeTracker;
+  s.resetHistory = resetHistory;
+  s.stopActiveTrackerPlugin = guarded<tracking::stopActiveTrackerPlugin>;
+  s.clearSettingsSaved = clearSettingsSaved;
+  s.saveChangedSettings = saveChangedSettings;
+  s.stopNonTrackerPlugins = guarded<plugins::StopNonTrackerPlugins>;
+  s.loadPlugins = guarded<plugins::LoadPlugins>;
+  s.unloadPlugins = guarded<plugins::UnloadPlugins>;
+  s.readTableFile = readTableFile;
+  s.tableReaderBusy = table::readerOwnsFileOpen;
+
+  // Settings store: what it needs from the camera, the menu, the plug-ins and the host.
+  settings::StoreHooks& st = settings::storeHooks();
+  st = settings::StoreHooks{};
+  st.screenScaleRatio = camera::screenScaleRatio;
+  st.trackerIdForMode = trackerIdForMode;
+  st.resetBasicMenuProxies = hud::resetBasicMenuProxies;
+  st.menuGoHome = hud::menuGoHome;
+#ifdef _WIN32
+  st.physicsXmlResource = physicsXmlResource;
+#endif
+  st.tableXmlPath = tableXmlPath;
+  st.message = storeMessage;
+  tracking::registerCalibrationFiles();
+
+  // The frame: the overlay, menu and keys at the end of the main window's frame.
+  camera::FrameSteps& f = camera::frameSteps();
+  f = camera::FrameSteps{};
+  f.hudBeginFrame = overlayBeginFrame;
+  f.pollKeys = hud::pollKeys;
+  f.drawOverlay = hud::drawOverlay;
+  f.hudEndFrame = hud::hudEndFrame;
+
+  // The overlay and the menu: what they need from the plug-ins and the host.
+  hud::OverlayHooks& o = hud::overlayHooks();
+  o = hud::OverlayHooks{};
+  o.pluginOSD = guarded<plugins::CallPluginOSD>;
+  o.pluginHudDisplay = guarded<plugins::CallPluginHudDisplay>;
+  hud::MenuTreeHooks& m = hud::menuTreeHooks();
+  m = hud::MenuTreeHooks{};
+#ifdef _WIN32
+  m.bringPlayerWindowToFront = bringPlayerWindowToFrontNow;
+#endif
+  m.pluginSlotForTrackerId = plugins::pluginSlotForTrackerId;
+  hud::registerMenuTree();
+
+  // Tracking: the start of the tracking system for an outside program, and the menu's copy of
+  // the calibration board.
+  tracking::TrackingSystemHooks& t = tracking::trackingSystemHooks();
+  t = tracking::TrackingSystemHooks{};
+  t.startTrackingSystem = StartTrackingSystem;
+  tracking::CalibrationFileHooks& c = tracking::calibrationFileHooks();
+  c = tracking::CalibrationFileHooks{};
+  c.boardLoaded = boardToMenu;
+  c.syncBoard = syncBoardWithMenu;
+
+  // Plug-ins: their interception transactions use the module's interception library.
+  plugins::DetourOps& d = plugins::detourOps();
+  d = plugins::DetourOps{};
+#ifdef _WIN32
+  d.begin = intercept::begin;
+  d.enlistCurrentThread = plugins::enlistCurrentThread;
+  d.attach = intercept::attach;
+  d.detach = intercept::detach;
+  d.commit = intercept::commit;
+#endif
+}
+
+}  // namespace host

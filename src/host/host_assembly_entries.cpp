@@ -1,0 +1,125 @@
+// Every entry point of every subsystem table, by name, so that a test can tell which ones the
+// assembly leaves empty. The sizes below make a new entry that is missing from this list fail to
+// compile.
+#include "host/host_assembly.h"
+
+#include "camera/camera_steps.h"
+#include "host/host_subsystems.h"
+#include "hud/menu_tree.h"
+#include "hud/overlay.h"
+#include "plugins/plugin_loader_detours.h"
+#include "settings/settings_store.h"
+#include "tracking/calibration_files.h"
+#include "tracking/tracker_manager.h"
+
+namespace host {
+
+static_assert(sizeof(host::Subsystems) == 34 * sizeof(void (*)()), "list every entry of Subsystems below");
+static_assert(sizeof(camera::FrameSteps) == 18 * sizeof(void (*)()), "list every entry of FrameSteps below");
+static_assert(sizeof(hud::OverlayHooks) == 6 * sizeof(void (*)()), "list every entry of OverlayHooks below");
+static_assert(sizeof(hud::MenuTreeHooks) == 11 * sizeof(void (*)()), "list every entry of MenuTreeHooks below");
+static_assert(sizeof(settings::StoreHooks) == 8 * sizeof(void (*)()), "list every entry of StoreHooks below");
+static_assert(sizeof(tracking::TrackingSystemHooks) == 3 * sizeof(void (*)()), "list every entry of TrackingSystemHooks below");
+static_assert(sizeof(tracking::CalibrationFileHooks) == 2 * sizeof(void (*)()), "list every entry of CalibrationFileHooks below");
+static_assert(sizeof(plugins::DetourOps) == 5 * sizeof(void (*)()), "list every entry of DetourOps below");
+
+#define ENTRY(table, accessor, field) \
+  AssemblyEntry { #table "." #field, [] { return accessor.field != nullptr; } }
+
+const AssemblyEntry* assemblyEntries(int& count) {
+  static const AssemblyEntry kEntries[] = {
+    ENTRY(subsystems, host::subsystems(), prepareWiimotes),
+    ENTRY(subsystems, host::subsystems(), loadSettingsFiles),
+    ENTRY(subsystems, host::subsystems(), loadAnimationFile),
+    ENTRY(subsystems, host::subsystems(), menuInit),
+    ENTRY(subsystems, host::subsystems(), solveDisplayTransform),
+    ENTRY(subsystems, host::subsystems(), initExtensionLoader),
+    ENTRY(subsystems, host::subsystems(), initExtensionLoaderWgl),
+    ENTRY(subsystems, host::subsystems(), initRenderingEngine),
+    ENTRY(subsystems, host::subsystems(), createCameraImageTextures),
+    ENTRY(subsystems, host::subsystems(), createStereoTextures),
+    ENTRY(subsystems, host::subsystems(), chooseRendererShaderSet),
+    ENTRY(subsystems, host::subsystems(), resetBasicMenuLights),
+    ENTRY(subsystems, host::subsystems(), startNonTrackerPlugins),
+    ENTRY(subsystems, host::subsystems(), setHoldModeTracking),
+    ENTRY(subsystems, host::subsystems(), activateModeTracker),
+    ENTRY(subsystems, host::subsystems(), sendIrSensitivity),
+    ENTRY(subsystems, host::subsystems(), bringPlayerWindowToFront),
+    ENTRY(subsystems, host::subsystems(), startWiimoteConnection),
+    ENTRY(subsystems, host::subsystems(), allocateCameraImageBuffers),
+    ENTRY(subsystems, host::subsystems(), resetRendererCapture),
+    ENTRY(subsystems, host::subsystems(), releaseEngineModels),
+    ENTRY(subsystems, host::subsystems(), resetHistory),
+    ENTRY(subsystems, host::subsystems(), stopActiveTrackerPlugin),
+    ENTRY(subsystems, host::subsystems(), clearSettingsSaved),
+    ENTRY(subsystems, host::subsystems(), saveChangedSettings),
+    ENTRY(subsystems, host::subsystems(), releaseStereoTextures),
+    ENTRY(subsystems, host::subsystems(), stopNonTrackerPlugins),
+    ENTRY(subsystems, host::subsystems(), releaseRenderer),
+    ENTRY(subsystems, host::subsystems(), deleteCameraImageTextures),
+    ENTRY(subsystems, host::subsystems(), loadPlugins),
+    ENTRY(subsystems, host::subsystems(), unloadPlugins),
+    ENTRY(subsystems, host::subsystems(), readTableFile),
+    ENTRY(subsystems, host::subsystems(), tableReaderBusy),
+    ENTRY(subsystems, host::subsystems(), executeCommand),
+    ENTRY(frameSteps, camera::frameSteps(), ballMultMatrix),
+    ENTRY(frameSteps, camera::frameSteps(), ballTranslate),
+    ENTRY(frameSteps, camera::frameSteps(), ballReset),
+    ENTRY(frameSteps, camera::frameSteps(), unbindRendererProgram),
+    ENTRY(frameSteps, camera::frameSteps(), rendererLight),
+    ENTRY(frameSteps, camera::frameSteps(), rendererRefreshToneMap),
+    ENTRY(frameSteps, camera::frameSteps(), rendererFrameReset),
+    ENTRY(frameSteps, camera::frameSteps(), rendererFrameStep),
+    ENTRY(frameSteps, camera::frameSteps(), rendererEndOfFrame),
+    ENTRY(frameSteps, camera::frameSteps(), rendererIsSetUp),
+    ENTRY(frameSteps, camera::frameSteps(), animateTableTransform),
+    ENTRY(frameSteps, camera::frameSteps(), takeSnapshotIfRequested),
+    ENTRY(frameSteps, camera::frameSteps(), hudBeginFrame),
+    ENTRY(frameSteps, camera::frameSteps(), pollKeys),
+    ENTRY(frameSteps, camera::frameSteps(), drawOverlay),
+    ENTRY(frameSteps, camera::frameSteps(), hudEndFrame),
+    ENTRY(frameSteps, camera::frameSteps(), uploadCameraImages),
+    ENTRY(frameSteps, camera::frameSteps(), presentFrame),
+    ENTRY(overlay, hud::overlayHooks(), calibrationSequence),
+    ENTRY(overlay, hud::overlayHooks(), drawCamViews),
+    ENTRY(overlay, hud::overlayHooks(), drawLargeCamImage),
+    ENTRY(overlay, hud::overlayHooks(), pluginOSD),
+    ENTRY(overlay, hud::overlayHooks(), pluginHudDisplay),
+    ENTRY(overlay, hud::overlayHooks(), stereoNotice),
+    ENTRY(menuTree, hud::menuTreeHooks(), swapCams),
+    ENTRY(menuTree, hud::menuTreeHooks(), sendIrSensitivity),
+    ENTRY(menuTree, hud::menuTreeHooks(), writeCameraFile),
+    ENTRY(menuTree, hud::menuTreeHooks(), newRendererRunning),
+    ENTRY(menuTree, hud::menuTreeHooks(), glslProgramChanges),
+    ENTRY(menuTree, hud::menuTreeHooks(), loadSequences),
+    ENTRY(menuTree, hud::menuTreeHooks(), saveSequences),
+    ENTRY(menuTree, hud::menuTreeHooks(), stereoSettingsChanged),
+    ENTRY(menuTree, hud::menuTreeHooks(), startAnimationSequence),
+    ENTRY(menuTree, hud::menuTreeHooks(), bringPlayerWindowToFront),
+    ENTRY(menuTree, hud::menuTreeHooks(), pluginSlotForTrackerId),
+    ENTRY(store, settings::storeHooks(), screenScaleRatio),
+    ENTRY(store, settings::storeHooks(), trackerIdForMode),
+    ENTRY(store, settings::storeHooks(), profileReset),
+    ENTRY(store, settings::storeHooks(), resetBasicMenuProxies),
+    ENTRY(store, settings::storeHooks(), menuGoHome),
+    ENTRY(store, settings::storeHooks(), physicsXmlResource),
+    ENTRY(store, settings::storeHooks(), tableXmlPath),
+    ENTRY(store, settings::storeHooks(), message),
+    ENTRY(trackingSystem, tracking::trackingSystemHooks(), startTrackingSystem),
+    ENTRY(trackingSystem, tracking::trackingSystemHooks(), switchStereoOff),
+    ENTRY(trackingSystem, tracking::trackingSystemHooks(), freeCameraImages),
+    ENTRY(calibrationFiles, tracking::calibrationFileHooks(), boardLoaded),
+    ENTRY(calibrationFiles, tracking::calibrationFileHooks(), syncBoard),
+    ENTRY(detourOps, plugins::detourOps(), begin),
+    ENTRY(detourOps, plugins::detourOps(), enlistCurrentThread),
+    ENTRY(detourOps, plugins::detourOps(), attach),
+    ENTRY(detourOps, plugins::detourOps(), detach),
+    ENTRY(detourOps, plugins::detourOps(), commit),
+  };
+  count = static_cast<int>(sizeof kEntries / sizeof kEntries[0]);
+  return kEntries;
+}
+
+#undef ENTRY
+
+}  // namespace host

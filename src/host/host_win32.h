@@ -1,0 +1,19 @@
+#pragma once
+// Steps of the start-up sequence that only the Windows build has. Declared without Windows types
+// so the module's assembly can name them; defined in the *_win32 / Win32-only files.
+#include "host/host_lifecycle.h"
+
+namespace host {
+
+// The OpenGL extension loader and its WGL extensions (GLEW, linked statically).
+bool initExtensionLoader();
+void initExtensionLoaderWgl();
+// Brings the host's player window to the foreground, pressing ALT around it when not held.
+void bringPlayerWindowToFront(const HostContextTable& table);
+
+}  // namespace host
+
+namespace plugins {
+// Names the calling thread in the open interception transaction.
+long enlistCurrentThread();
+}  // namespace plugins
