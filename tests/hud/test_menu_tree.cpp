@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "camera/camera_frame.h"
+#include "host/host_lifecycle.h"
 #include "hud/keys.h"
 #include "hud/menu_nav.h"
 #include "hud/menu_tree.h"
@@ -498,6 +499,34 @@ TEST_F(MenuTreeTest, LightsResetKeepsTheMenuOnItsList) {
   EXPECT_DOUBLE_EQ(p.lightSpecular, 0.75);
   EXPECT_DOUBLE_EQ(p.mainLightAtten[2], 0.0);
   EXPECT_DOUBLE_EQ(p.lightPos[2], 650.0);
+}
+
+TEST_F(MenuTreeTest, TableResetAndBackboxChangesReachTheCamera) {
+  settings::ProfileRecord& p = settings::liveProfile();
+  p.tableTranslate[0] = 30;
+  p.tableTranslate[1] = 40;
+  p.tableScale[0] = 1.2;
+  p.tableScale[1] = 0.8;
+  camera::frameCamera().cameraFrame = 5;
+  currentList = tree_->tableLighting1;
+  selectedIndex = flatIndex("reset to DEFAULT");
+  ASSERT_GT(selectedIndex, 0);
+  menuHandleKey(kEnter);
+  EXPECT_EQ(p.tableTranslate[0], 0);
+  EXPECT_EQ(p.tableTranslate[1], 0);
+  EXPECT_EQ(p.tableScale[0], 1);
+  EXPECT_EQ(p.tableScale[1], 1);
+  EXPECT_EQ(camera::frameCamera().cameraFrame, -1);  // the host's next view call is examined again
+
+  // A new backbox preset is placed again at once, even within an activation already placed.
+  camera::frameCamera().backboxTranslateActivation = host::activationCount();
+  camera::frameCamera().backboxScaleActivation = host::activationCount();
+  currentList = tree_->backbox;
+  selectedIndex = flatIndex("Presets");
+  ASSERT_GE(selectedIndex, 0);
+  menuHandleKey(kRight);
+  EXPECT_NE(camera::frameCamera().backboxTranslateActivation, host::activationCount());
+  EXPECT_NE(camera::frameCamera().backboxScaleActivation, host::activationCount());
 }
 
 TEST_F(MenuTreeTest, PluginMenusReplaceNoPluginsThenAppend) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "camera/camera_frame.h"
 #include "camera/three_point.h"
@@ -21,6 +22,8 @@
 #include "hud/overlay_clock.h"
 #include "hud/overlay_preview.h"
 #include "settings/settings_records.h"
+#include "table/table_data.h"
+#include "tracking/filter_tester.h"
 #include "tracking/tracker_manager.h"
 
 namespace {
@@ -34,9 +37,11 @@ uint32_t gTimer = 0;
 
 // Counts the glyph-list and primitive calls while passing them on to GL.
 int gCallLists = 0, gBegins = 0;
+std::vector<std::string> gTexts;  // the glyph strings drawn
 hud::HudGl gPlain;
 void countCallLists(int32_t n, uint32_t type, const void* lists) {
   ++gCallLists;
+  if (lists && n > 0) gTexts.emplace_back(static_cast<const char*>(lists), static_cast<size_t>(n));
   gPlain.CallLists(n, type, lists);
 }
 void countBegin(uint32_t mode) {
@@ -76,6 +81,8 @@ class Overlay : public ::testing::Test {
     hud::overlayHooks() = hud::OverlayHooks{};
     hud::menuVisible = false;
     hud::currentList = nullptr;
+    tracking::testerSettings() = {};
+    tracking::dotQueue().clear();
     staticCamAt(0, 500, 0);
     hud::setOverlayClocks([] { return gNow; }, [] { return gTimer; });
     hud::clearMessages();
@@ -88,6 +95,7 @@ class Overlay : public ::testing::Test {
     hud::hudGl().CallLists = countCallLists;
     hud::hudGl().Begin = countBegin;
     gCallLists = gBegins = 0;
+    gTexts.clear();
     gNow = 1000;
   }
   void TearDown() override {
@@ -208,6 +216,47 @@ TEST_F(Overlay, ShownMenuRunsItsStepsInOrder) {
   ASSERT_GT(red.count, 0);
   EXPECT_NEAR((red.minX + red.maxX + 1) / 2.0, 540, 1);
   EXPECT_NEAR((red.minY + red.maxY + 1) / 2.0, 405, 1);
+}
+
+TEST_F(Overlay, FilterDotsAreDrawnThenTheQueueIsEmptied) {
+  tracking::testerSettings().showDots = true;
+  tracking::dotQueue().clear();
+  // A top view: x across, z down the HUD, 0.81 HUD units per table unit (810 / L0).
+  tracking::QueueDot(100, 0, 100, {0, 255, 0, 255});
+  showMenuPage(3);
+  frame();
+  const PixelBox dot = find(0, 255, 0);
+  ASSERT_GT(dot.count, 0);
+  EXPECT_NEAR((dot.minX + dot.maxX + 1) / 2.0, 540 + 81, 1);
+  EXPECT_NEAR((dot.minY + dot.maxY + 1) / 2.0, 405 - 81, 1);
+  EXPECT_EQ(tracking::dotQueue().size(), 0);
+  // The queue never fills up while the dots are shown.
+  for (int i = 0; i < 2 * tracking::DotQueue::kCapacity; ++i) {
+    tracking::QueueDot(0, 0, 0, {0, 255, 0, 255});
+    if (i % 100 == 0) frame();
+  }
+  frame();
+  EXPECT_EQ(tracking::dotQueue().size(), 0);
+  tracking::testerSettings().showDots = false;
+}
+
+TEST_F(Overlay, InformationLinesNameThePhysicsSource) {
+  const std::string script =
+      "Dim x\n'<?xml version=\"1.0\" encoding=\"utf-8\"?>\n'<document>\n'</document>\n";
+  table::ExtractScriptPhysics(script.data(), script.size());
+  showMenuPage(3);
+  frame();
+  table::resetTableData();
+  auto drawn = [](const char* text) {
+    for (const std::string& t : gTexts)
+      if (t.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(drawn("Physics xml: from VBS script"));
+  gTexts.clear();
+  frame();  // no physics document: the credit and version lines only
+  EXPECT_FALSE(drawn("Physics xml"));
+  EXPECT_TRUE(drawn("ZAX v1.2"));
 }
 
 TEST_F(Overlay, CheckerboardModeTwo) {
