@@ -39,6 +39,15 @@ class PlatformClock : public ::testing::Test {
   void TearDown() override { platform::setClockSource(nullptr); }
 };
 
+TEST(PlatformClockSystem, RunsOnThePerformanceCounter) {
+  platform::setClockSource(nullptr);
+  EXPECT_TRUE(platform::perfCounterAvailable());
+  const double a = platform::perfCounterMs();
+  const double b = platform::perfCounterMs();
+  ASSERT_TRUE(std::isfinite(a));
+  EXPECT_GE(b, a);
+}
+
 TEST_F(PlatformClock, CounterTicksBecomeMilliseconds) {
   g_r.frequency = 3579545;
   g_r.counter = 3579545 * 7;
