@@ -215,7 +215,8 @@ TEST_F(Keys, LastLineWithoutNewlineIsReadAsWritten) {
     SCOPED_TRACE(c.name);
     KeyFileValues v{};
     for (int b = 0; b < kBindingCount; ++b) v.codes[b] = keyDefault(b);
-    EXPECT_EQ(parseKeyFile(c.text.data(), c.text.size(), v), c.read);
+    const std::vector<char> exact(c.text.begin(), c.text.end());  // no terminator to read into
+    EXPECT_EQ(parseKeyFile(exact.data(), exact.size(), v), c.read);
     EXPECT_EQ(v.codes[c.binding], c.expected);
   }
 }
