@@ -56,7 +56,7 @@ void clampPredictV3Parameters(settings::GlobalBlock& g) {
   clampTo(g.framesInAdvance, 0.5, 3.0);
 }
 
-void ApplyFilter(tracking::Vec3& position, double inputTime) {
+void ApplyFilter(tracking::Vec3& position, double inputTime, bool fromSource) {
   settings::GlobalBlock& g = settings::globalBlock();
   clampTo(g.filterType, 0, 5);
   FilterStates& st = filterStates();
@@ -99,7 +99,10 @@ void ApplyFilter(tracking::Vec3& position, double inputTime) {
       break;
     }
     case kFilterPredictV3:
-      PredictV3Stage(position);
+      if (fromSource)
+        PredictV3Stage(position);
+      else
+        dropPredictV3Move();
       break;
     default:
       break;

@@ -18,8 +18,10 @@ enum FilterType : int32_t {
 };
 
 // Filters the position (in/out) with the selected filter type; inputTime is the time the position
-// was measured (tracking clock).
-void ApplyFilter(tracking::Vec3& position, double inputTime);
+// was measured (tracking clock). fromSource is false while the position is a fallback (no source,
+// or a stale one): the frame-rate aware predictor, which works on the source's samples, then hands
+// the position through and drops its move.
+void ApplyFilter(tracking::Vec3& position, double inputTime, bool fromSource);
 
 // Automatic filter settings for the active tracker and the status text. cameraMode is the live
 // camera mode, trackerId the identifier of its tracker plug-in (-1 when it has none).

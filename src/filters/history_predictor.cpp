@@ -329,8 +329,7 @@ void PredictV3Stage(Vec3& position) {
   if (!std::isfinite(out.x) || !std::isfinite(out.y) || !std::isfinite(out.z)) {
     // Source times that are not numbers (or far out of range) give no usable prediction: forget
     // the move and leave the position as it came.
-    fs.havePrevious = false;
-    fs.startTime = fs.targetTime = 0;
+    dropPredictV3Move();
     return;
   }
   fs.previous = out;
@@ -347,6 +346,12 @@ void PredictV3Stage(Vec3& position) {
     fs.dtCount = 0;
     fs.dtNextUpdate = now + 1000;
   }
+}
+
+void dropPredictV3Move() {
+  PredictV3FrameState& fs = predictV3FrameState();
+  fs.havePrevious = false;
+  fs.startTime = fs.targetTime = 0;
 }
 
 PredictV3Figures predictV3Figures() {

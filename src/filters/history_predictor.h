@@ -76,6 +76,10 @@ double effectiveTimePast(double d);
 // Per frame for filter type 5: position in/out; left unchanged while the history is empty.
 void PredictV3Stage(Vec3& position);
 
+// For a frame whose position is not the source's: forgets the move, so that when the source is
+// back its first frames start from the position in hand rather than from an old target.
+void dropPredictV3Move();
+
 // Status figures: current rate, Q, dT.
 struct PredictV3Figures {
   double rate, quality, dT;

@@ -116,11 +116,9 @@ bool readBinding(const char* text, size_t n, const char* name, int& code) {
   if (at < 0) return false;
   const long eq = findChar(text, n, static_cast<size_t>(at) + std::strlen(name), '=');
   if (eq < 0) return false;
-  const long nl = findChar(text, n, static_cast<size_t>(eq) + 1, '\n');
-  if (nl < 0) {
-    code = 0;
-    return false;
-  }
+  // The value ends at the line's end; a last line without a newline ends with the text.
+  long nl = findChar(text, n, static_cast<size_t>(eq) + 1, '\n');
+  if (nl < 0) nl = static_cast<long>(n);
   int64_t value = 0;
   bool found = false;
   for (long i = eq + 1; i < nl; ++i) {
@@ -132,7 +130,8 @@ bool readBinding(const char* text, size_t n, const char* name, int& code) {
       if (value > INT32_MAX) value = INT32_MAX;
       found = true;
     } else if (c == '"') {
-      value = static_cast<unsigned char>(text[i + 1]);  // i + 1 <= nl < n
+      if (static_cast<size_t>(i) + 1 >= n) break;  // a quote that ends the text quotes nothing
+      value = static_cast<unsigned char>(text[i + 1]);
       found = true;
       break;
     }

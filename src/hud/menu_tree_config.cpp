@@ -166,9 +166,9 @@ MenuList buildFilterTester() {
        hookTesterMirror);
   b.sw(switchText("Fake CAM"), &s.fakeCam, {"NO", "YES"},
        "In Happy Cab mode imitate real camera: add jittering.", hookTesterMirror);
-  b.value(valueText("rnd range", "%.2f"), &t.rndRange, 0.1, 1.0)
+  b.value(valueText("rnd range", "%.1f"), &t.rndRange, 1, 10)
       .value(valueText("Cam FPS", "%.1f"), &t.camFps, 1, 10)
-      .value(valueText("Cam FPS instability", "%.2f"), &t.camFpsInstability, 0.1, 1.0)
+      .value(valueText("Cam FPS instability", "%.1f"), &t.camFpsInstability, 1, 10)
       .value("#-Cam Delay:#r165##+ #cfff#%.1f [ms]", &t.camDelayMs, 1, 10);
   b.back();
   return b.end();

@@ -28,7 +28,7 @@ void camPosition(ListBuilder& b, bool previews) {
 
 void standardOptions(ListBuilder& b, MenuList tableLighting, MenuList config) {
   b.section("Standard options");
-  b.sub(subText("Table & Lighting"), tableLighting).sub(subText("Config"), config, "Configuration");
+  b.sub(subText("Table & Lighting"), tableLighting).sub("Config#m350#", config, "Configuration");
 }
 
 CMenuValueReal* realRow(const char* label, const char* preview, int component) {

@@ -35,7 +35,8 @@ void drawMessages(double nowMs);
 // --- Debug texts ---
 constexpr size_t kDebugTextSize = 8192;      // at most 8191 characters
 constexpr int kDebugLogLines = 30;
-constexpr size_t kDebugPieceSize = 2048;     // one formatted append, cut to 2047 characters
+constexpr size_t kDebugPieceSize = 2000;     // one formatted append to the frame text, cut to 1999
+constexpr size_t kDebugLogPieceSize = 4000;  // one formatted append to the log, cut to 3999
 
 void hudDebugAppend(const char* format, ...)
 #if defined(__GNUC__)

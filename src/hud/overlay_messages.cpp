@@ -113,7 +113,7 @@ void hudDebugAppend(const char* format, ...) {
 
 void hudLogAppend(const char* format, ...) {
   if (!format) return;
-  char piece[kDebugPieceSize];
+  char piece[kDebugLogPieceSize];
   va_list ap;
   va_start(ap, format);
   int r = std::vsnprintf(piece, sizeof piece, format, ap);

@@ -1,5 +1,6 @@
 // Exported message, debug-text and print functions for plug-ins. Texts are formatted into
-// 2048-byte buffers (longer output is cut). The print functions draw in HUD space and are meant
+// 2048-byte buffers (longer output is cut); a formatted debug text then goes in as one piece of the
+// debug text or the log, cut to that piece's size. The print functions draw in HUD space and are meant
 // for ZAX_OSD and ZAX_hudDisplay; called at any other time they draw nothing, since the overlay's
 // drawing state exists only while its frame is open.
 #include "zax_plugin.h"
@@ -52,7 +53,7 @@ void ZAX_MessageBox2(const char* text) { platform::showMessageBox(kMessageBoxTit
 void ZAX_hudDebug(const char* format, ...) {
   if (!format) return;
   ZAX_FORMAT_ARGUMENTS(buf, format);
-  hud::hudDebugAppendText(buf);
+  hud::hudDebugAppend("%s", buf);
 }
 
 void ZAX_hudDebug2(const char* text) {
@@ -62,7 +63,7 @@ void ZAX_hudDebug2(const char* text) {
 void ZAX_hudDebugLong(const char* format, ...) {
   if (!format) return;
   ZAX_FORMAT_ARGUMENTS(buf, format);
-  hud::hudLogAppendText(buf);
+  hud::hudLogAppend("%s", buf);
 }
 
 void ZAX_hudDebugLong2(const char* text) {

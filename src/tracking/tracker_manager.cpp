@@ -410,33 +410,29 @@ void ComputeHeadPosition(double& x, double& y, double& z) {
     const bool stale = in.lastUpdateMs == 0 || now - in.lastUpdateMs > 1000;
     pos = staticCam();
     if (mode == kModeZovevUvu) pos = pos + SwayOffset(now);
+    // A source's position counts only while it is fresh; a stale source gives the fallback back,
+    // the world-point trackers included.
     bool fromSource = false;
-    if (mode >= kFirstPluginMode && trackerId >= 144 && trackerId <= 152 && !isZero(in.worldPoint)) {
-      pos = in.worldPoint;
-      fromSource = true;
-    }
-    if ((mode == kModeWiiMoteCam || mode >= kFirstPluginMode) && !stale && in.worldPoint.y > 5) {
-      pos = in.worldPoint;
-      fromSource = true;
+    if (!stale && (mode == kModeWiiMoteCam || mode >= kFirstPluginMode)) {
+      const bool worldTracker = mode >= kFirstPluginMode && trackerId >= 144 && trackerId <= 152;
+      if ((worldTracker && !isZero(in.worldPoint)) || in.worldPoint.y > 5) {
+        pos = in.worldPoint;
+        fromSource = true;
+      }
     }
     // 9. Tester dot at the source position.
     QueueDot(pos.x, pos.y, pos.z, {255, 255, 255, 255});
     // 10-11. The fake camera and the filter stage. Input time: the time of the source's last
-    // position for plug-ins and for the WiiMote Cam when it delivered this position, otherwise
-    // the frame's own clock reading.
-    double inputTime = now;
-    if (mode >= kFirstPluginMode) {
-      inputTime = in.lastUpdateMs;
-    } else if (mode == kModeWiiMoteCam && fromSource) {
-      inputTime = in.lastUpdateMs;
-    }
+    // position while the position is the source's; for a fallback position (no source, a stale
+    // one, one below the table) the frame's own clock reading, so that the filters move on to it.
+    double inputTime = fromSource ? in.lastUpdateMs : now;
     if (mode == kModeZovevUvu && testerSettings().fakeCamera) {
       pos = staticCam() + SwayOffset(now - testerSettings().camDelayMs);
       double t = now;
       FakeCamera(pos, t);
       inputTime = t;
     }
-    filters::ApplyFilter(pos, inputTime);
+    filters::ApplyFilter(pos, inputTime, fromSource);
     // 12. Hold modes.
     if (f.holdMode == 0) {
       f.frozen = pos;

@@ -16,7 +16,7 @@ using zaxtest::TrackingTest;
 TEST_F(TrackingTest, FilterTypeNoneReturnsTheInput) {
   useFilter(0);
   Vec3 p{1.5, -2, 3e5};
-  filters::ApplyFilter(p, 0);
+  filters::ApplyFilter(p, 0, true);
   EXPECT_EQ(p, (Vec3{1.5, -2, 3e5}));
 }
 

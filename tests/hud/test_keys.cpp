@@ -155,7 +155,7 @@ TEST_F(Keys, FileReadRules) {
     bool rewritten;
   } cases[] = {
       {"only Menu in quotes", "Menu = \"A\"\n", kBindMenu, 65, true},
-      {"last line without newline", "Left = 37", kBindLeft, 0, true},
+      {"last line without newline", "Left = 37", kBindLeft, 37, true},
       {"no equals sign keeps the default", "Left 37\n", kBindLeft, 37, true},
       {"digits around junk", "Up =\t4x2\n", kBindUp, 42, true},
       {"runaway number saturates", "Down = 99999999999999999999\n", kBindDown, 2147483647, true},
@@ -185,6 +185,34 @@ TEST_F(Keys, FileReadRules) {
     else
       std::snprintf(expectedLine, sizeof expectedLine, "%s = %d\n", keyFileName(c.binding), v);
     EXPECT_NE(after.find(expectedLine), std::string::npos) << after;
+  }
+}
+
+TEST_F(Keys, LastLineWithoutNewlineIsReadAsWritten) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int binding;
+    int expected;
+    int read;
+  } cases[] = {
+      {"number", "Left = 37", kBindLeft, 37, 1},
+      {"quoted letter", "Enter = \"W\"", kBindEnter, 'W', 1},
+      {"quote at the very end", "Up = \"", kBindUp, 38, 0},
+      {"nothing after the sign", "Down =  ", kBindDown, 40, 0},
+      {"whole file, binding last",
+       "SnapShotPath = a\nSnapShotBackboxPath = b\nMenu = 192\nMenu2 = \"Q\"\nLeft = 37\nRight = 39\n"
+       "Up = 38\nDown = 40\nEnter = 13\nSnapshot = 44\n3DSwitch = 9999\nSaveXML = 9999\n"
+       "HeadTracking = 0\nForceArcadeMode = 72",
+       kBindForceArcadeMode, 72, kKeyFileEntries},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyFileValues v{};
+    for (int b = 0; b < kBindingCount; ++b) v.codes[b] = keyDefault(b);
+    const std::vector<char> exact(c.text.begin(), c.text.end());  // no terminator to read into
+    EXPECT_EQ(parseKeyFile(exact.data(), exact.size(), v), c.read);
+    EXPECT_EQ(v.codes[c.binding], c.expected);
   }
 }
 

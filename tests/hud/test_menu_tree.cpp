@@ -587,6 +587,44 @@ TEST_F(MenuTreeTest, ShiftMakesTheBasicScaleRowTakeItsFastStep) {
   EXPECT_NEAR(p.tableScale[1], 1.055, 1e-12);
 }
 
+TEST_F(MenuTreeTest, FilterTesterRowsShowOneDecimalAndStepByOneAndTen) {
+  struct Case {
+    const char* format;
+    double step, fast;
+  } cases[] = {
+      {"#-rnd range:#r165##+ #cfff#%.1f", 1, 10},
+      {"#-Cam FPS:#r165##+ #cfff#%.1f", 1, 10},
+      {"#-Cam FPS instability:#r165##+ #cfff#%.1f", 1, 10},
+      {"#-Cam Delay:#r165##+ #cfff#%.1f [ms]", 1, 10},
+  };
+  MenuList l = named("Cam Filtering Tester");
+  ASSERT_NE(l, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    CMenuValue* row = nullptr;
+    for (int i = 0; l[i] && l[i]->getText(); ++i) {
+      auto* v = dynamic_cast<CMenuValue*>(l[i]);
+      if (v && std::strcmp(v->format, c.format) == 0) row = v;
+    }
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->step, c.step);
+    EXPECT_EQ(row->fastStep, c.fast);
+  }
+}
+
+TEST_F(MenuTreeTest, ConfigRowOfTheCameraModeListsIsPlain) {
+  for (int mode = 1; mode <= 4; ++mode) {
+    SCOPED_TRACE(mode);
+    MenuList l = tree_->roots[mode];
+    const int i = rowIndex(l, "Config#m350#");
+    ASSERT_GE(i, 0);
+    EXPECT_STREQ(l[i]->getText(), "Config#m350#");
+    auto* sub = dynamic_cast<CMenuSubMenu*>(l[i]);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->child, tree_->config);
+  }
+}
+
 TEST_F(MenuTreeTest, RedefineKeysRowsEditTheBindingsAndResetRestoresThem) {
   keysReset();
   setKeyFileFolder(dir_.c_str());

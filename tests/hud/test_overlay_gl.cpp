@@ -171,15 +171,14 @@ TEST_F(Overlay, DebugLogKeepsItsLastThirtyLines) {
 }
 
 TEST_F(Overlay, DebugTextsAreCutAt8191Characters) {
-  std::string piece(1999, 'a');
-  for (int i = 0; i < 6; ++i) hud::hudDebugAppend("%s", piece.c_str());
+  std::string big(5000, 'b');  // longer than one formatted append to either text
+  hud::hudDebugAppend("%s", big.c_str());
+  EXPECT_EQ(std::strlen(hud::frameDebugText()), 1999u);
+  for (int i = 0; i < 4; ++i) hud::hudDebugAppend("%s", big.c_str());
   EXPECT_EQ(std::strlen(hud::frameDebugText()), 8191u);
-  std::string big(5000, 'b');  // longer than one formatted append
   hud::hudLogAppend("%s", big.c_str());
-  EXPECT_EQ(std::strlen(hud::debugLogText()), 2047u);
+  EXPECT_EQ(std::strlen(hud::debugLogText()), 3999u);
   hud::hudLogAppendText(big.c_str());  // unformatted texts are appended whole
-  EXPECT_EQ(std::strlen(hud::debugLogText()), 7047u);
-  hud::hudLogAppendText(big.c_str());
   EXPECT_EQ(std::strlen(hud::debugLogText()), 8191u);
 }
 

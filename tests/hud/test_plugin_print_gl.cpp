@@ -86,7 +86,7 @@ TEST_F(PluginPrint, PrintTwoDrawsTheTextUnformatted) {
   EXPECT_EQ(gCallLists, 1);
 }
 
-TEST_F(PluginPrint, DebugTextsAreFormattedAndCutAt2047) {
+TEST_F(PluginPrint, DebugTextsAreFormattedAndCutToTheirPieces) {
   ZAX_hudDebug("a=%d ", 5);
   ZAX_hudDebug2("%s");
   ZAX_hudDebug2(nullptr);
@@ -96,11 +96,14 @@ TEST_F(PluginPrint, DebugTextsAreFormattedAndCutAt2047) {
   hud::clearFrameDebugText();
   const std::string longText(5000, 'x');
   ZAX_hudDebug("%s", longText.c_str());
-  EXPECT_EQ(std::string(hud::frameDebugText()).size(), 2047u);
+  EXPECT_EQ(std::string(hud::frameDebugText()).size(), 1999u);  // one piece of the debug text
 
   ZAX_hudDebugLong("line %d\n", 1);
   ZAX_hudDebugLong2("line 2\n");
   EXPECT_STREQ(hud::debugLogText(), "line 1\nline 2\n");
+  hud::clearDebugLog();
+  ZAX_hudDebugLong("%s", longText.c_str());
+  EXPECT_EQ(std::string(hud::debugLogText()).size(), 2047u);  // the export's own buffer is smaller
 }
 
 TEST_F(PluginPrint, MessageBoxesCarryTheDebugTitle) {

@@ -7,6 +7,7 @@
 #include "plugins/plugin_registry.h"
 #include "settings/settings_records.h"
 #include "tracking/filter_tester.h"
+#include "tracking/sample_history.h"
 #include "tracking/tracker_manager.h"
 #include "tracking/tracking_clock.h"
 #include "tracking/tracking_head.h"
@@ -31,8 +32,12 @@ class TrackingTest : public ::testing::Test {
     tracking::fakeCameraState() = {};
     tracking::dotQueue().clear();
     filters::filterStates() = {};
-    filters::predictV3FrameState() = {};
     tracking::resetTrackerManager();
+    // The filtered-sample counter lives on across history resets (and so across tests); the
+    // per-frame stage starts out having seen its current value, as it would in a running module.
+    filters::predictV3FrameState() = {};
+    filters::predictV3FrameState().lastCounter = tracking::sampleHistory().withLock(
+        [](const tracking::SampleRing&, filters::HistoryPredictorState& s) { return s.filteredCount; });
   }
   void TearDown() override {
     tracking::setClocks(nullptr);
