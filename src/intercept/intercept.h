@@ -23,7 +23,9 @@
 //   with `jmp hook`. *realPointer becomes the trampoline, so the hook calls the original through it.
 // - Prologues that cannot be moved safely are refused with kErrInvalidBlock and nothing is patched:
 //   loop/loopcc/jcxz, 16-bit relative branches, ret or jmp before 5 bytes unless padding follows,
-//   a relative branch into the replaced bytes, instructions the decoder does not know.
+//   a relative branch into the replaced bytes, instructions the decoder does not know. An indirect
+//   or far call among them (`call [mem]`, `call reg`, `call far`) is refused with kErrIndirectCall:
+//   moved, it would leave a return address inside the trampoline, whose slot a detach recycles.
 // - Layers: on Wine, gdi32's SwapBuffers calls opengl32's wglSwapBuffers itself, so a process that
 //   intercepts both sees one SwapBuffers call reach both hooks. Intercept one layer only. Likewise
 //   kernel32's forwarded functions are patched in kernelbase, where kernel32's other functions (and
@@ -44,6 +46,7 @@ constexpr long kOk = 0;
 constexpr long kErrInvalidHandle = 6;       // a thread handle that cannot be suspended or read
 constexpr long kErrNotEnoughMemory = 8;     // no trampoline memory near enough
 constexpr long kErrInvalidBlock = 9;        // the target's first bytes cannot be moved safely
+constexpr long kErrIndirectCall = 50;       // ERROR_NOT_SUPPORTED: an indirect or far call in them
 constexpr long kErrInvalidParameter = 87;   // null pointers, hook not attached, ...
 constexpr long kErrInvalidOperation = 4317; // no open transaction, or one already open on another thread
 

@@ -222,23 +222,36 @@ void* const kHooks[3] = {reinterpret_cast<void*>(hookA), reinterpret_cast<void*>
                          reinterpret_cast<void*>(hookC)};
 
 TEST(InterceptTransaction, UnsupportedSecondAttachFailsTheWholeCommit) {
-  ThreeTargets t("90 e2 fd 90 90 c3");  // loop
-  const size_t slots = ic::trampoline::slotsInUse();
-  ASSERT_EQ(ic::begin(), ic::kOk);
-  EXPECT_EQ(ic::updateThread(GetCurrentThread()), ic::kOk);
-  EXPECT_EQ(ic::attach(&t.real[0], kHooks[0]), ic::kOk);
-  EXPECT_EQ(ic::attach(&t.real[1], kHooks[1]), ic::kErrInvalidBlock);
-  EXPECT_EQ(ic::attach(&t.real[2], kHooks[2]), ic::kErrInvalidBlock) << "the first error is latched";
-  EXPECT_EQ(ic::updateThread(GetCurrentThread()), ic::kErrInvalidBlock);
-  EXPECT_EQ(ic::commit(), ic::kErrInvalidBlock);
-  t.expectUnchanged();
-  EXPECT_EQ(ic::trampoline::slotsInUse(), slots);
-  EXPECT_EQ(ic::commit(), ic::kErrInvalidOperation) << "the failed commit closed the transaction";
+  struct Case {
+    const char* name;
+    const char* second;
+    long error;
+  } cases[] = {
+      {"loop", "90 e2 fd 90 90 c3", ic::kErrInvalidBlock},
+      // Moved, the call would return into a trampoline that a detach recycles.
+      {"indirect call", "8b 44 24 04 ff d0 c3", ic::kErrIndirectCall},
+      {"indirect call through memory", "55 ff 15 00 10 00 00 5d c3", ic::kErrIndirectCall},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThreeTargets t(c.second);
+    const size_t slots = ic::trampoline::slotsInUse();
+    ASSERT_EQ(ic::begin(), ic::kOk);
+    EXPECT_EQ(ic::updateThread(GetCurrentThread()), ic::kOk);
+    EXPECT_EQ(ic::attach(&t.real[0], kHooks[0]), ic::kOk);
+    EXPECT_EQ(ic::attach(&t.real[1], kHooks[1]), c.error);
+    EXPECT_EQ(ic::attach(&t.real[2], kHooks[2]), c.error) << "the first error is latched";
+    EXPECT_EQ(ic::updateThread(GetCurrentThread()), c.error);
+    EXPECT_EQ(ic::commit(), c.error);
+    t.expectUnchanged();
+    EXPECT_EQ(ic::trampoline::slotsInUse(), slots);
+    EXPECT_EQ(ic::commit(), ic::kErrInvalidOperation) << "the failed commit closed the transaction";
 
-  // The library is usable again.
-  ASSERT_EQ(attachOne(&t.real[0], kHooks[0]), ic::kOk);
-  ASSERT_EQ(detachOne(&t.real[0], kHooks[0]), ic::kOk);
-  t.expectUnchanged();
+    // The library is usable again.
+    ASSERT_EQ(attachOne(&t.real[0], kHooks[0]), ic::kOk);
+    ASSERT_EQ(detachOne(&t.real[0], kHooks[0]), ic::kOk);
+    t.expectUnchanged();
+  }
 }
 
 TEST(InterceptTransaction, ProtectionFailureFailsTheWholeCommitAndRestoresProtection) {
