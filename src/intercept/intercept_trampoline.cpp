@@ -69,6 +69,16 @@ void release(uint8_t* slot) {
   }
 }
 
+bool unprotect(uint8_t* slot) {
+  Block* b = blockOf(slot);
+  if (b == nullptr) return false;
+  if (b->writable) return true;
+  DWORD old;
+  if (!VirtualProtect(b->base, kBlockSize, PAGE_EXECUTE_READWRITE, &old)) return false;
+  b->writable = true;
+  return true;
+}
+
 void write(uint8_t* slot, const uint8_t* code, size_t size) {
   CopyMemory(slot, code, size);
   FlushInstructionCache(GetCurrentProcess(), slot, size);
