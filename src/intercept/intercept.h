@@ -69,4 +69,7 @@ long abort();
 // thread meanwhile.
 void* findTarget(void* function);
 
+// Trampoline memory and bookkeeping are given back to the system whenever a transaction closes with
+// no interception left in place (a block of trampolines also as soon as its slots are all free).
+
 }  // namespace intercept

@@ -61,8 +61,9 @@ struct State {
   std::vector<Interception*> active;
 };
 
-// Created by begin(), never destroyed: the detach transaction may run while the module unloads,
-// after static destructors.
+// Created by begin(), deleted when a transaction closes with no interception left in place, so a
+// module that removed everything leaves no bookkeeping behind. Never a static object: the detach
+// transaction may run while the module unloads, after static destructors.
 State* g_state = nullptr;
 
 State& state() { return *g_state; }
@@ -154,6 +155,7 @@ void restoreProtections() {
 }
 
 // Closes the transaction. Pending attaches are discarded; committed ones have been taken over by then.
+// With nothing left in place, the trampoline memory and the bookkeeping go back to the system.
 void closeTransaction(bool discardAttaches) {
   State& st = state();
   if (discardAttaches) {
@@ -164,10 +166,15 @@ void closeTransaction(bool discardAttaches) {
     }
   }
   trampoline::seal();
+  trampoline::trim();
   for (const NamedThread& t : st.threads) CloseHandle(t.handle);
   st.ops.clear();
   st.threads.clear();
   st.error = kOk;
+  if (st.active.empty()) {
+    delete g_state;
+    g_state = nullptr;
+  }
   g_owner.store(0, std::memory_order_release);
 }
 

@@ -13,6 +13,7 @@
 
 #include "host/host_hooks.h"
 #include "intercept/intercept.h"
+#include "intercept/intercept_trampoline.h"
 #include "intercept_table66.h"
 
 namespace ic = intercept;
@@ -87,6 +88,7 @@ TEST(InterceptModuleTable, ModuleDetachUnderInterceptionsLeftInPlaceKeepsTheCode
     EXPECT_EQ(Bytes(targets[k], targets[k] + 24), before[k]) << kTable[k].name;
     EXPECT_EQ(countingReal[k], functions[k]);
   }
+  EXPECT_EQ(ic::trampoline::blocksHeld(), 0u);
 }
 
 }  // namespace

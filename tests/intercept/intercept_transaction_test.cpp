@@ -310,6 +310,37 @@ TEST(InterceptTransaction, UnsupportedSecondAttachFailsTheWholeCommit) {
   }
 }
 
+// A module that removed all its interceptions leaves no trampoline memory behind, and none is given
+// back while one trampoline of a block is still in use.
+TEST(InterceptTransaction, TrampolineMemoryGoesBackWhenTheLastInterceptionIsGone) {
+  auto state = [](const void* p) {
+    MEMORY_BASIC_INFORMATION mbi{};
+    VirtualQuery(p, &mbi, sizeof mbi);
+    return mbi.State;
+  };
+  ThreeTargets t("b8 2a 00 00 00 c3");
+  ASSERT_EQ(ic::trampoline::slotsInUse(), 0u) << "every other test detaches what it attached";
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(ic::begin(), ic::kOk);
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(ic::attach(&t.real[k], kHooks[k]), ic::kOk);
+    ASSERT_EQ(ic::commit(), ic::kOk);
+    void* trampoline = t.real[0];
+    EXPECT_EQ(ic::trampoline::blocksHeld(), 1u);
+    ASSERT_EQ(detachOne(&t.real[0], kHooks[0]), ic::kOk);
+    ASSERT_EQ(detachOne(&t.real[1], kHooks[1]), ic::kOk);
+    EXPECT_EQ(state(trampoline), static_cast<DWORD>(MEM_COMMIT)) << "a trampoline of the block is in use";
+    ASSERT_EQ(detachOne(&t.real[2], kHooks[2]), ic::kOk);
+    EXPECT_EQ(ic::trampoline::blocksHeld(), 0u);
+    EXPECT_EQ(state(trampoline), static_cast<DWORD>(MEM_FREE));
+    t.expectUnchanged();
+  }
+  // A transaction that attached nothing keeps nothing either.
+  ASSERT_EQ(ic::begin(), ic::kOk);
+  ASSERT_EQ(ic::attach(&t.real[0], kHooks[0]), ic::kOk);
+  ASSERT_EQ(ic::abort(), ic::kOk);
+  EXPECT_EQ(ic::trampoline::blocksHeld(), 0u);
+}
+
 TEST(InterceptTransaction, ProtectionFailureFailsTheWholeCommitAndRestoresProtection) {
   ThreeTargets t("8b ff 55 8b ec b8 2a 00 00 00 5d c3");
   DWORD old;
