@@ -33,6 +33,11 @@ std::string windowsPath(std::string p) {
   return p[0] == '\\' ? "Z:" + p : p;
 }
 
+template <typename F>
+F exported(HMODULE module, const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 uint8_t* jumpDestination(const void* code) {
   const auto* p = static_cast<const uint8_t*>(code);
   if (p[0] != 0xE9) return nullptr;
@@ -336,10 +341,10 @@ TEST_F(PluginStack, APluginsInterceptionsStackOnTheModulesHooksForEveryRow) {
   ASSERT_NE(g_zax, nullptr);
   HMODULE plugin = GetModuleHandleA("fx_stack.dll");
   ASSERT_NE(plugin, nullptr);
-  const auto attachResults = reinterpret_cast<const int* (*)()>(GetProcAddress(plugin, "fx_attachResults"));
-  g_detachResults = reinterpret_cast<const int* (*)()>(GetProcAddress(plugin, "fx_detachResults"));
-  const auto rowReal = reinterpret_cast<void* const* (*)()>(GetProcAddress(plugin, "fx_rowReal"));
-  g_rowCalls = reinterpret_cast<volatile long* (*)()>(GetProcAddress(plugin, "fx_rowCalls"));
+  const auto attachResults = exported<const int* (*)()>(plugin, "fx_attachResults");
+  g_detachResults = exported<const int* (*)()>(plugin, "fx_detachResults");
+  const auto rowReal = exported<void* const* (*)()>(plugin, "fx_rowReal");
+  g_rowCalls = exported<volatile long* (*)()>(plugin, "fx_rowCalls");
   ASSERT_TRUE(attachResults && g_detachResults && rowReal && g_rowCalls);
 
   int stacked = 0;
