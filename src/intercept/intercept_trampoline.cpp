@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <deque>
+#include <new>
 #include <vector>
 
 namespace intercept::trampoline {
@@ -13,6 +15,7 @@ constexpr size_t kBlockSize = 64 * 1024;  // the allocation granularity: one res
 struct Block {
   uint8_t* base;
   bool writable;
+  size_t used;
 };
 
 struct Pool {
@@ -21,52 +24,77 @@ struct Pool {
   size_t inUse = 0;
 };
 
-// Never destroyed: a detach may run while the module unloads, after static destructors.
-Pool& pool() {
-  static Pool* p = new Pool;
-  return *p;
-}
+// Created by the first allocate(), deleted by trim() with the last block. Never a static object:
+// a detach may run while the module unloads, after static destructors.
+Pool* g_pool = nullptr;
 
 Block* blockOf(const void* address) {
-  for (Block& b : pool().blocks) {
+  if (g_pool == nullptr) return nullptr;
+  for (Block& b : g_pool->blocks) {
     const auto* a = static_cast<const uint8_t*>(address);
     if (a >= b.base && a < b.base + kBlockSize) return &b;
   }
   return nullptr;
 }
 
+bool makeWritable(Block& b) {
+  if (b.writable) return true;
+  DWORD old;
+  if (!VirtualProtect(b.base, kBlockSize, PAGE_EXECUTE_READWRITE, &old)) return false;
+  b.writable = true;
+  return true;
+}
+
+bool addBlock(Pool& p) {
+  void* mem = VirtualAlloc(nullptr, kBlockSize, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE);
+  if (mem == nullptr) return false;
+  auto* base = static_cast<uint8_t*>(mem);
+  try {
+    p.blocks.reserve(p.blocks.size() + 1);
+    for (size_t off = 0; off < kBlockSize; off += kSlotSize) p.freeSlots.push_back(base + off);
+  } catch (...) {
+    p.freeSlots.erase(std::remove_if(p.freeSlots.begin(), p.freeSlots.end(),
+                                     [&](uint8_t* s) { return s >= base && s < base + kBlockSize; }),
+                      p.freeSlots.end());
+    VirtualFree(mem, 0, MEM_RELEASE);
+    return false;
+  }
+  FillMemory(base, kBlockSize, 0xCC);
+  p.blocks.push_back(Block{base, true, 0});
+  return true;
+}
+
 }  // namespace
 
 uint8_t* allocate() {
-  Pool& p = pool();
-  if (p.freeSlots.empty()) {
-    void* mem = VirtualAlloc(nullptr, kBlockSize, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE);
-    if (mem == nullptr) return nullptr;
-    auto* base = static_cast<uint8_t*>(mem);
-    FillMemory(base, kBlockSize, 0xCC);
-    p.blocks.push_back(Block{base, true});
-    for (size_t off = 0; off < kBlockSize; off += kSlotSize) p.freeSlots.push_back(base + off);
-  }
+  if (g_pool == nullptr) g_pool = new (std::nothrow) Pool;
+  if (g_pool == nullptr) return nullptr;
+  Pool& p = *g_pool;
+  if (p.freeSlots.empty() && !addBlock(p)) return nullptr;
   uint8_t* slot = p.freeSlots.front();
   Block* b = blockOf(slot);
-  if (!b->writable) {
-    DWORD old;
-    if (!VirtualProtect(b->base, kBlockSize, PAGE_EXECUTE_READWRITE, &old)) return nullptr;
-    b->writable = true;
-  }
+  if (!makeWritable(*b)) return nullptr;
   p.freeSlots.pop_front();
+  ++b->used;
   ++p.inUse;
   return slot;
 }
 
 void release(uint8_t* slot) {
-  Pool& p = pool();
-  --p.inUse;
+  Block* b = blockOf(slot);
+  if (b == nullptr) return;
+  --b->used;
+  --g_pool->inUse;
   try {
-    p.freeSlots.push_back(slot);
+    g_pool->freeSlots.push_back(slot);
   } catch (...) {
-    // Out of memory: the slot is lost, nothing else.
+    // Out of memory: the slot is not reused, and its block is still given back once empty.
   }
+}
+
+bool unprotect(uint8_t* slot) {
+  Block* b = blockOf(slot);
+  return b != nullptr && makeWritable(*b);
 }
 
 void write(uint8_t* slot, const uint8_t* code, size_t size) {
@@ -75,7 +103,8 @@ void write(uint8_t* slot, const uint8_t* code, size_t size) {
 }
 
 void seal() {
-  for (Block& b : pool().blocks) {
+  if (g_pool == nullptr) return;
+  for (Block& b : g_pool->blocks) {
     if (!b.writable) continue;
     DWORD old;
     // A block that stays writable still works; only its protection is wider than wanted.
@@ -83,8 +112,28 @@ void seal() {
   }
 }
 
+void trim() {
+  if (g_pool == nullptr) return;
+  Pool& p = *g_pool;
+  for (size_t k = p.blocks.size(); k-- > 0;) {
+    const Block b = p.blocks[k];
+    if (b.used != 0) continue;
+    p.freeSlots.erase(std::remove_if(p.freeSlots.begin(), p.freeSlots.end(),
+                                     [&](uint8_t* s) { return s >= b.base && s < b.base + kBlockSize; }),
+                      p.freeSlots.end());
+    VirtualFree(b.base, 0, MEM_RELEASE);
+    p.blocks.erase(p.blocks.begin() + static_cast<std::ptrdiff_t>(k));
+  }
+  if (p.blocks.empty()) {
+    delete g_pool;
+    g_pool = nullptr;
+  }
+}
+
 bool contains(const void* address) { return blockOf(address) != nullptr; }
 
-size_t slotsInUse() { return pool().inUse; }
+size_t slotsInUse() { return g_pool ? g_pool->inUse : 0; }
+
+size_t blocksHeld() { return g_pool ? g_pool->blocks.size() : 0; }
 
 }  // namespace intercept::trampoline

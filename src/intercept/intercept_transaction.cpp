@@ -28,11 +28,19 @@ struct Interception {
   uint8_t saved[kMaxPatch] = {};
 };
 
+enum class OpKind : uint8_t {
+  Attach,
+  Detach,  // the interception's jump is the target's first bytes: they get its saved bytes back
+  Unlink,  // another interception stacked on it: that one's trampoline takes over its code
+};
+
 struct Operation {
-  bool attach;
+  OpKind kind;
   Interception* interception;
   void** realPointer;
-  DWORD oldProtect;
+  DWORD oldProtect = 0;        // Attach, Detach: the target's protection, restored at the end
+  Interception* above = nullptr;  // Unlink: the interception whose trampoline jumps to this one's hook
+  x86::TrampolinePlan abovePlan{};  // Unlink: this one's moved code, planned at above's trampoline
 };
 
 struct NamedThread {
@@ -53,11 +61,12 @@ struct State {
   std::vector<Interception*> active;
 };
 
-// Never destroyed: the detach transaction may run while the module unloads.
-State& state() {
-  static State* s = new State;
-  return *s;
-}
+// Created by begin(), deleted when a transaction closes with no interception left in place, so a
+// module that removed everything leaves no bookkeeping behind. Never a static object: the detach
+// transaction may run while the module unloads, after static destructors.
+State* g_state = nullptr;
+
+State& state() { return *g_state; }
 
 uint32_t addressOf(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -103,19 +112,35 @@ bool pendingFor(const uint8_t* target, const void* const* realPointer) {
   return false;
 }
 
-// True when [target, target + length) shares bytes with a patch pending or in place.
+// True when [target, target + length) shares bytes with a patch pending or in place. A patch in place
+// at the same address is not counted: the new interception stacks on it.
 bool overlapsPatch(const uint8_t* target, size_t length) {
   auto overlaps = [&](const Interception* other) {
     return target < other->target + other->plan.patchLength && other->target < target + length;
   };
   const State& st = state();
   for (const Operation& op : st.ops) {
-    if (op.attach && overlaps(op.interception)) return true;
+    if (op.kind == OpKind::Attach && overlaps(op.interception)) return true;
   }
   for (const Interception* a : st.active) {
-    if (overlaps(a)) return true;
+    if (a->target != target && overlaps(a)) return true;
   }
   return false;
+}
+
+bool isActiveTarget(const void* address) {
+  if (g_state == nullptr) return false;
+  for (const Interception* a : g_state->active) {
+    if (a->target == address) return true;
+  }
+  return false;
+}
+
+// `jmp hook` as written at `target`.
+void jumpBytes(const uint8_t* target, const void* hook, uint8_t out[x86::kJmpRel32Size]) {
+  out[0] = 0xE9;
+  const uint32_t rel = addressOf(hook) - (addressOf(target) + x86::kJmpRel32Size);
+  std::memcpy(out + 1, &rel, 4);
 }
 
 void restoreProtections() {
@@ -123,26 +148,33 @@ void restoreProtections() {
   // Reverse order: when two targets share a page, the first change saw the page's real protection.
   for (size_t k = st.ops.size(); k-- > 0;) {
     const Operation& op = st.ops[k];
+    if (op.kind == OpKind::Unlink) continue;  // its target is not written
     DWORD ignored;
     VirtualProtect(op.interception->target, op.interception->plan.patchLength, op.oldProtect, &ignored);
   }
 }
 
 // Closes the transaction. Pending attaches are discarded; committed ones have been taken over by then.
+// With nothing left in place, the trampoline memory and the bookkeeping go back to the system.
 void closeTransaction(bool discardAttaches) {
   State& st = state();
   if (discardAttaches) {
     for (const Operation& op : st.ops) {
-      if (!op.attach) continue;
+      if (op.kind != OpKind::Attach) continue;
       trampoline::release(op.interception->trampoline);
       delete op.interception;
     }
   }
   trampoline::seal();
+  trampoline::trim();
   for (const NamedThread& t : st.threads) CloseHandle(t.handle);
   st.ops.clear();
   st.threads.clear();
   st.error = kOk;
+  if (st.active.empty()) {
+    delete g_state;
+    g_state = nullptr;
+  }
   g_owner.store(0, std::memory_order_release);
 }
 
@@ -156,9 +188,20 @@ bool movedIp(uint32_t ip, uint32_t& moved) {
   for (const Operation& op : state().ops) {
     const Interception& ic = *op.interception;
     const uint32_t target = addressOf(ic.target), tramp = addressOf(ic.trampoline);
-    if (op.attach ? x86::moveIntoTrampoline(ic.plan, target, tramp, ip, moved)
-                  : x86::moveOutOfTrampoline(ic.plan, target, tramp, ip, moved)) {
-      return true;
+    switch (op.kind) {
+      case OpKind::Attach:
+        if (x86::moveIntoTrampoline(ic.plan, target, tramp, ip, moved)) return true;
+        break;
+      case OpKind::Detach:
+        if (x86::moveOutOfTrampoline(ic.plan, target, tramp, ip, moved)) return true;
+        break;
+      case OpKind::Unlink:
+        // The same code, planned the same way, at the trampoline that takes it over.
+        if (ip - tramp < ic.plan.codeLength) {
+          moved = addressOf(op.above->trampoline) + (ip - tramp);
+          return true;
+        }
+        break;
     }
   }
   return false;
@@ -211,33 +254,48 @@ long suspendAndMove(std::vector<Suspended>& threads) {
   return kOk;
 }
 
+void setPointer(void** realPointer, const void* value) {
+  InterlockedExchange(reinterpret_cast<volatile LONG*>(realPointer), static_cast<LONG>(addressOf(value)));
+}
+
 void writePatches() {
   State& st = state();
-  for (const Operation& op : st.ops) {
+  for (Operation& op : st.ops) {
     Interception& ic = *op.interception;
-    if (op.attach) {
-      // The real pointer leads to the trampoline before the jump exists: a hook entered right after
-      // the write already reaches the original.
-      InterlockedExchange(reinterpret_cast<volatile LONG*>(op.realPointer),
-                          static_cast<LONG>(addressOf(ic.trampoline)));
-      uint8_t patch[kMaxPatch];
-      std::memset(patch, 0xCC, sizeof patch);
-      patch[0] = 0xE9;
-      const uint32_t rel = addressOf(ic.hook) - (addressOf(ic.target) + x86::kJmpRel32Size);
-      std::memcpy(patch + 1, &rel, 4);
-      std::memcpy(ic.target, patch, ic.plan.patchLength);
-    } else {
-      std::memcpy(ic.target, ic.saved, ic.plan.patchLength);
-      InterlockedExchange(reinterpret_cast<volatile LONG*>(op.realPointer),
-                          static_cast<LONG>(addressOf(ic.original)));
+    switch (op.kind) {
+      case OpKind::Attach: {
+        // The real pointer leads to the trampoline before the jump exists: a hook entered right
+        // after the write already reaches the original.
+        setPointer(op.realPointer, ic.trampoline);
+        uint8_t patch[kMaxPatch];
+        std::memset(patch, 0xCC, sizeof patch);
+        jumpBytes(ic.target, ic.hook, patch);
+        std::memcpy(ic.target, patch, ic.plan.patchLength);
+        FlushInstructionCache(GetCurrentProcess(), ic.target, ic.plan.patchLength);
+        break;
+      }
+      case OpKind::Detach:
+        std::memcpy(ic.target, ic.saved, ic.plan.patchLength);
+        FlushInstructionCache(GetCurrentProcess(), ic.target, ic.plan.patchLength);
+        setPointer(op.realPointer, ic.original);
+        break;
+      case OpKind::Unlink: {
+        // The interception above skips this one's hook from now on and runs what it ran.
+        Interception& above = *op.above;
+        trampoline::write(above.trampoline, op.abovePlan.code, op.abovePlan.codeLength);
+        above.plan = op.abovePlan;
+        std::memcpy(above.saved, ic.saved, sizeof above.saved);
+        setPointer(op.realPointer, ic.original);
+        break;
+      }
     }
-    FlushInstructionCache(GetCurrentProcess(), ic.target, ic.plan.patchLength);
   }
 }
 
 long attachImpl(void** realPointer, void* hook) {
   if (long e = usable()) return e;
   if (realPointer == nullptr || *realPointer == nullptr || hook == nullptr) return latch(kErrInvalidParameter);
+  // A target we already patched is not followed into its hook: the new interception stacks on it.
   auto* target = static_cast<uint8_t*>(findTarget(*realPointer));
   uint8_t code[32];
   const size_t available = accessible(target, sizeof code, true);
@@ -267,12 +325,27 @@ long attachImpl(void** realPointer, void* hook) {
   if (e == kOk) {
     std::memcpy(ic->saved, code, ic->plan.patchLength);
     trampoline::write(ic->trampoline, ic->plan.code, ic->plan.codeLength);
-    state().ops.push_back(Operation{true, ic, realPointer, oldProtect});
+    Operation op{OpKind::Attach, ic, realPointer};
+    op.oldProtect = oldProtect;
+    state().ops.push_back(op);
     return kOk;
   }
   trampoline::release(ic->trampoline);
   delete ic;
   return latch(e);
+}
+
+// The interception stacked right on `ic`: its trampoline is a jump to ic's hook.
+Interception* stackedOn(const Interception* ic) {
+  uint8_t jump[x86::kJmpRel32Size];
+  jumpBytes(ic->target, ic->hook, jump);
+  for (Interception* a : state().active) {
+    if (a != ic && a->target == ic->target && a->plan.patchLength == sizeof jump &&
+        std::memcmp(a->saved, jump, sizeof jump) == 0) {
+      return a;
+    }
+  }
+  return nullptr;
 }
 
 long detachImpl(void** realPointer, void* hook) {
@@ -285,16 +358,31 @@ long detachImpl(void** realPointer, void* hook) {
   }
   if (ic == nullptr || pendingFor(ic->target, realPointer)) return latch(kErrInvalidParameter);
   roomForOne(st.ops);
-  // Our jump must still be there, or restoring the saved bytes would undo someone else's change.
-  uint8_t expected[x86::kJmpRel32Size] = {0xE9};
-  const uint32_t rel = addressOf(hook) - (addressOf(ic->target) + x86::kJmpRel32Size);
-  std::memcpy(expected + 1, &rel, 4);
-  if (std::memcmp(ic->target, expected, sizeof expected) != 0) return latch(kErrInvalidBlock);
-  DWORD oldProtect = 0;
-  if (!VirtualProtect(ic->target, ic->plan.patchLength, PAGE_EXECUTE_READWRITE, &oldProtect)) {
-    return latch(GetLastError() != 0 ? static_cast<long>(GetLastError()) : kErrInvalidParameter);
+  uint8_t jump[x86::kJmpRel32Size];
+  jumpBytes(ic->target, hook, jump);
+  if (std::memcmp(ic->target, jump, sizeof jump) == 0) {
+    DWORD oldProtect = 0;
+    if (!VirtualProtect(ic->target, ic->plan.patchLength, PAGE_EXECUTE_READWRITE, &oldProtect)) {
+      return latch(GetLastError() != 0 ? static_cast<long>(GetLastError()) : kErrInvalidParameter);
+    }
+    Operation op{OpKind::Detach, ic, realPointer};
+    op.oldProtect = oldProtect;
+    st.ops.push_back(op);
+    return kOk;
   }
-  st.ops.push_back(Operation{false, ic, realPointer, oldProtect});
+  // Not on top: one of ours stacked on it takes its place, the target's bytes stay. Anything else
+  // means someone else changed the target, and restoring our saved bytes would undo that change.
+  Interception* above = stackedOn(ic);
+  if (above == nullptr) return latch(kErrInvalidBlock);
+  Operation op{OpKind::Unlink, ic, realPointer};
+  op.above = above;
+  if (x86::planTrampoline(ic->saved, ic->plan.patchLength, addressOf(ic->target), addressOf(above->trampoline),
+                          op.abovePlan) != kOk ||
+      op.abovePlan.codeLength != ic->plan.codeLength) {
+    return latch(kErrInvalidBlock);
+  }
+  if (!trampoline::unprotect(above->trampoline)) return latch(kErrInvalidBlock);
+  st.ops.push_back(op);
   return kOk;
 }
 
@@ -330,7 +418,7 @@ long commitImpl() {
   std::vector<Suspended> threads;
   try {
     size_t attaches = 0;
-    for (const Operation& op : st.ops) attaches += op.attach ? 1 : 0;
+    for (const Operation& op : st.ops) attaches += op.kind == OpKind::Attach ? 1 : 0;
     st.active.reserve(st.active.size() + attaches);
     threads.resize(st.threads.size());
   } catch (...) {
@@ -351,7 +439,7 @@ long commitImpl() {
   resumeAll(threads, false);
 
   for (const Operation& op : st.ops) {
-    if (op.attach) {
+    if (op.kind == OpKind::Attach) {
       st.active.push_back(op.interception);
       continue;
     }
@@ -389,6 +477,7 @@ long guarded(F f) {
 void* findTarget(void* function) {
   auto* p = static_cast<uint8_t*>(function);
   for (int hop = 0; hop < kMaxStubHops && p != nullptr; ++hop) {
+    if (isActiveTarget(p)) break;  // our own jump to a hook: the place to stack on
     uint8_t code[16];
     const size_t available = accessible(p, sizeof code, true);
     if (available == 0) break;
@@ -408,17 +497,16 @@ void* findTarget(void* function) {
 }
 
 long begin() {
-  State* st;
-  try {
-    st = &state();  // the first call allocates
-  } catch (...) {
-    return kErrNotEnoughMemory;
-  }
   DWORD none = 0;
   if (!g_owner.compare_exchange_strong(none, GetCurrentThreadId(), std::memory_order_acquire)) {
     return kErrInvalidOperation;
   }
-  st->error = kOk;
+  if (g_state == nullptr) g_state = new (std::nothrow) State;
+  if (g_state == nullptr) {
+    g_owner.store(0, std::memory_order_release);
+    return kErrNotEnoughMemory;
+  }
+  g_state->error = kOk;
   return kOk;
 }
 

@@ -219,7 +219,8 @@ bool decode(const uint8_t* code, size_t available, Instruction& out) {
       return false;
     } else if (opcode == 0xFF) {
       if (reg == 7) return false;
-      if (reg == 4 || reg == 5) out.endsFlow = true;  // jmp r/m, jmp far m
+      if (reg == 2 || reg == 3) out.branch = Branch::CallIndirect;  // call r/m, call far m
+      if (reg == 4 || reg == 5) out.endsFlow = true;                 // jmp r/m, jmp far m
     }
     if (info.imm == Imm::Group) {
       immediate = reg < 2 ? (info.byteImmForGroup ? 1 : (out.operandSize16 ? 2 : 4)) : 0;
@@ -240,6 +241,7 @@ bool decode(const uint8_t* code, size_t available, Instruction& out) {
   if (i + immediate > available) return false;
   i += immediate;
 
+  if (opcode == 0x9A) out.branch = Branch::CallIndirect;  // call far ptr16:32
   if (opcode == 0xC2 || opcode == 0xC3 || opcode == 0xCA || opcode == 0xCB || opcode == 0xCF ||
       opcode == 0xEA) {
     out.endsFlow = true;  // ret, retf, iret, jmp far
@@ -294,6 +296,8 @@ long planTrampoline(const uint8_t* source, size_t available, uint32_t sourceAddr
         break;
       case Branch::LoopRel8:
         return kErrInvalidBlock;
+      case Branch::CallIndirect:
+        return kErrIndirectCall;
       case Branch::JccRel8:
       case Branch::JccRel32:
         if (in.operandSize16) return kErrInvalidBlock;

@@ -18,6 +18,8 @@ enum class Branch : uint8_t {
   JmpRel32,  // E9
   CallRel32, // E8
   LoopRel8,  // E0..E3 (loopne, loope, loop, jcxz): no rel32 form, never relocated
+  CallIndirect,  // FF /2, FF /3, 9A: a call with nothing to relocate; its return address would
+                 // point into the trampoline, so it is never moved
 };
 
 struct Instruction {
@@ -74,10 +76,11 @@ struct TrampolinePlan {
 };
 
 // Plans the trampoline for the code at `source` (address `sourceAddress`, `available` bytes readable),
-// to be placed at `trampolineAddress`. Returns kOk, or kErrInvalidBlock when the first bytes cannot be
-// moved safely: an undecodable instruction, loop/loopcc/jcxz, a 16-bit relative branch, a ret or jmp
-// before 5 bytes are covered that is not followed by padding (int3/nop), or a relative branch into the
-// replaced bytes.
+// to be placed at `trampolineAddress`. Returns kOk; kErrIndirectCall when an indirect or far call is
+// among the instructions to move (the callee would return into the trampoline, which a later detach
+// frees); or kErrInvalidBlock when the first bytes cannot be moved safely otherwise: an undecodable
+// instruction, loop/loopcc/jcxz, a 16-bit relative branch, a ret or jmp before 5 bytes are covered
+// that is not followed by padding (int3/nop), or a relative branch into the replaced bytes.
 long planTrampoline(const uint8_t* source, size_t available, uint32_t sourceAddress,
                     uint32_t trampolineAddress, TrampolinePlan& plan);
 

@@ -106,8 +106,8 @@ bool removeRemainingDetours(PluginRecord& record) {
   const DetourOps& ops = detourOps();
   if (record.detours.empty()) return true;
   if (!ops.begin || !ops.detach || !ops.commit) return false;
-  // One transaction each, so an interception that cannot be removed (another hook stacked on
-  // top of it) does not keep the others in place.
+  // One transaction each, so an interception that cannot be removed (its function patched since
+  // by someone else) does not keep the others in place.
   std::vector<PluginDetour> left;
   try {
     left.reserve(record.detours.size());

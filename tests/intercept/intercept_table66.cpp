@@ -43,6 +43,9 @@ const TableRow kTable[kTableRows] = {
 extern "C" {
 void* passThroughReal[kTableRows];
 extern const char passThroughThunks[];
+void* countingReal[kTableRows];
+volatile long countingCalls[kTableRows];
+extern const char countingThunks[];
 }
 
 // 66 thunks of 8 bytes: `jmp *passThroughReal[k]` (FF 25 abs32) and padding.
@@ -59,7 +62,23 @@ _passThroughThunks:
   .endr
 )");
 
+// 66 thunks of 16 bytes: `lock inc dword [countingCalls[k]]; jmp *countingReal[k]` and padding.
+asm(R"(
+  .text
+  .p2align 4
+  .globl _countingThunks
+_countingThunks:
+  .set k, 0
+  .rept 66
+    lock incl (_countingCalls + 4 * k)
+    jmp *(_countingReal + 4 * k)
+    .p2align 4, 0xcc
+    .set k, k + 1
+  .endr
+)");
+
 void* passThroughHook(size_t k) { return const_cast<char*>(passThroughThunks + 8 * k); }
+void* countingHook(size_t k) { return const_cast<char*>(countingThunks + 16 * k); }
 
 bool loadTable(void* real[kTableRows]) {
   for (size_t k = 0; k < kTableRows; ++k) {

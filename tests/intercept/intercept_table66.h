@@ -1,6 +1,7 @@
 #pragma once
 // The module's 66 intercepted functions in attach order, with signature-free pass-through hooks:
 // hook k jumps through real[k], so the process keeps working whatever calls them while attached.
+// The counting hooks also add one to a counter per row, so a test sees which ones ran.
 
 #include <cstddef>
 
@@ -19,5 +20,10 @@ bool loadTable(void* real[kTableRows]);
 // The pass-through hook for row k; it jumps through passThroughReal[k].
 void* passThroughHook(size_t k);
 extern "C" void* passThroughReal[kTableRows];
+
+// The counting pass-through hook for row k: adds one to countingCalls[k], jumps through countingReal[k].
+void* countingHook(size_t k);
+extern "C" void* countingReal[kTableRows];
+extern "C" volatile long countingCalls[kTableRows];
 
 }  // namespace intercept_test

@@ -176,22 +176,78 @@ void* g_realSecond = nullptr;
 __attribute__((noinline)) int __cdecl firstHook(int x) { return reinterpret_cast<IntFn>(g_realFirst)(x) + 1; }
 __attribute__((noinline)) int __cdecl secondHook(int x) { return reinterpret_cast<IntFn>(g_realSecond)(x) + 10; }
 
+// A second interception of a function stacks on the first at the function itself, whatever the
+// older hook looks like: a function of its own, or a bare `jmp [real]` like the module's
+// pass-through hooks (which a plug-in could not intercept while stacking followed the jump into the
+// hook). Either may be detached first.
 TEST(InterceptTransaction, SecondInterceptionOfAFunctionStacksOnTheFirst) {
+  const char* bodies[] = {"8b ff 55 8b ec b8 2a 00 00 00 5d c3",
+                          "8d 4c 24 04 83 e4 f0 ff 71 fc 55 89 e5 51 8b 01 59 5d 8d 61 fc c3"};
+  for (const char* body : bodies) {
+    for (bool bareOlderHook : {false, true}) {
+      for (bool olderFirst : {false, true}) {
+        SCOPED_TRACE(std::string(body) + (bareOlderHook ? ", bare older hook" : ", older hook function") +
+                     (olderFirst ? ", older detached first" : ", newer detached first"));
+        CodePage page;
+        auto fn = reinterpret_cast<IntFn>(page.put(0, hex(body)));
+        uint8_t* bare = page.put(0x100, hex("ff 25 00 00 00 00"));
+        put32(bare + 2, addr(&g_realFirst));
+        void* olderHook = bareOlderHook ? static_cast<void*>(bare) : reinterpret_cast<void*>(firstHook);
+        const int older = bareOlderHook ? 0 : 1;
+        const Bytes fnBefore(page.at(0), page.at(0) + 32);
+        const Bytes olderHookBefore(static_cast<uint8_t*>(olderHook), static_cast<uint8_t*>(olderHook) + 16);
+        const size_t slots = ic::trampoline::slotsInUse();
+
+        g_realFirst = g_realSecond = page.at(0);
+        ASSERT_EQ(attachOne(&g_realFirst, olderHook), ic::kOk);
+        const Bytes olderPatch(page.at(0), page.at(0) + 32);
+        ASSERT_EQ(ic::findTarget(page.at(0)), page.at(0)) << "our own jump is where the next one stacks";
+        ASSERT_EQ(attachOne(&g_realSecond, reinterpret_cast<void*>(secondHook)), ic::kOk);
+        EXPECT_EQ(Bytes(static_cast<uint8_t*>(olderHook), static_cast<uint8_t*>(olderHook) + 16), olderHookBefore)
+            << "the older hook is not patched";
+        uint8_t newerJump[5] = {0xE9};
+        put32(newerJump + 1, addr(reinterpret_cast<void*>(secondHook)) - addr(page.at(5)));
+        EXPECT_EQ(Bytes(page.at(0), page.at(5)), Bytes(newerJump, newerJump + 5));
+        EXPECT_EQ(fn(42), 52 + older) << "the newer hook, then the older, then the original";
+        EXPECT_EQ(reinterpret_cast<IntFn>(g_realSecond)(42), 42 + older);
+
+        if (olderFirst) {
+          ASSERT_EQ(detachOne(&g_realFirst, olderHook), ic::kOk);
+          EXPECT_EQ(g_realFirst, page.at(0));
+          EXPECT_EQ(Bytes(page.at(0), page.at(5)), Bytes(newerJump, newerJump + 5)) << "the newer jump stays";
+          EXPECT_EQ(fn(42), 52);
+          EXPECT_EQ(reinterpret_cast<IntFn>(g_realSecond)(42), 42) << "the newer one now leads to the original";
+          ASSERT_EQ(detachOne(&g_realSecond, reinterpret_cast<void*>(secondHook)), ic::kOk);
+        } else {
+          ASSERT_EQ(detachOne(&g_realSecond, reinterpret_cast<void*>(secondHook)), ic::kOk);
+          EXPECT_EQ(Bytes(page.at(0), page.at(0) + 32), olderPatch) << "the older hook's jump is back";
+          EXPECT_EQ(fn(42), 42 + older);
+          ASSERT_EQ(detachOne(&g_realFirst, olderHook), ic::kOk);
+        }
+        EXPECT_EQ(g_realSecond, page.at(0));
+        EXPECT_EQ(Bytes(page.at(0), page.at(0) + 32), fnBefore);
+        EXPECT_EQ(fn(42), 42);
+        EXPECT_EQ(ic::trampoline::slotsInUse(), slots);
+      }
+    }
+  }
+}
+
+TEST(InterceptTransaction, DetachRefusesWhenSomeoneElsePatchedTheFunctionSince) {
   CodePage page;
-  auto fn = reinterpret_cast<IntFn>(page.put(0, hex("8b ff 55 8b ec b8 2a 00 00 00 5d c3")));
-  const Bytes fnBefore = Bytes(page.at(0), page.at(0) + 16);
-  const auto* first = reinterpret_cast<const uint8_t*>(firstHook);
-  const Bytes firstBefore(first, first + 16);
-  g_realFirst = g_realSecond = page.at(0);
-  ASSERT_EQ(attachOne(&g_realFirst, reinterpret_cast<void*>(firstHook)), ic::kOk);
-  ASSERT_EQ(attachOne(&g_realSecond, reinterpret_cast<void*>(secondHook)), ic::kOk);
-  EXPECT_EQ(fn(42), 53) << "the newer hook, then the older, then the original";
-  ASSERT_EQ(detachOne(&g_realSecond, reinterpret_cast<void*>(secondHook)), ic::kOk);
-  EXPECT_EQ(Bytes(first, first + 16), firstBefore);
-  EXPECT_EQ(fn(42), 43);
-  ASSERT_EQ(detachOne(&g_realFirst, reinterpret_cast<void*>(firstHook)), ic::kOk);
-  EXPECT_EQ(Bytes(page.at(0), page.at(0) + 16), fnBefore);
-  EXPECT_EQ(fn(42), 42);
+  uint8_t* fn = page.put(0, hex("8b ff 55 8b ec b8 2a 00 00 00 5d c3"));
+  page.put(0x40, hex("b8 07 00 00 00 c3"));
+  g_real = fn;
+  ASSERT_EQ(attachOne(&g_real, reinterpret_cast<void*>(addThousand)), ic::kOk);
+  const Bytes ours(fn, fn + 16);
+  const Bytes theirs = hex("e9 3b 00 00 00");  // jmp 0x40
+  std::memcpy(fn, theirs.data(), theirs.size());
+  EXPECT_EQ(detachOne(&g_real, reinterpret_cast<void*>(addThousand)), ic::kErrInvalidBlock);
+  EXPECT_EQ(Bytes(fn, fn + 5), theirs);
+  EXPECT_EQ(reinterpret_cast<IntFn>(fn)(42), 7);
+  std::memcpy(fn, ours.data(), ours.size());
+  ASSERT_EQ(detachOne(&g_real, reinterpret_cast<void*>(addThousand)), ic::kOk);
+  EXPECT_EQ(reinterpret_cast<IntFn>(fn)(42), 42);
 }
 
 // ---- all or nothing -------------------------------------------------------------------------
@@ -222,23 +278,67 @@ void* const kHooks[3] = {reinterpret_cast<void*>(hookA), reinterpret_cast<void*>
                          reinterpret_cast<void*>(hookC)};
 
 TEST(InterceptTransaction, UnsupportedSecondAttachFailsTheWholeCommit) {
-  ThreeTargets t("90 e2 fd 90 90 c3");  // loop
-  const size_t slots = ic::trampoline::slotsInUse();
-  ASSERT_EQ(ic::begin(), ic::kOk);
-  EXPECT_EQ(ic::updateThread(GetCurrentThread()), ic::kOk);
-  EXPECT_EQ(ic::attach(&t.real[0], kHooks[0]), ic::kOk);
-  EXPECT_EQ(ic::attach(&t.real[1], kHooks[1]), ic::kErrInvalidBlock);
-  EXPECT_EQ(ic::attach(&t.real[2], kHooks[2]), ic::kErrInvalidBlock) << "the first error is latched";
-  EXPECT_EQ(ic::updateThread(GetCurrentThread()), ic::kErrInvalidBlock);
-  EXPECT_EQ(ic::commit(), ic::kErrInvalidBlock);
-  t.expectUnchanged();
-  EXPECT_EQ(ic::trampoline::slotsInUse(), slots);
-  EXPECT_EQ(ic::commit(), ic::kErrInvalidOperation) << "the failed commit closed the transaction";
+  struct Case {
+    const char* name;
+    const char* second;
+    long error;
+  } cases[] = {
+      {"loop", "90 e2 fd 90 90 c3", ic::kErrInvalidBlock},
+      // Moved, the call would return into a trampoline that a detach recycles.
+      {"indirect call", "8b 44 24 04 ff d0 c3", ic::kErrIndirectCall},
+      {"indirect call through memory", "55 ff 15 00 10 00 00 5d c3", ic::kErrIndirectCall},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThreeTargets t(c.second);
+    const size_t slots = ic::trampoline::slotsInUse();
+    ASSERT_EQ(ic::begin(), ic::kOk);
+    EXPECT_EQ(ic::updateThread(GetCurrentThread()), ic::kOk);
+    EXPECT_EQ(ic::attach(&t.real[0], kHooks[0]), ic::kOk);
+    EXPECT_EQ(ic::attach(&t.real[1], kHooks[1]), c.error);
+    EXPECT_EQ(ic::attach(&t.real[2], kHooks[2]), c.error) << "the first error is latched";
+    EXPECT_EQ(ic::updateThread(GetCurrentThread()), c.error);
+    EXPECT_EQ(ic::commit(), c.error);
+    t.expectUnchanged();
+    EXPECT_EQ(ic::trampoline::slotsInUse(), slots);
+    EXPECT_EQ(ic::commit(), ic::kErrInvalidOperation) << "the failed commit closed the transaction";
 
-  // The library is usable again.
-  ASSERT_EQ(attachOne(&t.real[0], kHooks[0]), ic::kOk);
-  ASSERT_EQ(detachOne(&t.real[0], kHooks[0]), ic::kOk);
-  t.expectUnchanged();
+    // The library is usable again.
+    ASSERT_EQ(attachOne(&t.real[0], kHooks[0]), ic::kOk);
+    ASSERT_EQ(detachOne(&t.real[0], kHooks[0]), ic::kOk);
+    t.expectUnchanged();
+  }
+}
+
+// A module that removed all its interceptions leaves no trampoline memory behind, and none is given
+// back while one trampoline of a block is still in use.
+TEST(InterceptTransaction, TrampolineMemoryGoesBackWhenTheLastInterceptionIsGone) {
+  auto state = [](const void* p) {
+    MEMORY_BASIC_INFORMATION mbi{};
+    VirtualQuery(p, &mbi, sizeof mbi);
+    return mbi.State;
+  };
+  ThreeTargets t("b8 2a 00 00 00 c3");
+  ASSERT_EQ(ic::trampoline::slotsInUse(), 0u) << "every other test detaches what it attached";
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(ic::begin(), ic::kOk);
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(ic::attach(&t.real[k], kHooks[k]), ic::kOk);
+    ASSERT_EQ(ic::commit(), ic::kOk);
+    void* trampoline = t.real[0];
+    EXPECT_EQ(ic::trampoline::blocksHeld(), 1u);
+    ASSERT_EQ(detachOne(&t.real[0], kHooks[0]), ic::kOk);
+    ASSERT_EQ(detachOne(&t.real[1], kHooks[1]), ic::kOk);
+    EXPECT_EQ(state(trampoline), static_cast<DWORD>(MEM_COMMIT)) << "a trampoline of the block is in use";
+    ASSERT_EQ(detachOne(&t.real[2], kHooks[2]), ic::kOk);
+    EXPECT_EQ(ic::trampoline::blocksHeld(), 0u);
+    EXPECT_EQ(state(trampoline), static_cast<DWORD>(MEM_FREE));
+    t.expectUnchanged();
+  }
+  // A transaction that attached nothing keeps nothing either.
+  ASSERT_EQ(ic::begin(), ic::kOk);
+  ASSERT_EQ(ic::attach(&t.real[0], kHooks[0]), ic::kOk);
+  ASSERT_EQ(ic::abort(), ic::kOk);
+  EXPECT_EQ(ic::trampoline::blocksHeld(), 0u);
 }
 
 TEST(InterceptTransaction, ProtectionFailureFailsTheWholeCommitAndRestoresProtection) {
@@ -482,6 +582,37 @@ TEST(InterceptTransaction, ThreadInsideTheTrampolineMovesBackOnDetach) {
   worker.resumeAndWait();
   EXPECT_EQ(g_counter, 1);
   EXPECT_EQ(g_hookCalls, 0);
+}
+
+int g_newerCalls = 0;
+void __cdecl newerCountingHook() {
+  ++g_newerCalls;
+  reinterpret_cast<void(__cdecl*)()>(g_realSecond)();
+}
+
+TEST(InterceptTransaction, ThreadInsideAStackedTrampolineMovesToTheOneThatTakesItOver) {
+  CodePage page;
+  uint8_t* fn = putCounter(page);
+  g_counter = 0;
+  g_hookCalls = 0;
+  g_newerCalls = 0;
+  g_real = g_realSecond = fn;
+  ASSERT_EQ(attachOne(&g_real, reinterpret_cast<void*>(countingHook)), ic::kOk);
+  ASSERT_EQ(attachOne(&g_realSecond, reinterpret_cast<void*>(newerCountingHook)), ic::kOk);
+  ParkedThread worker;
+  worker.parkAt(static_cast<uint8_t*>(g_real) + 8);
+  ASSERT_EQ(ic::begin(), ic::kOk);
+  ASSERT_EQ(ic::updateThread(worker.handle), ic::kOk);
+  ASSERT_EQ(ic::detach(&g_real, reinterpret_cast<void*>(countingHook)), ic::kOk);
+  ASSERT_EQ(ic::commit(), ic::kOk);
+  EXPECT_EQ(worker.ip(), addr(g_realSecond) + 8);
+  worker.resumeAndWait();
+  EXPECT_EQ(g_counter, 1);
+  reinterpret_cast<void(__cdecl*)()>(fn)();
+  EXPECT_EQ(g_counter, 2);
+  EXPECT_EQ(g_newerCalls, 1);
+  EXPECT_EQ(g_hookCalls, 0);
+  ASSERT_EQ(detachOne(&g_realSecond, reinterpret_cast<void*>(newerCountingHook)), ic::kOk);
 }
 
 TEST(InterceptTransaction, ThreadAtTheEntryIsLeftToEnterTheHook) {

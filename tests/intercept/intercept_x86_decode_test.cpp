@@ -128,7 +128,11 @@ TEST(InterceptDecode, BranchFieldsAndFlowEnds) {
       {"c2 08 00", x86::Branch::None, 0, true},
       {"ff e0", x86::Branch::None, 0, true},
       {"ff 25 00 10 00 00", x86::Branch::None, 0, true},
-      {"ff d0", x86::Branch::None, 0, false},
+      {"ff d0", x86::Branch::CallIndirect, 0, false},
+      {"ff 15 00 10 00 00", x86::Branch::CallIndirect, 0, false},
+      {"ff 1d 00 10 00 00", x86::Branch::CallIndirect, 0, false},
+      {"9a 00 10 00 00 08 00", x86::Branch::CallIndirect, 0, false},
+      {"ff 35 00 10 00 00", x86::Branch::None, 0, false},
       {"cc", x86::Branch::None, 0, false},
   };
   for (const Case& c : cases) {
@@ -278,6 +282,36 @@ TEST(InterceptDecode, RefusesProloguesItCannotMove) {
     x86::TrampolinePlan plan;
     EXPECT_EQ(x86::planTrampoline(code.data(), code.size(), kSrc, kTramp, plan), intercept::kErrInvalidBlock)
         << c.name;
+  }
+}
+
+// The callee of a moved indirect call would return into the trampoline, whose slot a detach hands
+// out again: every addressing form is refused with its own error, and only among the moved bytes.
+TEST(InterceptDecode, RefusesIndirectCallsAmongTheMovedBytes) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+    long result;
+  } cases[] = {
+      {"call eax", "ff d0 90 90 90", intercept::kErrIndirectCall},
+      {"call [abs32]", "ff 15 00 10 00 00", intercept::kErrIndirectCall},
+      {"call [eax]", "90 90 ff 10 90 90", intercept::kErrIndirectCall},
+      {"call [esp] (SIB)", "55 ff 14 24 90", intercept::kErrIndirectCall},
+      {"call [ebp+8]", "55 ff 55 08 90", intercept::kErrIndirectCall},
+      {"call [esp+disp32]", "55 ff 94 24 00 01 00 00", intercept::kErrIndirectCall},
+      {"call [eax*4+disp32]", "ff 14 85 00 10 00 00", intercept::kErrIndirectCall},
+      {"call [esi+disp8] as the last moved instruction", "8b ff 55 ff 56 04", intercept::kErrIndirectCall},
+      {"with a segment override", "2e ff d0 90 90", intercept::kErrIndirectCall},
+      {"16-bit operand", "66 ff d0 90 90", intercept::kErrIndirectCall},
+      {"call far [abs32]", "ff 1d 00 10 00 00", intercept::kErrIndirectCall},
+      {"call far ptr16:32", "9a 00 10 00 00 08 00", intercept::kErrIndirectCall},
+      {"right after the moved bytes", "8b ff 55 8b ec ff d0", intercept::kOk},
+      {"push [mem] is not a call", "ff 35 00 10 00 00", intercept::kOk},
+  };
+  for (const Case& c : cases) {
+    const Bytes code = hex(c.bytes);
+    x86::TrampolinePlan plan;
+    EXPECT_EQ(x86::planTrampoline(code.data(), code.size(), kSrc, kTramp, plan), c.result) << c.name;
   }
 }
 

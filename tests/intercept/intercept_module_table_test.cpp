@@ -1,0 +1,94 @@
+// The module's own interception table with another interception stacked on every row that is never
+// detached before the module's (a plug-in still in place when the process ends): the module's
+// detach takes its hooks out from under the other interceptions without touching the functions'
+// bytes, the functions keep working through the other hooks alone, and once those go too every
+// function is as it was.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "host/host_hooks.h"
+#include "intercept/intercept.h"
+#include "intercept/intercept_trampoline.h"
+#include "intercept_table66.h"
+
+namespace ic = intercept;
+using namespace intercept_test;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+uint8_t* jumpDestination(const void* code) {
+  const auto* p = static_cast<const uint8_t*>(code);
+  if (p[0] != 0xE9) return nullptr;
+  int32_t rel;
+  std::memcpy(&rel, p + 1, 4);
+  return const_cast<uint8_t*>(p) + 5 + rel;
+}
+
+long stackCountingHooks(void* const functions[], bool attach) {
+  if (long e = ic::begin()) return e;
+  ic::updateThread(GetCurrentThread());
+  for (size_t k = 0; k < kTableRows; ++k) {
+    if (attach) countingReal[k] = functions[k];
+    const long e = attach ? ic::attach(&countingReal[k], countingHook(k)) : ic::detach(&countingReal[k], countingHook(k));
+    if (e != ic::kOk) {
+      ic::abort();
+      return e;
+    }
+  }
+  return ic::commit();
+}
+
+TEST(InterceptModuleTable, ModuleDetachUnderInterceptionsLeftInPlaceKeepsTheCodeWhole) {
+  const host::Interception* rows = host::interceptionTable();
+  void* functions[kTableRows];
+  ASSERT_TRUE(loadTable(functions));
+  std::vector<uint8_t*> targets;
+  std::vector<Bytes> before;
+  for (size_t k = 0; k < kTableRows; ++k) {
+    ASSERT_STREQ(rows[k].name, kTable[k].name) << "the test's table follows the module's";
+    targets.push_back(static_cast<uint8_t*>(ic::findTarget(functions[k])));
+    before.emplace_back(targets[k], targets[k] + 24);
+  }
+
+  ASSERT_EQ(host::AttachAllInterceptions(), ic::kOk);
+  ASSERT_EQ(stackCountingHooks(functions, true), ic::kOk);
+  for (size_t k = 0; k < kTableRows; ++k) {
+    EXPECT_EQ(jumpDestination(countingReal[k]), rows[k].hook) << "stacked on the module's hook: " << kTable[k].name;
+  }
+
+  ASSERT_EQ(host::DetachAllInterceptions(), ic::kOk);
+  for (size_t k = 0; k < kTableRows; ++k) {
+    SCOPED_TRACE(kTable[k].name);
+    EXPECT_EQ(jumpDestination(targets[k]), countingHook(k)) << "the other hook stays first";
+    EXPECT_NE(jumpDestination(countingReal[k]), rows[k].hook) << "and no longer leads to the module's";
+  }
+  // Through the other hooks alone: a command-file name is a plain missing file again.
+  size_t createFileA = 0;
+  while (std::strcmp(kTable[createFileA].name, "CreateFileA") != 0) ++createFileA;
+  const long opens = countingCalls[createFileA];
+  HANDLE h = CreateFileA("!ZAXmissing", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+  EXPECT_GT(countingCalls[createFileA], opens);
+  char path[MAX_PATH];
+  GetTempPathA(MAX_PATH, path);
+  std::strcat(path, "zax_module_table.txt");
+  h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileSize(h, nullptr), 0u);
+  EXPECT_TRUE(CloseHandle(h));
+
+  ASSERT_EQ(stackCountingHooks(functions, false), ic::kOk);
+  for (size_t k = 0; k < kTableRows; ++k) {
+    EXPECT_EQ(Bytes(targets[k], targets[k] + 24), before[k]) << kTable[k].name;
+    EXPECT_EQ(countingReal[k], functions[k]);
+  }
+  EXPECT_EQ(ic::trampoline::blocksHeld(), 0u);
+}
+
+}  // namespace
