@@ -3,6 +3,9 @@
 # which builds fuzz_<target> with ASan and UBSan against an instrumented copy of zax_core.
 # Seeds live in fuzz/corpus/<target>/; scripts/fuzz.sh runs every target it finds.
 # Fuzzers are built only with ZAX_FUZZERS=ON and clang (preset "fuzz").
+# In the Windows build the same call makes fuzz_replay_<target> instead: the target's sources with
+# fuzz_replay.cpp for a main, linked with the 32-bit zax_core, registered as the ctest test
+# fuzz_replay_<target> that feeds it every file of fuzz/corpus/<target>/ under Wine.
 # Included once per target folder: settings are recomputed, the shared library made once.
 
 set(ZAX_FUZZ_ENABLED OFF)
@@ -27,12 +30,30 @@ endif()
 
 function(zax_add_fuzzer name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  if(WIN32)
+    zax_add_fuzz_replay(${name} SOURCES ${F_SOURCES} LIBS ${F_LIBS})
+    return()
+  endif()
   if(NOT ZAX_FUZZ_ENABLED)
     return()
   endif()
   add_executable(fuzz_${name} ${F_SOURCES})
+  target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
   target_link_libraries(fuzz_${name} PRIVATE zax_core_fuzz ${F_LIBS})
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer ${ZAX_FUZZ_FLAGS})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer ${ZAX_FUZZ_FLAGS})
   add_dependencies(zax_fuzzers fuzz_${name})
+endfunction()
+
+# zax_add_fuzz_replay(<target> SOURCES <files> [LIBS <libs>]): see above. A target without seeds
+# fails its test: every fuzz target keeps a corpus.
+function(zax_add_fuzz_replay name)
+  cmake_parse_arguments(R "" "" "SOURCES;LIBS" ${ARGN})
+  set(exe fuzz_replay_${name})
+  add_executable(${exe} ${R_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/fuzz_replay.cpp)
+  target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
+  target_link_libraries(${exe} PRIVATE zax_core ${R_LIBS})
+  target_compile_options(${exe} PRIVATE ${ZAX_WARNINGS})
+  add_test(NAME ${exe} COMMAND ${exe} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
+  set_tests_properties(${exe} PROPERTIES TIMEOUT 300 LABELS "fuzz;wine")
 endfunction()

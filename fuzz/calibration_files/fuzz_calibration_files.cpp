@@ -9,6 +9,7 @@
 #include <string>
 
 #include "camera/three_point.h"
+#include "fuzz_scratch.h"
 #include "platform/platform_files.h"
 #include "settings/settings_store.h"
 #include "tracking/calibration_files.h"
@@ -19,17 +20,7 @@ using namespace tracking;
 
 namespace {
 
-std::string folder() {
-  static std::string dir = [] {
-    char tmpl[] = "/dev/shm/zax-fuzz-calibration-XXXXXX";
-    char tmpl2[] = "/tmp/zax-fuzz-calibration-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    if (!d) d = mkdtemp(tmpl2);
-    if (!d) std::abort();
-    return std::string(d);
-  }();
-  return dir;
-}
+std::string folder() { return fuzz::scratchFolder("calibration"); }
 
 void check(bool ok) {
   if (!ok) __builtin_trap();

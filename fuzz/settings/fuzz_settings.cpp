@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
+#include <system_error>
 
+#include "fuzz_scratch.h"
 #include "platform/platform_files.h"
 #include "settings/settings_store.h"
 
@@ -18,14 +20,10 @@ using namespace settings;
 namespace {
 
 std::string folder() {
-  static std::string dir = [] {
-    char tmpl[] = "/dev/shm/zax-fuzz-settings-XXXXXX";
-    char tmpl2[] = "/tmp/zax-fuzz-settings-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    if (!d) d = mkdtemp(tmpl2);
-    if (!d) std::abort();
-    std::string s = d;
-    if (mkdir((s + "/cfg").c_str(), 0755) != 0) std::abort();
+  static const std::string dir = [] {
+    std::string s = fuzz::scratchFolder("settings");
+    std::error_code ec;
+    if (!std::filesystem::create_directory(s + "/cfg", ec)) std::abort();
     return s;
   }();
   return dir;

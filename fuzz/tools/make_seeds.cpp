@@ -18,6 +18,7 @@ int main() {
   std::vector<uint8_t> zip = makeZip({{"XML/464.XML", bytes("<physics/>")}, {"m.obj", bytes("v 1 2 3\n"), true}});
 
   // Table files: version 3 and 4, plain and compressed table data, one image carrying a ZIP.
+  std::vector<uint8_t> tableV3;
   for (int version : {3, 4}) {
     std::vector<uint8_t> r;
     record(r, 0x10, i32(500));
@@ -39,8 +40,43 @@ int main() {
     int fp = b.storage(0, "Future Pinball");
     b.stream(fp, "Table Data", version == 3 ? r : zlzo(r));
     b.stream(fp, "Image 1", img);
-    save("fuzz/corpus/table_file/table_v" + std::to_string(version) + ".fpt", b.build());
+    std::vector<uint8_t> file = b.build();
+    save("fuzz/corpus/table_file/table_v" + std::to_string(version) + ".fpt", file);
+    if (version == 3) tableV3 = file;
   }
+
+  // Files that claim more bytes than they hold (8-byte size, then the start of the file). Headers
+  // that declare 2^32 FAT entries, which a 32-bit product wraps to 0: 2^22 sectors of 4096 bytes
+  // or 2^25 of 512, each in a file of 16 GiB, listed by a DIFAT chain from sector 200 on.
+  auto claimed = [](uint64_t size, const std::vector<uint8_t>& start) {
+    std::vector<uint8_t> v(8);
+    put64(v, 0, size);
+    v.insert(v.end(), start.begin(), start.end());
+    return v;
+  };
+  for (int version : {3, 4}) {
+    const uint32_t shift = version == 4 ? 12 : 9;
+    const uint64_t numFat = 1ull << (32 - (shift - 2));
+    const uint64_t numDifat = numFat / ((1u << shift) / 4 - 1) + 1;
+    std::vector<uint8_t> h(512, 0);
+    const uint8_t sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::copy(sig, sig + 8, h.begin());
+    put16(h, 24, 0x3E);
+    put16(h, 26, static_cast<uint16_t>(version));
+    put16(h, 28, 0xFFFE);
+    put16(h, 30, static_cast<uint16_t>(shift));
+    put16(h, 32, 6);
+    put32(h, 44, static_cast<uint32_t>(numFat));
+    put32(h, 56, 4096);
+    put32(h, 60, kEnd);
+    put32(h, 68, 200);
+    put32(h, 72, static_cast<uint32_t>(numDifat));
+    for (uint32_t i = 0; i < 109; ++i) put32(h, 76 + 4 * i, 1 + i);
+    save("fuzz/corpus/table_large/fat_2pow32_v" + std::to_string(version),
+         claimed((numFat + numDifat + 300) << shift, h));
+  }
+  // A valid table followed by 2 TiB: 2^32 sectors in the file, 128 of them described by its FAT.
+  save("fuzz/corpus/table_large/table_v3_2tib", claimed(2048ull << 30, tableV3));
 
   save("fuzz/corpus/lzo_stream/text.lzo", zlzo(bytes(script + script + script)));
   std::vector<uint8_t> zero = bytes("zLZO");

@@ -89,14 +89,17 @@ ArchiveError archiveExtract(const uint8_t* archive, size_t size, const char* nam
   }
   const uint64_t packed = info.compressed_size;
   const uint64_t unpacked = info.uncompressed_size;
+  // In 64 bits: packed is at most the archive's 2 GiB when the ratio multiplies it, and the
+  // entry plus its padding must fit a buffer where size_t is 32 bits.
   if (packed > size || unpacked > kArchiveMaxEntryBytes ||
       (info.compression_method == 0 && unpacked > packed) ||
-      (info.compression_method != 0 && unpacked > packed * kArchiveMaxDeflateRatio + 64)) {
+      (info.compression_method != 0 && unpacked > packed * kArchiveMaxDeflateRatio + 64) ||
+      padNul > SIZE_MAX - unpacked) {
     unzClose(zf);
     return ArchiveError::EntryTooLarge;
   }
   try {
-    out.assign(static_cast<size_t>(unpacked) + padNul, 0);
+    out.assign(static_cast<size_t>(unpacked + padNul), 0);
   } catch (const std::bad_alloc&) {
     unzClose(zf);
     out = {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace table {
 namespace {
@@ -93,6 +94,8 @@ CfbError CompoundFile::open(std::unique_ptr<ByteSource> source) {
     e = openImpl();
   } catch (const std::bad_alloc&) {
     e = CfbError::OutOfMemory;
+  } catch (const std::length_error&) {  // a buffer larger than the address space
+    e = CfbError::OutOfMemory;
   }
   reachable_ = {};
   if (e != CfbError::None) close();
@@ -129,7 +132,7 @@ CfbError CompoundFile::readHeader(uint8_t* h) {
   sectorSize_ = 1u << shift;
   uint64_t fileSize = source_->size();
   // Sector n starts at (n + 1) * sectorSize; a short last sector is read as zero-padded.
-  uint64_t count = fileSize > sectorSize_ ? (fileSize - sectorSize_ + sectorSize_ - 1) >> shift : 0;
+  uint64_t count = fileSize > sectorSize_ ? (fileSize - 1) >> shift : 0;
   sectorCount_ = static_cast<uint32_t>(count > kMaxRegSect ? kMaxRegSect : count);
   return CfbError::None;
 }
@@ -140,6 +143,14 @@ CfbError CompoundFile::loadFat(const uint8_t* h) {
   const uint32_t numDifat = rd32(h + 72);
   uint32_t difatSect = rd32(h + 68);
   if (numFat > sectorCount_ || numDifat > sectorCount_) return CfbError::BadHeader;
+  // Every size below is counted in 64 bits: in the 32-bit module numFat * perSector wraps for a
+  // file of 16 GiB, and the FAT would be read into a buffer a fraction of its size.
+  const uint64_t fatEntries = static_cast<uint64_t>(numFat) * perSector;
+  static_assert(kCfbMaxFatBytes <= SIZE_MAX, "the FAT's cap must be addressable");
+  if (fatEntries * 4 > kCfbMaxFatBytes) return CfbError::SizeTooLarge;
+  // Sectors the FAT does not describe belong to no chain (a longer file has trailing bytes): the
+  // per-sector tables below follow the FAT, not the file's length.
+  if (sectorCount_ > fatEntries) sectorCount_ = static_cast<uint32_t>(fatEntries);
 
   std::vector<uint32_t> fatSectors;
   fatSectors.reserve(numFat);
@@ -168,7 +179,7 @@ CfbError CompoundFile::loadFat(const uint8_t* h) {
   }
 
   // The FAT itself: numFat sectors, each a regular sector of the file, none listed twice.
-  fat_.assign(static_cast<size_t>(numFat) * perSector, kFreeSect);
+  fat_.assign(static_cast<size_t>(fatEntries), kFreeSect);
   std::vector<uint8_t> used(sectorCount_, 0);
   for (uint32_t i = 0; i < numFat; ++i) {
     uint32_t s = fatSectors[i];
@@ -249,7 +260,7 @@ CfbError CompoundFile::loadDirectory(uint32_t start) {
   uint64_t entries = static_cast<uint64_t>(chain.size()) * perSector;
   if (entries > kCfbMaxDirectoryEntries) return CfbError::DirectoryInvalid;
   dir_.resize(static_cast<size_t>(entries));
-  std::vector<uint8_t> buf(static_cast<size_t>(chain.size()) * sectorSize_, 0);
+  std::vector<uint8_t> buf(static_cast<size_t>(entries * 128), 0);
   e = readSectors(chain, buf.size(), buf.data());
   if (e != CfbError::None) return e;
   for (size_t i = 0; i < dir_.size(); ++i) {
@@ -352,20 +363,24 @@ CfbError CompoundFile::openImpl() {
   // Mini stream: the root entry's data, in regular sectors.
   if (root.size > fileSize) return CfbError::SizeTooLarge;
   if (root.size > 0 && (e = followChain(root.start, false, root.size, miniStreamChain_)) != CfbError::None) return e;
-  miniSectorCount_ = static_cast<uint32_t>((root.size + 63) >> kMiniShift);
 
   // Mini FAT: a regular chain, read whole (bounded by the file size).
   std::vector<uint32_t> chain;
   if (hasMiniFat && (e = followChain(miniFatStart, false, 0, chain)) != CfbError::None) return e;
   // Four bytes per mini sector; a mini stream is below 4 GiB of 64-byte sectors.
-  if (chain.size() > ((64ull << 20) >> sectorShift_)) return CfbError::SizeTooLarge;
+  const uint64_t miniFatBytes = static_cast<uint64_t>(chain.size()) << sectorShift_;
+  if (miniFatBytes > (64ull << 20)) return CfbError::SizeTooLarge;
   if (!chain.empty()) {
-    std::vector<uint8_t> buf(chain.size() * static_cast<size_t>(sectorSize_), 0);
+    std::vector<uint8_t> buf(static_cast<size_t>(miniFatBytes), 0);
     e = readSectors(chain, buf.size(), buf.data());
     if (e != CfbError::None) return e;
     miniFat_.resize(buf.size() / 4);
     for (size_t i = 0; i < miniFat_.size(); ++i) miniFat_[i] = rd32(buf.data() + 4 * i);
   }
+  // Mini sectors of the mini stream that the mini FAT describes: like the FAT's sectors, the
+  // count follows the table, not a size field of the file.
+  const uint64_t miniSectors = (root.size >> kMiniShift) + ((root.size & 63) != 0);
+  miniSectorCount_ = static_cast<uint32_t>(std::min<uint64_t>(miniSectors, miniFat_.size()));
   miniMarks_.assign(miniSectorCount_, 0);
   if ((e = markLinks(miniFat_, miniSectorCount_, miniMarks_)) != CfbError::None) return e;
   for (uint32_t sid = 1; sid < dir_.size(); ++sid) {

@@ -73,6 +73,8 @@ inline constexpr uint32_t kCfbMaxDirectoryEntries = 1u << 18;
 inline constexpr uint32_t kCfbMaxTreeDepth = 4096;    // sibling tree depth
 inline constexpr uint32_t kCfbMaxStorageDepth = 64;   // storages inside storages
 inline constexpr uint64_t kCfbMaxStreamBytes = 512ull << 20;
+// The FAT in memory: enough for 8 GiB of 512-byte sectors or 64 GiB of 4096-byte sectors.
+inline constexpr uint64_t kCfbMaxFatBytes = 64ull << 20;
 
 class CompoundFile {
  public:
@@ -122,8 +124,8 @@ class CompoundFile {
   uint16_t major_ = 0;
   uint32_t sectorShift_ = 9;
   uint32_t sectorSize_ = 512;
-  uint32_t sectorCount_ = 0;       // sectors that start inside the file
-  uint32_t miniSectorCount_ = 0;   // mini sectors inside the mini stream
+  uint32_t sectorCount_ = 0;       // sectors that start inside the file and have a FAT entry
+  uint32_t miniSectorCount_ = 0;   // mini sectors inside the mini stream with a mini FAT entry
   uint32_t miniCutoff_ = 4096;
   std::vector<uint32_t> fat_;
   std::vector<uint32_t> miniFat_;

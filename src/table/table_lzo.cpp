@@ -38,7 +38,8 @@ bool isLzoStream(const uint8_t* data, size_t size) {
 
 LzoError lzoCheckSize(uint64_t declared, uint64_t compressedLen) {
   if (declared > kLzoMaxOutputBytes) return LzoError::SizeTooLarge;
-  if (declared > compressedLen * kLzoMaxExpansion) return LzoError::SizeImplausible;
+  // Divided, not multiplied: compressedLen * 255 wraps for the largest 64-bit lengths.
+  if ((declared + kLzoMaxExpansion - 1) / kLzoMaxExpansion > compressedLen) return LzoError::SizeImplausible;
   return LzoError::None;
 }
 
@@ -58,6 +59,7 @@ LzoError lzoDecompressTo(const uint8_t* src, size_t srcLen, uint32_t declared, s
   out.clear();
   LzoError e = lzoCheckSize(declared, srcLen);
   if (e != LzoError::None) return e;
+  static_assert(kLzoMaxOutputBytes <= SIZE_MAX, "a checked size fits a buffer");
   try {
     out.resize(declared);
   } catch (const std::bad_alloc&) {

@@ -74,6 +74,8 @@ TableDataResult walkTableData(const uint8_t* data, size_t size, TableValues& val
       }
       uint32_t declared = rd32(r.data);
       LzoError e = lzoCheckSize(declared, r.dataSize - 4);
+      // A checked size plus its NUL cannot wrap, even where size_t is 32 bits.
+      static_assert(kLzoMaxOutputBytes < SIZE_MAX, "script buffer size fits");
       if (e == LzoError::None) {
         try {
           script.assign(static_cast<size_t>(declared) + 1, 0);
