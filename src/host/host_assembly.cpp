@@ -24,6 +24,7 @@
 #include "platform/platform_process.h"
 #include "plugins/plugin_loader.h"
 #include "plugins/plugin_loader_detours.h"
+#include "plugins/plugin_menu.h"
 #include "plugins/plugin_registry.h"
 #include "settings/settings_store.h"
 #include "table/table_data.h"
@@ -223,6 +224,11 @@ void AssembleModule() {
   d.detach = intercept::detach;
   d.commit = intercept::commit;
 #endif
+}
+
+void ReleaseModule() {
+  plugins::releasePluginMenus();
+  hud::releaseMenuTree();
 }
 
 }  // namespace host

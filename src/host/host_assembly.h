@@ -9,6 +9,10 @@ namespace host {
 // single entries where they need a fake. Calling it again restores the module's own entries.
 void AssembleModule();
 
+// Gives back what the subsystems made while the module was loaded (menu rows and lists, plug-in
+// menus), after the plug-ins are unloaded and the interceptions removed.
+void ReleaseModule();
+
 // One entry point of a subsystem table, for the check that nothing is left unconnected.
 struct AssemblyEntry {
   const char* name;   // "table.entry"

@@ -456,6 +456,9 @@ void ProcessDetach(bool processEnding) {
     if (s.unloadPlugins) s.unloadPlugins();
   }
   DetachAllInterceptions();
+  // Unloaded while the process goes on (an outside program, a test): give back what the module
+  // made. A process that ends gets it all back anyway.
+  if (!processEnding) ReleaseModule();
 }
 
 }  // namespace host

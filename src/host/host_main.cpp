@@ -3,6 +3,10 @@
 
 #include "host/host_hooks.h"
 
+namespace __gnu_cxx {
+void __freeres();  // libstdc++ (linked statically): frees the memory its start-up kept
+}
+
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
@@ -11,6 +15,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
     case DLL_PROCESS_DETACH:
       // A non-null reserved pointer: the process is ending, not unloading the module.
       host::ProcessDetach(reserved != nullptr);
+      // The runtime's own emergency exception pool, which its static start-up allocated.
+      if (reserved == nullptr) __gnu_cxx::__freeres();
       break;
     default:
       break;

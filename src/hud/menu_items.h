@@ -59,10 +59,12 @@ class CMenuBase {
   virtual uint32_t getColour();
   virtual void onListChanged(int selectedIndex);
   virtual MenuList getInlineList();
+  // Last in the table of virtual functions: the slots before it keep their places. Rows live until
+  // the module is unloaded, which deletes them.
+  virtual ~CMenuBase() = default;
 
  protected:
   explicit CMenuBase(const char* helpText = nullptr) : help(helpText) {}
-  ~CMenuBase() = default;  // rows live for the whole process and are never deleted
 };
 #if defined(__i386__) || defined(_M_IX86)
 static_assert(sizeof(CMenuBase) == 32, "plug-ins read the row fields at fixed offsets");

@@ -1,6 +1,7 @@
 // Builds the menu tree once and registers its root and home lists with the navigation.
 #include "hud/menu_tree.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "hud/menu_nav.h"
@@ -15,6 +16,18 @@ std::deque<std::string>& kept() {
   return texts;
 }
 MenuTree* g_building = nullptr;
+
+// Everything the tree allocated, so that unloading the module gives it back.
+struct Owned {
+  std::vector<CMenuBase*> rows;
+  std::vector<CMenuBase**> lists;
+  std::vector<const char**> valueArrays;
+  std::vector<MenuList*> listArrays;
+};
+Owned& owned() {
+  static Owned o;
+  return o;
+}
 }  // namespace
 
 const char* keep(const std::string& text) {
@@ -39,6 +52,7 @@ const char* subText(const char* name) { return keep(std::string("#cfff#") + name
 
 const char* const* valueArray(std::initializer_list<const char*> values) {
   const char** a = new const char*[values.size()];
+  owned().valueArrays.push_back(a);
   size_t i = 0;
   for (const char* v : values) a[i++] = v;
   return a;
@@ -46,6 +60,7 @@ const char* const* valueArray(std::initializer_list<const char*> values) {
 
 MenuList* listArray(std::initializer_list<MenuList> lists) {
   MenuList* a = new MenuList[lists.size()];
+  owned().listArrays.push_back(a);
   size_t i = 0;
   for (MenuList l : lists) a[i++] = l;
   return a;
@@ -84,6 +99,8 @@ MenuList ListBuilder::finish(CMenuBase* terminator) {
   rows_.push_back(terminator);
   MenuList list = new CMenuBase*[rows_.size()];
   for (size_t i = 0; i < rows_.size(); ++i) list[i] = rows_[i];
+  owned().lists.push_back(list);
+  owned().rows.insert(owned().rows.end(), rows_.begin(), rows_.end());
   recordList(name_, list);
   return list;
 }
@@ -109,17 +126,40 @@ int g_pluginMenus = 0;  // plug-in values added so far
 MenuList g_noPluginsList = nullptr;  // the "No Plugins" inline list, kept for clearPluginMenus
 }  // namespace
 
+namespace {
+MenuTree* g_tree = nullptr;
+}  // namespace
+
 MenuTree& buildMenuTree() {
-  static MenuTree* tree = nullptr;
-  if (tree) return *tree;
-  tree = new MenuTree();
-  tree::g_building = tree;
-  tree::buildLightingPages(*tree);
-  tree::buildConfigPages(*tree);
-  tree::buildBasicMenu(*tree);
-  tree::buildRootPages(*tree);
+  if (g_tree) return *g_tree;
+  g_tree = new MenuTree();
+  tree::g_building = g_tree;
+  tree::buildLightingPages(*g_tree);
+  tree::buildConfigPages(*g_tree);
+  tree::buildBasicMenu(*g_tree);
+  tree::buildRootPages(*g_tree);
   tree::g_building = nullptr;
-  return *tree;
+  return *g_tree;
+}
+
+void releaseMenuTree() {
+  if (!g_tree) return;
+  menuReset();  // the navigation points into the lists
+  tree::Owned& o = tree::owned();
+  std::sort(o.rows.begin(), o.rows.end());
+  o.rows.erase(std::unique(o.rows.begin(), o.rows.end()), o.rows.end());
+  for (CMenuBase* row : o.rows) delete row;
+  for (CMenuBase** list : o.lists) delete[] list;
+  for (const char** a : o.valueArrays) delete[] a;
+  for (MenuList* a : o.listArrays) delete[] a;
+  o = tree::Owned{};
+  tree::kept().clear();
+  delete g_tree;
+  g_tree = nullptr;
+  g_pluginMenus = 0;
+  g_pluginValues[0] = "No Plugins";
+  for (MenuList& l : g_pluginLists) l = nullptr;
+  g_noPluginsList = nullptr;
 }
 
 bool registerMenuTree() {
@@ -151,8 +191,8 @@ int addPluginMenu(const char* name, MenuList list) {
 }
 
 void clearPluginMenus() {
-  MenuTree& t = buildMenuTree();
   if (g_pluginMenus == 0) return;
+  MenuTree& t = buildMenuTree();
   g_pluginMenus = 0;
   g_pluginValues[0] = "No Plugins";
   g_pluginLists[0] = g_noPluginsList;

@@ -111,6 +111,9 @@ struct MenuTree {
 };
 // Builds the tree on the first call; later calls return the same lists.
 MenuTree& buildMenuTree();
+// Deletes the tree, every row and list of it, and empties the navigation that pointed into it
+// (the module's unload; the next buildMenuTree builds it anew).
+void releaseMenuTree();
 // Builds the tree when needed, adds the five camera-mode root lists when the menu has none and
 // sets the home lists. Returns false when the root lists could not be added.
 bool registerMenuTree();

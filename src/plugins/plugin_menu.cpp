@@ -40,9 +40,11 @@ struct MenuStore {
   std::vector<const char*> retiredTexts;
 };
 
+MenuStore* g_store = nullptr;  // made at the first use, deleted when the module is unloaded
+
 MenuStore& store() {
-  static MenuStore* s = new MenuStore();  // lives until the process ends
-  return *s;
+  if (!g_store) g_store = new MenuStore();
+  return *g_store;
 }
 
 int capacityOf(TextKind kind) {
@@ -305,6 +307,29 @@ void menuPosition(int* menu, int* row) {
   }
   if (menu) *menu = m;
   if (row) *row = r;
+}
+
+void releasePluginMenus() {
+  if (!g_store) return;
+  resetPluginMenus();  // every list and text is retired now
+  MenuStore& s = *g_store;
+  std::vector<hud::CMenuBase*> rows;
+  for (RowList* l : s.retiredLists) {
+    for (int i = 0; l->rows && i < l->used && i < kMaxListRows; ++i) rows.push_back(l->rows[i]);
+    rows.push_back(l->terminator);
+    rows.push_back(l->firstBack);
+    rows.push_back(l->trailingBack);
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  for (hud::CMenuBase* row : rows) delete row;
+  for (RowList* l : s.retiredLists) {
+    delete[] l->rows;
+    delete l;
+  }
+  for (const char* t : s.retiredTexts) delete[] t;
+  delete g_store;
+  g_store = nullptr;
 }
 
 void resetPluginMenus() {

@@ -74,5 +74,8 @@ void menuPosition(int* menu, int* row);
 // variables. The loader calls it before it loads plug-ins. Earlier lists and texts stay allocated,
 // so a stale pointer to them never dangles.
 void resetPluginMenus();
+// Deletes every plug-in list, row and text ever made (the module's unload, after the plug-ins are
+// gone).
+void releasePluginMenus();
 
 }  // namespace plugins

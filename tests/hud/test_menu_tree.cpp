@@ -529,6 +529,22 @@ TEST_F(MenuTreeTest, TableResetAndBackboxChangesReachTheCamera) {
   EXPECT_NE(camera::frameCamera().backboxScaleActivation, host::activationCount());
 }
 
+TEST_F(MenuTreeTest, ReleasedTreeIsBuiltAnewWithPluginMenusGone) {
+  static CMenuLast end;
+  static CMenuBase* pluginList[] = {&end};
+  ASSERT_EQ(addPluginMenu("Effects", pluginList), 0);
+  currentList = tree_->config;
+  releaseMenuTree();  // every row and list deleted (the sanitizer build sees any double delete)
+  EXPECT_EQ(currentList, nullptr);
+  EXPECT_EQ(rootListCount, 0);
+  tree_ = &buildMenuTree();
+  ASSERT_TRUE(registerMenuTree());
+  EXPECT_STREQ(tree_->pluginSwitch->values[0], "No Plugins");
+  EXPECT_EQ(tree_->pluginSwitch->lastIndex, 0);
+  currentList = tree_->roots[2];
+  EXPECT_NE(flatIndex("Cam"), -1);  // the new lists work
+}
+
 TEST_F(MenuTreeTest, PluginMenusReplaceNoPluginsThenAppend) {
   // Plug-in lists live for the process, like the tree.
   static CMenuInfo a("A#m350#"), b("B#m350#");
