@@ -205,15 +205,18 @@ struct TextureLoad {
 };
 static_assert(offsetof(TextureLoad, names) == 552, "image name sits 552 bytes below the names array");
 
-GLuint loadTexture(const char* imageName, int width, int height, GLenum format, const std::uint8_t* pixels) {
+// With mipmaps the levels are made from the image as it is uploaded.
+GLuint loadTexture(const char* imageName, int width, int height, GLenum format, const std::uint8_t* pixels,
+                   bool mipmaps = false) {
   TextureLoad load;
   std::memset(&load, 0, sizeof load);
   std::snprintf(load.imageName, sizeof load.imageName, "%s", imageName);
   glGenTextures(1, load.names);
   GLuint name = load.names[0];
   glBindTexture(GL_TEXTURE_2D, name);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (mipmaps) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -336,25 +339,34 @@ void compileTable(Lists* l) {
   l->ballDirt = compileObject("ball-dirt", sphereMesh(kBallRadius * 1.01f, 12, 16));
 }
 
-// Glyph lists 1..224 draw the bytes 32..255 and advance by the glyph's width.
+// Glyph lists 1..224 draw the bytes 32..255 in font units, standing on the origin, and advance by
+// the glyph's width. Each quad keeps clear of its cell's edges where a filtered sample (level 0 or
+// 1) would reach a neighbouring glyph: a texel on the left, the two empty rows above the line, and
+// past the ink on the right; below, the next cell's top rows are empty.
 void compileFont(const FontAtlas& atlas) {
   GLuint base = glGenLists(kFontGlyphs);
   if (base != 1) fail(kExitGraphics, "the font's display lists start at %u, not 1", base);
-  const float cw = float(kFontCell) / kFontAtlasWidth, ch = float(kFontCell) / kFontTextureHeight;
+  const float unit = 1.0f / kFontTexelsPerUnit;
+  const float left = -(kFontGlyphLeft - 1) * unit, top = kFontLineTexels * unit;
   for (int i = 0; i < kFontGlyphs; ++i) {
-    float s0 = (i % kFontColumns) * cw, t0 = (i / kFontColumns) * ch, s1 = s0 + cw, t1 = t0 + ch;
+    const int cx = (i % kFontColumns) * kFontCell, cy = (i / kFontColumns) * kFontCell;
+    const float right = float(atlas.inkRight[i]) * unit;
+    const float s0 = float(cx + 1) / kFontAtlasWidth;
+    const float s1 = float(cx + kFontGlyphLeft + atlas.inkRight[i]) / kFontAtlasWidth;
+    const float t0 = float(cy + kFontCell - kFontLineTexels) / kFontTextureHeight;
+    const float t1 = float(cy + kFontCell) / kFontTextureHeight;
     glNewList(base + i, GL_COMPILE);
     glBegin(GL_QUADS);
     glTexCoord2f(s0, t1);
-    glVertex2f(0, -float(kFontBaseline));
+    glVertex2f(left, 0);
     glTexCoord2f(s1, t1);
-    glVertex2f(float(kFontCell), -float(kFontBaseline));
+    glVertex2f(right, 0);
     glTexCoord2f(s1, t0);
-    glVertex2f(float(kFontCell), float(kFontCell - kFontBaseline));
+    glVertex2f(right, top);
     glTexCoord2f(s0, t0);
-    glVertex2f(0, float(kFontCell - kFontBaseline));
+    glVertex2f(left, top);
     glEnd();
-    glTranslatef(float(atlas.advance[i]), 0, 0);
+    glTranslatef(atlas.advance[i], 0, 0);
     glEndList();
   }
 }
@@ -808,7 +820,12 @@ int main(int argc, char** argv) {
   // Font first: its texture is object 1, its glyphs lists 1..224.
   FontAtlas atlas;
   if (!buildFontAtlas(&atlas)) fail(kExitGraphics, "cannot draw the font's glyphs");
-  h.tex.font = loadTexture("", kFontAtlasWidth, kFontTextureHeight, GL_RGBA, atlas.rgba.data());
+  traceLine("font %d %d %.1f %s", atlas.ascentTexels, atlas.descentTexels,
+            double(atlas.advance['M' - kFontFirstByte]), atlas.face.c_str());
+  // Mipmapped down to level 1 (16-texel cells): the menu draws its labels at about half a texel
+  // per pixel.
+  h.tex.font = loadTexture("", kFontAtlasWidth, kFontTextureHeight, GL_RGBA, atlas.rgba.data(), true);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1);
   if (h.tex.font != 1) fail(kExitGraphics, "the font texture is object %u, not 1", h.tex.font);
   compileFont(atlas);
   loadTableTextures(&h.tex);
