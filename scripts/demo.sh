@@ -4,8 +4,11 @@
 # camera and once in its arcade mode; then the simulator alone (its own arcade view, no module), and
 # a menu session driven by keys: the menu key opens the menu, the keys switch to the advanced menu
 # and choose the camera mode "Static Cam", move "Cam X" one step, the menu key closes the menu and
-# ZAX's off-axis camera shows the table; last, the "Force Arcade Mode" key with its on-screen
-# message. Screenshots land in out/screenshots/ (traces beside them).
+# ZAX's off-axis camera shows the table; the "Force Arcade Mode" key with its on-screen message;
+# the sample plug-in's checkerboard; last, the integration tests that check by pixels that the
+# menu's text fits its layout (the stand-in's font at the host's scale) and that the stand-in's
+# dot-matrix display keeps its colour with the module loaded. Screenshots land in
+# out/screenshots/ (traces beside them).
 # Idempotent: a second run rebuilds nothing and only replays the scenes.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -24,7 +27,8 @@ fi
 step "win32 build"
 cmake --preset win32 >/dev/null
 # The programs the demo runs; the whole tree builds with: cmake --build --preset win32
-cmake --build --preset win32 -j 2 --target standin_host launcher ZAX plugin_checkerboard
+cmake --build --preset win32 -j 2 --target standin_host launcher ZAX plugin_checkerboard \
+  standin_menu_text_win32 standin_dmd_win32
 
 bin=$root/build/win32/bin
 for f in FuturePinball.exe ZAXLauncher.exe ZAX.dll; do
@@ -57,8 +61,10 @@ play() {  # play <scene> [host options...]
   wine "$bin/ZAXLauncher.exe" "$bin/FuturePinball.exe" /play "${args[@]}" "$@"
 }
 
-play perspective --registry-scope demo-perspective --reg-reset
-play arcade --registry-scope demo-arcade --reg-reset --reg ArcadeMode=1
+# Both with the host's dot-matrix display at the top right, drawn with the shaders its resource
+# reads return.
+play perspective --registry-scope demo-perspective --reg-reset --dmd
+play arcade --registry-scope demo-arcade --reg-reset --reg ArcadeMode=1 --dmd
 
 step "scene host-alone: the simulator's own arcade view, without the module"
 wine "$bin/FuturePinball.exe" /play --registry-scope demo-host --reg-reset --reg ArcadeMode=1 \
@@ -133,6 +139,14 @@ wine "$bin/ZAXLauncher.exe" --dll "$(win "$cb_dir/ZAX.dll")" "$bin/FuturePinball
   --shot "75:$(win "$shots/checkerboard-3-board-near.png")" \
   --shot "77:$(win "$shots/checkerboard-4-red-discs-near.png")" \
   --shot "84:$(win "$shots/checkerboard-5-corners-in-metres.png")"
+
+# The integration tests open the menu page with the longest labels ("DEV options") and the page
+# whose help has the longest line, and fail unless every label stays inside its field (no label
+# pixel in the window's left edge columns) and the help ends left of the information lines in the
+# pixel rows they share; and they check the dot-matrix display's dots for the host's colour.
+step "menu text and dot-matrix display, checked by pixels"
+ctest --test-dir build/win32 -R '^standin_(menu_text|dmd)_win32$' --output-on-failure
+cp build/win32/tests/standin/out/menu-text-*.png build/win32/tests/standin/out/dmd-*.png "$shots/"
 
 step "screenshots"
 ls -1 "$shots"/*.png

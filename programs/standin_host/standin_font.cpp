@@ -24,23 +24,37 @@ bool buildFontAtlas(FontAtlas* atlas) {
   }
   HGDIOBJ oldBmp = SelectObject(dc, bmp);
   std::memset(bits, 0, std::size_t(kFontAtlasWidth) * kFontTextureHeight * 4);
-  HFONT font = CreateFontA(-22, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
+  // A positive height asks for the line (ascent + descent), not the em.
+  HFONT font = CreateFontA(kFontLineTexels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                           OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS,
+                           kFontFace);
   HGDIOBJ oldFont = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
+  SetTextAlign(dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
   TEXTMETRICA tm{};
   GetTextMetricsA(dc, &tm);
+  char face[LF_FACESIZE] = {};
+  GetTextFaceA(dc, sizeof face, face);
+  atlas->face = face;
+  atlas->ascentTexels = tm.tmAscent;
+  atlas->descentTexels = tm.tmDescent;
+  // The line ends at the cell's bottom (a taller face loses the top of its leading).
+  const int lineTop = kFontCell - tm.tmHeight;
   bool drewSomething = false;
   for (int i = 0; i < kFontGlyphs; ++i) {
     char c = char(kFontFirstByte + i);
     SIZE size{};
     GetTextExtentPoint32A(dc, &c, 1, &size);
     int adv = size.cx > 0 ? size.cx : tm.tmAveCharWidth;
-    atlas->advance[i] = adv < kFontCell ? adv : kFontCell;
+    atlas->advance[i] = float(adv < kFontCell ? adv : kFontCell) / kFontTexelsPerUnit;
+    const UINT code = static_cast<unsigned char>(c);
+    ABC abc{};
+    const int ink = GetCharABCWidthsA(dc, code, code, &abc) ? abc.abcA + int(abc.abcB) : adv;
+    const int right = (ink > adv ? ink : adv) + 1;
+    atlas->inkRight[i] = right < kFontCell - kFontGlyphLeft - 1 ? right : kFontCell - kFontGlyphLeft - 1;
     int cx = (i % kFontColumns) * kFontCell, cy = (i / kFontColumns) * kFontCell;
-    int top = cy + kFontCell - kFontBaseline - tm.tmAscent;
-    drewSomething |= TextOutA(dc, cx, top, &c, 1) != 0;
+    drewSomething |= TextOutA(dc, cx + kFontGlyphLeft, cy + lineTop, &c, 1) != 0;
   }
   GdiFlush();
   atlas->rgba.assign(std::size_t(kFontAtlasWidth) * kFontTextureHeight * 4, 0);

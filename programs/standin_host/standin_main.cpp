@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "standin_dmd.h"
 #include "standin_font.h"
 #include "standin_mesh.h"
 #include "standin_options.h"
@@ -50,17 +51,20 @@ void traceLine(const char* fmt, ...) {
   std::fputc('\n', g_trace);
 }
 
-void traceResource(const char* type, int number) {
+// Reads one of the host's own resources as the simulator does; returns its bytes (empty when a
+// call failed).
+std::string readResource(const char* type, int number) {
   HRSRC r = FindResourceA(nullptr, MAKEINTRESOURCEA(number), type);
   HGLOBAL m = r ? LoadResource(nullptr, r) : nullptr;
   const void* data = m ? LockResource(m) : nullptr;
   const DWORD size = r ? SizeofResource(nullptr, r) : 0;
   if (!data || size == 0) {
     traceLine("resource %s %d missing", type, number);
-    return;
+    return std::string();
   }
   traceLine("resource %s %d %lu %08x", type, number, static_cast<unsigned long>(size),
             standin::resourceChecksum(data, size));
+  return std::string(static_cast<const char*>(data), size);
 }
 
 [[noreturn]] void fail(int code, const char* fmt, ...) {
@@ -205,15 +209,18 @@ struct TextureLoad {
 };
 static_assert(offsetof(TextureLoad, names) == 552, "image name sits 552 bytes below the names array");
 
-GLuint loadTexture(const char* imageName, int width, int height, GLenum format, const std::uint8_t* pixels) {
+// With mipmaps the levels are made from the image as it is uploaded.
+GLuint loadTexture(const char* imageName, int width, int height, GLenum format, const std::uint8_t* pixels,
+                   bool mipmaps = false) {
   TextureLoad load;
   std::memset(&load, 0, sizeof load);
   std::snprintf(load.imageName, sizeof load.imageName, "%s", imageName);
   glGenTextures(1, load.names);
   GLuint name = load.names[0];
   glBindTexture(GL_TEXTURE_2D, name);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (mipmaps) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -336,25 +343,34 @@ void compileTable(Lists* l) {
   l->ballDirt = compileObject("ball-dirt", sphereMesh(kBallRadius * 1.01f, 12, 16));
 }
 
-// Glyph lists 1..224 draw the bytes 32..255 and advance by the glyph's width.
+// Glyph lists 1..224 draw the bytes 32..255 in font units, standing on the origin, and advance by
+// the glyph's width. Each quad keeps clear of its cell's edges where a filtered sample (level 0 or
+// 1) would reach a neighbouring glyph: a texel on the left, the two empty rows above the line, and
+// past the ink on the right; below, the next cell's top rows are empty.
 void compileFont(const FontAtlas& atlas) {
   GLuint base = glGenLists(kFontGlyphs);
   if (base != 1) fail(kExitGraphics, "the font's display lists start at %u, not 1", base);
-  const float cw = float(kFontCell) / kFontAtlasWidth, ch = float(kFontCell) / kFontTextureHeight;
+  const float unit = 1.0f / kFontTexelsPerUnit;
+  const float left = -(kFontGlyphLeft - 1) * unit, top = kFontLineTexels * unit;
   for (int i = 0; i < kFontGlyphs; ++i) {
-    float s0 = (i % kFontColumns) * cw, t0 = (i / kFontColumns) * ch, s1 = s0 + cw, t1 = t0 + ch;
+    const int cx = (i % kFontColumns) * kFontCell, cy = (i / kFontColumns) * kFontCell;
+    const float right = float(atlas.inkRight[i]) * unit;
+    const float s0 = float(cx + 1) / kFontAtlasWidth;
+    const float s1 = float(cx + kFontGlyphLeft + atlas.inkRight[i]) / kFontAtlasWidth;
+    const float t0 = float(cy + kFontCell - kFontLineTexels) / kFontTextureHeight;
+    const float t1 = float(cy + kFontCell) / kFontTextureHeight;
     glNewList(base + i, GL_COMPILE);
     glBegin(GL_QUADS);
     glTexCoord2f(s0, t1);
-    glVertex2f(0, -float(kFontBaseline));
+    glVertex2f(left, 0);
     glTexCoord2f(s1, t1);
-    glVertex2f(float(kFontCell), -float(kFontBaseline));
+    glVertex2f(right, 0);
     glTexCoord2f(s1, t0);
-    glVertex2f(float(kFontCell), float(kFontCell - kFontBaseline));
+    glVertex2f(right, top);
     glTexCoord2f(s0, t0);
-    glVertex2f(0, float(kFontCell - kFontBaseline));
+    glVertex2f(left, top);
     glEnd();
-    glTranslatef(float(atlas.advance[i]), 0, 0);
+    glTranslatef(atlas.advance[i], 0, 0);
     glEndList();
   }
 }
@@ -371,6 +387,8 @@ struct Host {
   Textures tex;
   Lists lists;
   double lastFrameMs = 0;
+  std::string shader514, shader515;  // as the host's resource reads returned them
+  Dmd dmd;
 };
 
 void unitTexture(Host& h, int unit, GLuint texture, GLint envMode, bool sphereMap) {
@@ -461,23 +479,30 @@ void drawBall(Host& h, int frame, int index) {
   glDisable(GL_BLEND);
 }
 
-void drawFrameRate(Host& h, int frame) {
+// The screen layer over the table, in window pixels: the dot-matrix display (with --dmd) and the
+// frame-rate line.
+void drawScreenLayer(Host& h, int frame) {
   const int w = int(h.reg.width), ht = int(h.reg.height);
-  char text[96];
-  double fps = h.lastFrameMs > 0 ? 1000.0 / h.lastFrameMs : 0.0;
-  int n = std::snprintf(text, sizeof text, "Fps: %.1f  frame %d", fps, frame);
   glDisable(GL_LIGHTING);
   glDisable(GL_DEPTH_TEST);
-  unitTexture(h, 0, h.tex.font, GL_MODULATE, false);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_ALPHA_TEST);
-  glAlphaFunc(GL_GREATER, 0.1f);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glOrtho(0, w, 0, ht, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+  if (h.opt.dmd) {
+    glColor4ub(kDmdColour[0], kDmdColour[1], kDmdColour[2], 255);
+    drawDmd(h.dmd, w, ht);
+  }
+
+  char text[96];
+  double fps = h.lastFrameMs > 0 ? 1000.0 / h.lastFrameMs : 0.0;
+  int n = std::snprintf(text, sizeof text, "Fps: %.1f  frame %d", fps, frame);
+  unitTexture(h, 0, h.tex.font, GL_MODULATE, false);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0.1f);
   glTranslatef(10.0f, float(ht - 30), 0.0f);
   glColor3f(1.0f, 1.0f, 0.3f);
   glPushAttrib(GL_LIST_BIT);
@@ -569,7 +594,7 @@ void drawMain(Host& h, int frame) {
   for (int b = 0; b < h.opt.balls; ++b) drawBall(h, frame, b);
   unitTexture(h, 0, 0, GL_MODULATE, false);
 
-  drawFrameRate(h, frame);
+  drawScreenLayer(h, frame);
 }
 
 void drawBackbox(Host& h) {
@@ -785,9 +810,9 @@ int main(int argc, char** argv) {
     traceLine("table %llu %s", total, h.opt.tablePath.c_str());
   }
   // The simulator's own physics document and shaders, read from its executable after the table.
-  traceResource("XML", 1);
-  traceResource("SHADERS", 514);
-  traceResource("SHADERS", 515);
+  readResource("XML", 1);
+  h.shader514 = readResource("SHADERS", 514);
+  h.shader515 = readResource("SHADERS", 515);
 
   if (h.opt.backbox) {
     h.backbox.wnd = createWindow(kBackboxClass, kBackboxTitle, int(h.reg.width), 0, kBackboxWidth, kBackboxHeight);
@@ -808,10 +833,25 @@ int main(int argc, char** argv) {
   // Font first: its texture is object 1, its glyphs lists 1..224.
   FontAtlas atlas;
   if (!buildFontAtlas(&atlas)) fail(kExitGraphics, "cannot draw the font's glyphs");
-  h.tex.font = loadTexture("", kFontAtlasWidth, kFontTextureHeight, GL_RGBA, atlas.rgba.data());
+  traceLine("font %d %d %.1f %s", atlas.ascentTexels, atlas.descentTexels,
+            double(atlas.advance['M' - kFontFirstByte]), atlas.face.c_str());
+  // Mipmapped down to level 1 (16-texel cells): the menu draws its labels at about half a texel
+  // per pixel.
+  h.tex.font = loadTexture("", kFontAtlasWidth, kFontTextureHeight, GL_RGBA, atlas.rgba.data(), true);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1);
   if (h.tex.font != 1) fail(kExitGraphics, "the font texture is object %u, not 1", h.tex.font);
   compileFont(atlas);
   loadTableTextures(&h.tex);
+  if (h.opt.dmd) {
+    const std::vector<std::uint8_t> dots = dmdImage();
+    h.dmd.texture = loadTexture("DMD", kDmdColumns * kDmdDotPixels, kDmdRows * kDmdDotPixels, GL_RGB, dots.data());
+    if (h.shader514.empty() || h.shader515.empty())
+      fail(kExitCheck, "no shader resources to draw the dot-matrix display with");
+    std::string why;
+    if (!buildDmdProgram(h.shader514, h.shader515, &h.dmd, &why))
+      fail(kExitGraphics, "cannot build the dot-matrix display's program: %s", why.c_str());
+    traceLine("dmd program %u", h.dmd.program);
+  }
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);

@@ -177,6 +177,8 @@ bool parseOptions(int argc, const char* const* argv, Options* out, std::string* 
       if (!value(&v) || !parseInt(v, 0, 8, &o.balls)) return fail("--balls needs a count from 0 to 8");
     } else if (a == "--no-backbox") {
       o.backbox = false;
+    } else if (a == "--dmd") {
+      o.dmd = true;
     } else {
       return fail("unknown option '" + a + "'");
     }
@@ -206,6 +208,8 @@ const char* usageText() {
          "  --camera X,Y,Z        position of the host's perspective camera\n"
          "  --balls N             balls on the table, 0..8 (default 1)\n"
          "  --no-backbox          no secondary (backbox) window\n"
+         "  --dmd                 draw the dot-matrix display (top right) with the shader program\n"
+         "                        built from the resources SHADERS 514 and 515 as they were read\n"
          "  --bench N             draw N frames as fast as possible and print the mean frame time\n"
          "exit codes: 0 ok, 1 a check failed, 2 bad command line, 3 window or OpenGL failure,\n"
          "            4 file failure (trace, table, screenshot)\n";

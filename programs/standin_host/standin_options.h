@@ -39,6 +39,7 @@ struct Options {
   double cameraPos[3] = {0, 0, 0};
   int balls = 1;
   bool backbox = true;
+  bool dmd = false;  // draw the dot-matrix display with the program of SHADERS 514 and 515
   bool bench = false;
   bool play = false;  // "/play" anywhere on the command line (any case)
   bool exitAfterPlay = false;

@@ -68,6 +68,23 @@ inline constexpr double kOrthoFar = 10000.0;
 inline constexpr float kLight0Position[4] = {0.0f, 1000.0f, 300.0f, 1.0f};
 inline constexpr float kLight1Position[4] = {0.0f, 60.0f, -300.0f, 1.0f};
 
+// The host's dot-matrix display (--dmd): 64 x 16 dots of 4 x 4 pixels (3 x 3 lit, one pixel of
+// gap), at the window's top right corner, kDmdMargin pixels in from both edges. The host draws it
+// with its current colour kDmdColour and the program it builds from its resources SHADERS 514
+// (vertex) and 515 (fragment); those shade the display at three quarters of the colour, times the
+// dot's texel (255 lit, kDmdUnlitLevel unlit, 0 in the gaps).
+inline constexpr int kDmdColumns = 64, kDmdRows = 16, kDmdDotPixels = 4, kDmdMargin = 16;
+inline constexpr std::uint8_t kDmdColour[3] = {255, 120, 40};
+inline constexpr std::uint8_t kDmdUnlitLevel = 40;
+inline constexpr double kDmdShading = 0.75;
+inline bool dmdDotLit(int column, int row) { return (column / 2 + row) % 3 != 0; }
+// Window pixel (x right, y up from the bottom row) at the centre of the dot in column c, row r
+// (row 0 at the top).
+inline void dmdDotPixel(int windowWidth, int windowHeight, int c, int r, int* x, int* y) {
+  *x = windowWidth - kDmdMargin - kDmdColumns * kDmdDotPixels + c * kDmdDotPixels + 1;
+  *y = windowHeight - kDmdMargin - 1 - (r * kDmdDotPixels + 1);
+}
+
 inline constexpr float kBallRadius = 13.0f;
 // Ball i at frame f rolls up and down a lane right of the centre, clear of the markers.
 inline void ballPosition(int frame, int index, float out[3]) {

@@ -16,6 +16,10 @@
 //                                   checksum = resourceChecksum of the bytes (8 hex digits), or
 //                                   "missing" in place of bytes and checksum when a call failed
 //   gl <renderer string>
+//   font <ascent> <descent> <advance of "M"> <face>   the glyph atlas: ascent and descent in
+//                                   texels (two per font unit), the advance in font units, the face
+//                                   GDI drew it with
+//   dmd program <name>              with --dmd: the program built from SHADERS 514 and 515
 //   texture <name> <image name>     every texture the host created, image name "-" when none
 //   list <object> <list name>       every display list the host compiled for a table object
 //   frame <n> visible <0|1> foreground <0|1> projection <16 floats> modelview <16 floats>

@@ -3,10 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "render/render_front_material.h"
 #include "table/table_data.h"
 
 namespace host {
 namespace {
+
+// The fixed shader draws only while its colour uniform is kept set.
+bool fixedShaderCanDraw(const ResourceTexts& t) {
+  return t.frontMaterialDiffuseKept && t.frontMaterialDiffuseKept();
+}
 
 bool sameString(const char* p, const char* s) { return !isResourceNumber(p) && std::strcmp(p, s) == 0; }
 
@@ -20,6 +26,7 @@ ResourceTexts tableResourceTexts() {
   t.scriptPhysicsXml = &table::scriptPhysicsXml;
   t.physicsXmlText = &table::physicsXmlText;
   t.archiveLookup = &table::ArchiveLookup;
+  t.frontMaterialDiffuseKept = &render::frontMaterialDiffuseKept;
   return t;
 }
 
@@ -87,7 +94,7 @@ void* ResourceWatch::lock(void* memory) {
   if (same(memory, archiveMemory_) && archiveData_) return const_cast<uint8_t*>(archiveData_);
   if (same(memory, xmlMemory_) && texts_.physicsXmlText && !texts_.physicsXmlText().empty())
     return const_cast<char*>(texts_.physicsXmlText().c_str());
-  if (same(memory, shaderMemory_)) {
+  if (same(memory, shaderMemory_) && fixedShaderCanDraw(texts_)) {
     void* shaderMemory = nullptr;
     if (fixedShaderResource(&shaderMemory)) {
       void* text = lock(shaderMemory);
@@ -104,7 +111,7 @@ uint32_t ResourceWatch::size(void* module, void* resource) {
     if (same(resource, lastLookup_) && archiveData_) return archiveSize_;
     if (same(resource, xmlResource_) && texts_.physicsXmlText && !texts_.physicsXmlText().empty())
       return static_cast<uint32_t>(texts_.physicsXmlText().size());
-    if (same(resource, shaderResource_)) {
+    if (same(resource, shaderResource_) && fixedShaderCanDraw(texts_)) {
       void* shaderMemory = nullptr;
       if (void* r = fixedShaderResource(&shaderMemory)) {
         uint32_t n = size(ownModule_(), r);

@@ -2,8 +2,8 @@
 // Watches the host's resource reads (find -> load -> lock/size, one resource at a time) and
 // substitutes the module's own texts: the per-table physics document for the host's "XML"
 // resource, entries of the table's resource archive, and the fixed vertex shader for three of the
-// host's shader resources. Portable: the real Win32 calls come in as function pointers and
-// handles are compared by value.
+// host's shader resources while that shader can draw. Portable: the real Win32 calls come in as
+// function pointers and handles are compared by value.
 #include <cstdint>
 #include <string>
 
@@ -18,11 +18,15 @@ struct ResourceCalls {
   uint32_t (*size)(void* module, void* resource) = nullptr;
 };
 
-// Where the substituted texts come from (the table data by default).
+// Where the substituted texts come from (the table data by default), and whether the fixed shader
+// can draw: it takes its colour from the uniform `ZAX_FrontMaterial_diffuse` alone, so it is handed
+// out only while frontMaterialDiffuseKept says something keeps that uniform at the host's current
+// colour (the renderer by default; a null entry never hands it out).
 struct ResourceTexts {
   const std::string& (*scriptPhysicsXml)() = nullptr;
   const std::string& (*physicsXmlText)() = nullptr;
   bool (*archiveLookup)(const char* name, const uint8_t** data, uint32_t* size) = nullptr;
+  bool (*frontMaterialDiffuseKept)() = nullptr;
 };
 ResourceTexts tableResourceTexts();
 

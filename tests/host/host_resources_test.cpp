@@ -31,6 +31,7 @@ struct Fake {
   std::map<std::string, std::string> archive;  // entry name -> bytes
   std::string script, file;
   bool ownModuleKnown = true;
+  bool diffuseKept = true;  // the fixed shader's colour uniform is kept set
   int realLocks = 0;
 };
 Fake* g_fake = nullptr;
@@ -74,6 +75,7 @@ bool fakeArchive(const char* name, const uint8_t** data, uint32_t* size) {
   *size = static_cast<uint32_t>(it->second.size());
   return true;
 }
+bool fakeDiffuseKept() { return g_fake->diffuseKept; }
 void* fakeOwnModule() { return g_fake->ownModuleKnown ? kOwnModule : nullptr; }
 
 const char* num(uintptr_t n) { return reinterpret_cast<const char*>(n); }
@@ -99,7 +101,7 @@ class Resources : public ::testing::Test {
 
   ResourceWatch makeWatch() {
     ResourceCalls calls{fakeFind, fakeLoad, fakeLock, fakeSize};
-    ResourceTexts texts{fakeScript, fakeFile, fakeArchive};
+    ResourceTexts texts{fakeScript, fakeFile, fakeArchive, fakeDiffuseKept};
     return ResourceWatch(calls, texts, fakeOwnModule);
   }
 
@@ -160,6 +162,43 @@ TEST_F(Resources, TheHostReceivesTheTextThePriorityPicks) {
     ResourceWatch w = makeWatch();
     EXPECT_EQ(read(w, c.module, c.name, c.type), c.expected);
   }
+}
+
+// The fixed shader takes its colour from a uniform that only the renderer sets: while nothing keeps
+// it set the host reads its own shaders (text and size), and an archive entry is handed out as ever.
+TEST_F(Resources, TheFixedShaderOnlyWhileItsColourUniformIsKept) {
+  struct KeptCase {
+    const char* what;
+    bool kept, entryKnown;
+    uintptr_t number;
+    std::map<std::string, std::string> archive;
+    std::string expected;
+  };
+  const std::vector<KeptCase> cases = {
+      {"kept: fixed", true, true, 522, {}, "fixed shader text"},
+      {"not kept: the host's 514", false, true, 514, {}, "host shader 514"},
+      {"not kept: the host's 526", false, true, 526, {}, "host shader 526"},
+      {"nothing to ask: the host's own", true, false, 514, {}, "host shader 514"},
+      {"not kept: the archive entry", false, true, 514, {{"SHADERS/514.SHADERS", "zip 514"}}, "zip 514"},
+  };
+  for (const KeptCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.diffuseKept = c.kept;
+    fake.archive = c.archive;
+    ResourceCalls calls{fakeFind, fakeLoad, fakeLock, fakeSize};
+    ResourceTexts texts{fakeScript, fakeFile, fakeArchive, c.entryKnown ? fakeDiffuseKept : nullptr};
+    ResourceWatch w(calls, texts, fakeOwnModule);
+    EXPECT_EQ(read(w, nullptr, num(c.number), "SHADERS"), c.expected);
+  }
+  // The answer follows the flag at the time the host reads the text.
+  fake.archive.clear();
+  fake.diffuseKept = true;
+  ResourceWatch w = makeWatch();
+  void* r = w.find(nullptr, num(514), "SHADERS");
+  void* m = w.load(nullptr, r);
+  fake.diffuseKept = false;
+  EXPECT_STREQ(static_cast<const char*>(w.lock(m)), "host shader 514");
+  EXPECT_EQ(w.size(nullptr, r), std::string("host shader 514").size());
 }
 
 TEST_F(Resources, ArchiveEntryNamesAndNumericTypes) {

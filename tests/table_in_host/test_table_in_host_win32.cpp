@@ -1,8 +1,9 @@
 // Two generated tables of different dimensions opened in the stand-in simulator through the
 // launcher, with the module in Static Cam mode: the markers sit where the off-axis view scaled to
 // each table's width and length puts them, and the host's own resource reads return the physics
-// document the module picks for the table (the script's, else the file beside the table), the
-// fixed vertex shader for shader 514 and the host's own shader 515.
+// document the module picks for the table (the script's, else the file beside the table) and the
+// host's own shaders 514 and 515 (the fixed shader for 514 is handed out only while the renderer
+// keeps its colour uniform set, and no renderer runs here).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -157,9 +158,9 @@ void openTable(const TableCase& c, RunResult* out) {
 }
 
 TEST(TableInHost, TheTableDrivesTheCameraAndTheHostsResources) {
-  const std::string fixedShader = readText(FIXED_SHADER_FILE);
+  const std::string hostShader514 = readText(std::string(HOST_RESOURCE_DIR) + "/shader514.glsl");
   const std::string hostShader515 = readText(std::string(HOST_RESOURCE_DIR) + "/shader515.glsl");
-  ASSERT_FALSE(fixedShader.empty());
+  ASSERT_FALSE(hostShader514.empty());
   ASSERT_FALSE(hostShader515.empty());
   const std::string fileDocument = "<?xml version=\"1.0\"?>\r\n<document><flipper strength=\"0.9\"/></document>\r\n";
   // The script's document keeps each line's end as the script has it ("\r\n" here).
@@ -179,7 +180,7 @@ TEST(TableInHost, TheTableDrivesTheCameraAndTheHostsResources) {
 
     // (b) The host's own resource reads.
     EXPECT_EQ(traceResource(r.trace, "XML 1"), resourceOf(expectedXml[i]));
-    EXPECT_EQ(traceResource(r.trace, "SHADERS 514"), resourceOf(fixedShader));
+    EXPECT_EQ(traceResource(r.trace, "SHADERS 514"), resourceOf(hostShader514));
     EXPECT_EQ(traceResource(r.trace, "SHADERS 515"), resourceOf(hostShader515));
 
     // (a) Static Cam at the host's arcade camera, scaled to this table.

@@ -1,0 +1,76 @@
+// The stand-in simulator's dot-matrix display, drawn with the program it builds from what its
+// resource reads of SHADERS 514 and 515 return, shows the simulator's colour, shaded as its own
+// shader shades it, dot for dot: alone and with the module loaded. The module hands out its fixed
+// shader only while something keeps that shader's colour uniform at the host's colour, so until
+// then the host keeps its own shader and its display keeps its colour.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "standin_scene.h"
+#include "standin_trace.h"
+#include "support/host_run_win32.h"
+
+namespace {
+
+using wintest::quote;
+using wintest::runWait;
+
+using hostrun::kHost;
+using hostrun::kLauncher;
+using hostrun::kOut;
+
+struct HostRun {
+  const char* name;
+  bool module;
+};
+
+void PrintTo(const HostRun& r, std::ostream* os) { *os << r.name; }
+
+class DotMatrix : public ::testing::TestWithParam<HostRun> {};
+
+TEST_P(DotMatrix, ShowsTheHostsColourDotForDot) {
+  const HostRun& run = GetParam();
+  CreateDirectoryA(kOut.c_str(), nullptr);
+  const std::string png = kOut + "\\dmd-" + run.name + ".png", trace = kOut + "\\dmd-" + run.name + ".trace";
+  DeleteFileA(png.c_str());
+  std::string cmd = quote(kHost) + " --registry-scope dmd-" + run.name + " --reg-reset --no-backbox --dmd" +
+                    " --frames 4 --shot 3:" + quote(png) + " --trace " + quote(trace);
+  cmd = run.module ? quote(kLauncher) + " " + cmd + " --expect-module ZAX.dll" : cmd + " --expect-no-module ZAX.dll";
+  ASSERT_EQ(runWait(cmd), 0) << cmd;
+  standin::Trace t;
+  std::string error;
+  ASSERT_TRUE(standin::readTrace(trace, &t, &error)) << error;
+  EXPECT_NE(t.first("dmd"), "") << "no program built";
+
+  const pngtest::Image img = hostrun::loadShot(png);
+  ASSERT_GT(img.width, 0);
+  // Lit dots carry the colour times the shading, unlit ones about a sixth of that, gaps nothing.
+  int wrong = 0;
+  std::string first;
+  for (int r = 0; r < standin::kDmdRows; ++r)
+    for (int c = 0; c < standin::kDmdColumns; ++c) {
+      int x, y;
+      standin::dmdDotPixel(img.width, img.height, c, r, &x, &y);
+      const double level = standin::dmdDotLit(c, r) ? 1.0 : standin::kDmdUnlitLevel / 255.0;
+      const std::uint8_t* dot = img.atWindow(x, y);
+      const std::uint8_t* gap = img.atWindow(x + 2, y - 2);
+      bool ok = gap[0] + gap[1] + gap[2] == 0;
+      for (int k = 0; k < 3; ++k)
+        ok = ok && std::abs(dot[k] - standin::kDmdColour[k] * standin::kDmdShading * level) <= 3.0;
+      if (!ok && wrong++ == 0)
+        first = "dot " + std::to_string(c) + "," + std::to_string(r) + " is (" + std::to_string(dot[0]) + ", " +
+                std::to_string(dot[1]) + ", " + std::to_string(dot[2]) + "), its gap (" + std::to_string(gap[0]) +
+                ", " + std::to_string(gap[1]) + ", " + std::to_string(gap[2]) + ")";
+    }
+  EXPECT_EQ(wrong, 0) << "first: " << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, DotMatrix, ::testing::Values(HostRun{"alone", false}, HostRun{"with_module", true}),
+                         [](const ::testing::TestParamInfo<HostRun>& i) { return std::string(i.param.name); });
+
+}  // namespace
