@@ -10,7 +10,7 @@ PKGS_NATIVE=(cmake g++ clang ninja-build ccache pkg-config git
   libegl-dev libgl-dev libegl1-mesa libgl1-mesa-dri libclang-rt-14-dev
   python3 imagemagick)
 PKGS_WIN=(wine wine32:i386 libgl1:i386 libglx0:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
-  xvfb xauth g++-mingw-w64-i686 libz-mingw-w64-dev dpkg-dev)
+  xvfb xauth g++-mingw-w64-i686 libz-mingw-w64-dev dpkg-dev fonts-dejavu-core)
 
 missing=()
 check() { for p in "$@"; do

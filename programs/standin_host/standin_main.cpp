@@ -810,7 +810,7 @@ int main(int argc, char** argv) {
     traceLine("table %llu %s", total, h.opt.tablePath.c_str());
   }
   // The simulator's own physics document and shaders, read from its executable after the table.
-  readResource("XML", 1);
+  readResource("XML", 464);
   h.shader514 = readResource("SHADERS", 514);
   h.shader515 = readResource("SHADERS", 515);
 
