@@ -12,7 +12,7 @@
 //   table <bytes> <path>            table file opened and read with CreateFileA/ReadFile/CloseHandle
 //   resource <type> <number> <bytes> <checksum>   the host's own resources as it read them with
 //                                   FindResourceA(NULL, ...)/LoadResource/LockResource/
-//                                   SizeofResource after the table: XML 1, SHADERS 514, SHADERS 515;
+//                                   SizeofResource after the table: XML 464, SHADERS 514, SHADERS 515;
 //                                   checksum = resourceChecksum of the bytes (8 hex digits), or
 //                                   "missing" in place of bytes and checksum when a call failed
 //   gl <renderer string>

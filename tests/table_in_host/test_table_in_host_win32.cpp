@@ -179,7 +179,7 @@ TEST(TableInHost, TheTableDrivesTheCameraAndTheHostsResources) {
     if (HasFatalFailure()) return;
 
     // (b) The host's own resource reads.
-    EXPECT_EQ(traceResource(r.trace, "XML 1"), resourceOf(expectedXml[i]));
+    EXPECT_EQ(traceResource(r.trace, "XML 464"), resourceOf(expectedXml[i]));
     EXPECT_EQ(traceResource(r.trace, "SHADERS 514"), resourceOf(hostShader514));
     EXPECT_EQ(traceResource(r.trace, "SHADERS 515"), resourceOf(hostShader515));
 
