@@ -12,9 +12,9 @@
 #include "hud/hud_frame.h"
 #include "hud/hud_gl.h"
 #include "hud/hud_markup.h"
-#include "hud/menu_items.h"
-#include "hud/menu_nav.h"
-#include "hud/overlay.h"
+#include "hud/hud_menu_items.h"
+#include "hud/hud_menu_nav.h"
+#include "hud/hud_overlay.h"
 #include "settings/settings_records.h"
 
 namespace {

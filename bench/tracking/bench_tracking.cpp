@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "filters/filter_stage.h"
-#include "filters/history_predictor.h"
+#include "filters/filter_history_predictor.h"
 #include "plugins/plugin_registry.h"
 #include "settings/settings_records.h"
-#include "tracking/filter_tester.h"
-#include "tracking/sample_history.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_filter_tester.h"
+#include "tracking/tracking_sample_history.h"
+#include "tracking/tracking_manager.h"
 #include "tracking/tracking_clock.h"
 #include "tracking/tracking_head.h"
 

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "camera/three_point.h"
+#include "camera/camera_three_point.h"
 #include "fuzz_scratch.h"
 #include "platform/platform_files.h"
 #include "settings/settings_store.h"
-#include "tracking/calibration_files.h"
-#include "tracking/calibration_records.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_calibration_files.h"
+#include "tracking/tracking_calibration_records.h"
+#include "tracking/tracking_manager.h"
 
 using namespace tracking;
 

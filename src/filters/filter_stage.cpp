@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "filters/filter_params.h"
-#include "filters/history_predictor.h"
+#include "filters/filter_history_predictor.h"
 #include "settings/settings_records.h"
-#include "tracking/sample_history.h"
+#include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_clock.h"
 
 namespace filters {

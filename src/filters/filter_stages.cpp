@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tracking/filter_tester.h"
+#include "tracking/tracking_filter_tester.h"
 
 namespace filters {
 namespace {

@@ -5,12 +5,12 @@
 
 #include "camera/camera_steps.h"
 #include "host/host_subsystems.h"
-#include "hud/menu_tree.h"
-#include "hud/overlay.h"
+#include "hud/hud_menu_tree.h"
+#include "hud/hud_overlay.h"
 #include "plugins/plugin_loader_detours.h"
 #include "settings/settings_store.h"
-#include "tracking/calibration_files.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_calibration_files.h"
+#include "tracking/tracking_manager.h"
 
 namespace host {
 

@@ -2,8 +2,8 @@
 // these from their own threads; nothing may throw out of them.
 #include "zax_plugin.h"
 
-#include "camera/three_point.h"
-#include "hud/overlay.h"
+#include "camera/camera_three_point.h"
+#include "hud/hud_overlay.h"
 
 extern "C" {
 

@@ -1,15 +1,15 @@
 #include "plugins/plugin_loader.h"
 #include "plugins/plugin_menu.h"
 
-#include "hud/menu_nav.h"
+#include "hud/hud_menu_nav.h"
 #include "platform/platform_file.h"
 #include "platform/platform_library.h"
 #include "platform/platform_process.h"
 #include "plugins/plugin_loader_detours.h"
 #include "plugins/plugin_registry.h"
 #include "settings/settings_records.h"
-#include "tracking/sample_history.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_sample_history.h"
+#include "tracking/tracking_manager.h"
 
 namespace plugins {
 

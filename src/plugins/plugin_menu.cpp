@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "hud/menu_nav.h"
-#include "hud/menu_tree.h"
+#include "hud/hud_menu_nav.h"
+#include "hud/hud_menu_tree.h"
 #include "plugins/plugin_registry.h"
 #include "settings/settings_records.h"
 

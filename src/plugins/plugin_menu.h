@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hud/menu_items.h"
+#include "hud/hud_menu_items.h"
 
 namespace plugins {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "hud/menu_nav.h"
-#include "hud/menu_tree.h"
-#include "hud/menu_tree_internal.h"
+#include "hud/hud_menu_nav.h"
+#include "hud/hud_menu_tree.h"
+#include "hud/hud_menu_tree_internal.h"
 #include "plugins/plugin_menu.h"
 #include "settings/settings_records.h"
 #include "table/table_reader.h"

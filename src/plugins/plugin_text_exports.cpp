@@ -10,7 +10,7 @@
 
 #include "hud/hud_frame.h"
 #include "hud/hud_markup.h"
-#include "hud/overlay.h"
+#include "hud/hud_overlay.h"
 #include "platform/platform_dialog.h"
 
 namespace {

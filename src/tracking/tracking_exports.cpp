@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "filters/history_predictor.h"
+#include "filters/filter_history_predictor.h"
 #include "settings/settings_records.h"
-#include "tracking/sample_history.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_sample_history.h"
+#include "tracking/tracking_manager.h"
 #include "tracking/tracking_bt.h"
 
 using tracking::Vec3;

@@ -16,7 +16,7 @@
 #include "host/host_subsystems.h"
 #include "recording_gl.h"
 #include "settings/settings_records.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_manager.h"
 
 namespace {
 

@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "camera/camera_geometry.h"
-#include "camera/three_point.h"
+#include "camera/camera_three_point.h"
 #include "host/host_settings.h"
 #include "hud/hud_gl.h"
-#include "hud/menu_items.h"
-#include "hud/menu_nav.h"
-#include "hud/overlay.h"
+#include "hud/hud_menu_items.h"
+#include "hud/hud_menu_nav.h"
+#include "hud/hud_overlay.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
-#include "tracking/calibration_files.h"
-#include "tracking/calibration_records.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_calibration_files.h"
+#include "tracking/tracking_calibration_records.h"
+#include "tracking/tracking_manager.h"
 
 extern "C" {
 int ZAX_showCheckerboard(int mode);

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <limits>
 
-#include "filters/history_predictor.h"
-#include "tracking/sample_history.h"
+#include "filters/filter_history_predictor.h"
+#include "tracking/tracking_sample_history.h"
 #include "tracking_fixture.h"
 
 extern "C" int ZAX_push_setFrameRate(int ignored, double fps);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/host_assembly.h"
-#include "hud/overlay.h"
+#include "hud/hud_overlay.h"
 #include "settings/settings_store.h"
 #include "support/in_process_module.h"
 #include "table/table_data.h"

@@ -13,7 +13,7 @@
 #include "host/host_subsystems.h"
 #include "platform/platform_registry.h"
 #include "settings/settings_records.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_manager.h"
 
 namespace {
 

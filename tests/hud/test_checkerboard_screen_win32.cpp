@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hud/overlay.h"
+#include "hud/hud_overlay.h"
 #include "support/host_run_win32.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "camera/camera_frame.h"
 #include "hud/hud_frame.h"
 #include "hud/hud_markup.h"
-#include "hud/overlay.h"
+#include "hud/hud_overlay.h"
 #include "settings/settings_records.h"
 
 namespace {

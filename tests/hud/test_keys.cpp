@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "camera/camera_frame.h"
-#include "hud/keys.h"
-#include "hud/menu_nav.h"
-#include "hud/menu_tree.h"
-#include "hud/overlay.h"
-#include "hud/overlay_clock.h"
+#include "hud/hud_keys.h"
+#include "hud/hud_menu_nav.h"
+#include "hud/hud_menu_tree.h"
+#include "hud/hud_overlay.h"
+#include "hud/hud_overlay_clock.h"
 #include "settings/settings_store.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_manager.h"
 
 using namespace hud;
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "hud/menu_nav.h"
-#include "hud/menu_tree.h"
+#include "hud/hud_menu_nav.h"
+#include "hud/hud_menu_tree.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 

@@ -13,9 +13,9 @@
 
 #include "camera/camera_frame.h"
 #include "host/host_lifecycle.h"
-#include "hud/keys.h"
-#include "hud/menu_nav.h"
-#include "hud/menu_tree.h"
+#include "hud/hud_keys.h"
+#include "hud/hud_menu_nav.h"
+#include "hud/hud_menu_tree.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 

@@ -11,20 +11,20 @@
 #include <vector>
 
 #include "camera/camera_frame.h"
-#include "camera/three_point.h"
+#include "camera/camera_three_point.h"
 #include "gl_test_context.h"
 #include "hud/hud_frame.h"
 #include "hud/hud_gl.h"
 #include "hud/hud_markup.h"
-#include "hud/menu_items.h"
-#include "hud/menu_nav.h"
-#include "hud/overlay.h"
-#include "hud/overlay_clock.h"
-#include "hud/overlay_preview.h"
+#include "hud/hud_menu_items.h"
+#include "hud/hud_menu_nav.h"
+#include "hud/hud_overlay.h"
+#include "hud/hud_overlay_clock.h"
+#include "hud/hud_overlay_preview.h"
 #include "settings/settings_records.h"
 #include "table/table_data.h"
-#include "tracking/filter_tester.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_filter_tester.h"
+#include "tracking/tracking_manager.h"
 
 namespace {
 

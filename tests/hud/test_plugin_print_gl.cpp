@@ -8,7 +8,7 @@
 #include "camera/camera_frame.h"
 #include "hud/hud_frame.h"
 #include "hud/hud_gl.h"
-#include "hud/overlay.h"
+#include "hud/hud_overlay.h"
 #include "platform/platform_dialog.h"
 #include "settings/settings_records.h"
 #include "zax_plugin.h"

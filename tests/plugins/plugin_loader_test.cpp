@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "hud/hud_frame.h"
-#include "hud/menu_nav.h"
-#include "hud/overlay.h"
+#include "hud/hud_menu_nav.h"
+#include "hud/hud_overlay.h"
 #include "platform/platform_dialog.h"
 #include "platform/platform_library.h"
 #include "platform/platform_process.h"
@@ -16,8 +16,8 @@
 #include "plugins/plugin_loader_detours.h"
 #include "plugins/plugin_registry.h"
 #include "settings/settings_records.h"
-#include "tracking/sample_history.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_sample_history.h"
+#include "tracking/tracking_manager.h"
 
 extern "C" int ZAX_AttachDetour(void** target, void* detour);
 extern "C" int ZAX_DetachDetour(void** target, void* detour);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "camera/camera_frame.h"
-#include "hud/menu_nav.h"
-#include "hud/menu_tree.h"
+#include "hud/hud_menu_nav.h"
+#include "hud/hud_menu_tree.h"
 #include "plugins/plugin_loader.h"
 #include "plugins/plugin_menu.h"
 #include "plugins/plugin_registry.h"

@@ -2,7 +2,7 @@
 // header both declare the tracking record.
 #include "camera/camera_frame.h"
 #include "settings/settings_records.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_manager.h"
 #include "tracking/tracking_head.h"
 
 namespace menutest {

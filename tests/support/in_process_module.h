@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "hud/menu_items.h"
+#include "hud/hud_menu_items.h"
 #include "settings/settings_store.h"
 
 // Each run keeps its settings files in a folder of its own, so runs side by side and files left

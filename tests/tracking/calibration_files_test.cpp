@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "settings/settings_store.h"
-#include "tracking/calibration_files.h"
-#include "tracking/calibration_records.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_calibration_files.h"
+#include "tracking/tracking_calibration_records.h"
+#include "tracking/tracking_manager.h"
 
 namespace fs = std::filesystem;
 using tracking::CalibrationBoard;

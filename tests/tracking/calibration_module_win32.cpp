@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "camera/three_point.h"
+#include "camera/camera_three_point.h"
 #include "host/host_hooks.h"
 #include "host/host_settings.h"
 #include "settings/settings_store.h"
 #include "support/gl_window_win32.h"
 #include "support/in_process_module.h"
-#include "tracking/calibration_records.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_calibration_records.h"
+#include "tracking/tracking_manager.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tracking/sample_history.h"
+#include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_bt.h"
 #include "tracking_fixture.h"
 

@@ -20,7 +20,7 @@
 #include "settings/settings_records.h"
 #include "support/gl_window_win32.h"
 #include "support/in_process_module.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_manager.h"
 #include "tracking/tracking_clock.h"
 
 extern "C" int ZAX_testing_SetCamXYZ(double x, double y, double z);

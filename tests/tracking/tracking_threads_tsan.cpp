@@ -8,8 +8,8 @@
 
 #include "plugins/plugin_registry.h"
 #include "settings/settings_records.h"
-#include "tracking/sample_history.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_sample_history.h"
+#include "tracking/tracking_manager.h"
 #include "tracking/tracking_head.h"
 
 extern "C" {

@@ -1,11 +1,11 @@
 // Builds the menu tree once and registers its root and home lists with the navigation.
-#include "hud/menu_tree.h"
+#include "hud/hud_menu_tree.h"
 
 #include <algorithm>
 #include <deque>
 
-#include "hud/menu_nav.h"
-#include "hud/menu_tree_internal.h"
+#include "hud/hud_menu_nav.h"
+#include "hud/hud_menu_tree_internal.h"
 
 namespace hud {
 namespace tree {

@@ -1,11 +1,11 @@
-#include "hud/menu_items.h"
+#include "hud/hud_menu_items.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "hud/menu_nav.h"
+#include "hud/hud_menu_nav.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 

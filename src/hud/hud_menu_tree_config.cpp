@@ -1,10 +1,10 @@
 // Config, Options and the pages below them: Reality, Stereo 3D, Snapshot utility, Player
 // Tracking with the filter pages, Cam Filtering Tester, Redefine keys, Plugins, Addons with Kick
 // and Trails, Animation Sequencer, DEV options, about.
-#include "hud/keys.h"
-#include "hud/menu_tree_internal.h"
+#include "hud/hud_keys.h"
+#include "hud/hud_menu_tree_internal.h"
 #include "settings/settings_records.h"
-#include "tracking/filter_tester.h"
+#include "tracking/tracking_filter_tester.h"
 
 namespace hud {
 namespace tree {

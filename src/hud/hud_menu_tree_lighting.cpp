@@ -1,5 +1,5 @@
 // Lights, post-processing, BackBox and the two "Table & Lighting" pages.
-#include "hud/menu_tree_internal.h"
+#include "hud/hud_menu_tree_internal.h"
 #include "settings/settings_records.h"
 
 namespace hud {

@@ -1,5 +1,5 @@
 // Key bindings and the global key functions. Everything here runs on the host's rendering thread.
-#include "hud/keys.h"
+#include "hud/hud_keys.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,14 +8,14 @@
 
 #include "camera/camera_frame.h"
 #include "hud/hud_markup.h"
-#include "hud/menu_nav.h"
-#include "hud/menu_tree.h"
-#include "hud/overlay.h"
+#include "hud/hud_menu_nav.h"
+#include "hud/hud_menu_tree.h"
+#include "hud/hud_overlay.h"
 #include "platform/platform_clock.h"
 #include "platform/platform_files.h"
 #include "platform/platform_process.h"
 #include "settings/settings_store.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_manager.h"
 #include "tracking/tracking_clock.h"
 
 namespace hud {

@@ -3,7 +3,7 @@
 
 #include "hud/hud_gl.h"
 #include "hud/hud_markup.h"
-#include "hud/overlay.h"
+#include "hud/hud_overlay.h"
 #include "settings/settings_records.h"
 
 namespace hud {

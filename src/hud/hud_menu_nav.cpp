@@ -1,10 +1,10 @@
-#include "hud/menu_nav.h"
+#include "hud/hud_menu_nav.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "hud/keys.h"
-#include "hud/menu_tree.h"
+#include "hud/hud_keys.h"
+#include "hud/hud_menu_tree.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 

@@ -5,7 +5,7 @@
 // and the home lists into the menu's navigation state.
 #include <vector>
 
-#include "hud/menu_items.h"
+#include "hud/hud_menu_items.h"
 
 namespace hud {
 

@@ -1,5 +1,5 @@
 // The cabinet preview.
-#include "hud/overlay_preview.h"
+#include "hud/hud_overlay_preview.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // board record, so W is solved again at every start; W itself lives in the stereo record.
 #include <cstdint>
 
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_manager.h"
 
 namespace camera {
 

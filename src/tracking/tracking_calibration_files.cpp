@@ -1,4 +1,4 @@
-#include "tracking/calibration_files.h"
+#include "tracking/tracking_calibration_files.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -6,8 +6,8 @@
 
 #include "platform/platform_files.h"
 #include "settings/settings_store.h"
-#include "tracking/calibration_records.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_calibration_records.h"
+#include "tracking/tracking_manager.h"
 
 namespace tracking {
 

@@ -1,10 +1,10 @@
 // The three-point page's prompts: which point to take next, its mark, and "Setup complete."
 // until the page is left.
-#include "camera/three_point.h"
+#include "camera/camera_three_point.h"
 #include "hud/hud_gl.h"
 #include "hud/hud_markup.h"
-#include "hud/menu_nav.h"
-#include "hud/overlay.h"
+#include "hud/hud_menu_nav.h"
+#include "hud/hud_overlay.h"
 
 namespace hud {
 

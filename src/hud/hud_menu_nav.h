@@ -1,7 +1,7 @@
 #pragma once
 // Menu state and navigation: the current list, the selection (counted over the flattened list,
 // invisible rows included), the stack of entered rows, home lists, number entry and drawing.
-#include "hud/menu_items.h"
+#include "hud/hud_menu_items.h"
 
 namespace hud {
 

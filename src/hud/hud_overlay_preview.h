@@ -4,7 +4,7 @@
 // drawn flat, seen from one of three directions with a short transition between them.
 #include <cstdint>
 
-#include "hud/overlay.h"
+#include "hud/hud_overlay.h"
 
 namespace hud {
 

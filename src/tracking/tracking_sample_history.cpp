@@ -1,4 +1,4 @@
-#include "tracking/sample_history.h"
+#include "tracking/tracking_sample_history.h"
 
 #include <cstring>
 

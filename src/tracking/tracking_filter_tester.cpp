@@ -1,4 +1,4 @@
-#include "tracking/filter_tester.h"
+#include "tracking/tracking_filter_tester.h"
 
 #include <cmath>
 

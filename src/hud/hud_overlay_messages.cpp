@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "hud/hud_markup.h"
-#include "hud/overlay.h"
-#include "hud/overlay_clock.h"
+#include "hud/hud_overlay.h"
+#include "hud/hud_overlay_clock.h"
 
 namespace hud {
 

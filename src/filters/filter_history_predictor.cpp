@@ -1,12 +1,12 @@
-#include "filters/history_predictor.h"
+#include "filters/filter_history_predictor.h"
 
 #include <cmath>
 #include <limits>
 
 #include "filters/filter_params.h"
 #include "settings/settings_records.h"
-#include "tracking/sample_history.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_sample_history.h"
+#include "tracking/tracking_manager.h"
 #include "tracking/tracking_clock.h"
 
 namespace filters {

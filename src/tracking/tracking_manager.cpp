@@ -1,4 +1,4 @@
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_manager.h"
 
 #include <atomic>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include "filters/filter_stage.h"
 #include "plugins/plugin_registry.h"
 #include "settings/settings_records.h"
-#include "tracking/calibration_records.h"
-#include "tracking/filter_tester.h"
-#include "tracking/sample_history.h"
+#include "tracking/tracking_calibration_records.h"
+#include "tracking/tracking_filter_tester.h"
+#include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_clock.h"
 #include "tracking/tracking_head.h"
 

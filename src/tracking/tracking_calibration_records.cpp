@@ -1,4 +1,4 @@
-#include "tracking/calibration_records.h"
+#include "tracking/tracking_calibration_records.h"
 
 #include <bit>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The calibration board record, for plug-ins (its LED positions and the three-point captures).
 #include "zax_plugin.h"
 
-#include "tracking/calibration_files.h"
-#include "tracking/calibration_records.h"
+#include "tracking/tracking_calibration_files.h"
+#include "tracking/tracking_calibration_records.h"
 
 extern "C" {
 

@@ -4,7 +4,7 @@
 // Nothing is allocated after construction.
 #include <mutex>
 
-#include "filters/history_predictor.h"
+#include "filters/filter_history_predictor.h"
 #include "tracking/tracking_types.h"
 
 namespace tracking {

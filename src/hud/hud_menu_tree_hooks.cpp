@@ -5,14 +5,14 @@
 
 #include "camera/camera_frame.h"
 #include "camera/camera_geometry.h"
-#include "camera/three_point.h"
-#include "hud/menu_nav.h"
-#include "hud/menu_tree.h"
-#include "hud/menu_tree_internal.h"
+#include "camera/camera_three_point.h"
+#include "hud/hud_menu_nav.h"
+#include "hud/hud_menu_tree.h"
+#include "hud/hud_menu_tree_internal.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
-#include "tracking/filter_tester.h"
-#include "tracking/tracker_manager.h"
+#include "tracking/tracking_filter_tester.h"
+#include "tracking/tracking_manager.h"
 
 namespace hud {
 

@@ -1,6 +1,6 @@
 // The camera-mode root lists, the WiiMote sub-lists, the non-arcade home list, the basic menu and
 // the New Renderer question list.
-#include "hud/menu_tree_internal.h"
+#include "hud/hud_menu_tree_internal.h"
 #include "settings/settings_records.h"
 
 namespace hud {

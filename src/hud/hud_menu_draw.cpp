@@ -4,8 +4,8 @@
 
 #include "hud/hud_frame.h"
 #include "hud/hud_markup.h"
-#include "hud/menu_nav.h"
-#include "hud/overlay.h"
+#include "hud/hud_menu_nav.h"
+#include "hud/hud_overlay.h"
 
 namespace hud {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "hud/menu_items.h"
-#include "hud/menu_tree.h"
+#include "hud/hud_menu_items.h"
+#include "hud/hud_menu_tree.h"
 
 namespace hud {
 namespace tree {

@@ -1,4 +1,4 @@
-#include "camera/three_point.h"
+#include "camera/camera_three_point.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "platform/platform_files.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
-#include "tracking/calibration_records.h"
+#include "tracking/tracking_calibration_records.h"
 
 namespace camera {
 
