@@ -31,6 +31,25 @@ function(zax_use_gtest)
   add_subdirectory(${ZAX_GTEST_SRC} ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)
 endfunction()
 
+# zax_register_test(<name> COMMAND <command> [args...] [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...]
+#                   [LOCK resource])
+# Registers one test with ctest; every test of the tree is registered through here (the helpers
+# below call it). Under win32 a test program runs through Wine (the cross-compiling emulator).
+function(zax_register_test name)
+  cmake_parse_arguments(R "" "TIMEOUT;LOCK" "COMMAND;LABELS;ENVIRONMENT" ${ARGN})
+  add_test(NAME ${name} COMMAND ${R_COMMAND})
+  if(NOT R_TIMEOUT)
+    set(R_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${R_TIMEOUT} LABELS "${R_LABELS}")
+  if(R_ENVIRONMENT)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${R_ENVIRONMENT}")
+  endif()
+  if(R_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${R_LOCK})
+  endif()
+endfunction()
+
 # zax_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
 # One GoogleTest executable, registered with ctest. Under win32 it runs through Wine.
 function(zax_add_test name)
@@ -43,11 +62,7 @@ function(zax_add_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/sdk)
   # Tests link the module's code in: the exports' declarations in sdk/ are plain, not imports.
   target_compile_definitions(${name} PRIVATE ZAX_BUILDING_MODULE)
-  add_test(NAME ${name} COMMAND ${name})
-  if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
-  endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+  zax_register_test(${name} COMMAND ${name} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # zax_add_host_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [DEPENDS targets...] [DEFINES ...])
