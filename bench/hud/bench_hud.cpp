@@ -11,6 +11,7 @@
 #include "gl_test_context.h"
 #include "hud/hud_frame.h"
 #include "hud/hud_gl.h"
+#include "platform/platform_gl.h"
 #include "hud/hud_markup.h"
 #include "hud/hud_menu_items.h"
 #include "hud/hud_menu_nav.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-hud::HudGl gReal;
+platform::RealPointers gReal;
 long gCalls = 0;
 
 // A counting wrapper for every entry of the table.
@@ -28,40 +29,40 @@ long gCalls = 0;
 #define COUNT2(name, T1, T2) +[](T1 a, T2 b) { ++gCalls; gReal.name(a, b); }
 #define COUNT3(name, T1, T2, T3) +[](T1 a, T2 b, T3 c) { ++gCalls; gReal.name(a, b, c); }
 
-hud::HudGl countingTable() {
-  hud::HudGl t{};
-  t.CallLists = COUNT3(CallLists, int32_t, uint32_t, const void*);
-  t.Translatef = COUNT3(Translatef, float, float, float);
-  t.Scalef = COUNT3(Scalef, float, float, float);
-  t.MatrixMode = COUNT1(MatrixMode, uint32_t);
-  t.PushMatrix = COUNT0(PushMatrix);
-  t.PopMatrix = COUNT0(PopMatrix);
-  t.LoadIdentity = COUNT0(LoadIdentity);
-  t.MultMatrixf = COUNT1(MultMatrixf, const float*);
-  t.Ortho = +[](double l, double r, double b, double tp, double n, double f) {
+platform::RealPointers countingTable() {
+  platform::RealPointers t{};
+  t.glCallLists = COUNT3(glCallLists, int32_t, uint32_t, const void*);
+  t.glTranslatef = COUNT3(glTranslatef, float, float, float);
+  t.glScalef = COUNT3(glScalef, float, float, float);
+  t.glMatrixMode = COUNT1(glMatrixMode, uint32_t);
+  t.glPushMatrix = COUNT0(glPushMatrix);
+  t.glPopMatrix = COUNT0(glPopMatrix);
+  t.glLoadIdentity = COUNT0(glLoadIdentity);
+  t.glMultMatrixf = COUNT1(glMultMatrixf, const float*);
+  t.glOrtho = +[](double l, double r, double b, double tp, double n, double f) {
     ++gCalls;
-    gReal.Ortho(l, r, b, tp, n, f);
+    gReal.glOrtho(l, r, b, tp, n, f);
   };
-  t.BindTexture = COUNT2(BindTexture, uint32_t, uint32_t);
-  t.Enable = COUNT1(Enable, uint32_t);
-  t.Disable = COUNT1(Disable, uint32_t);
-  t.Color4ub = +[](uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  t.glBindTexture = COUNT2(glBindTexture, uint32_t, uint32_t);
+  t.glEnable = COUNT1(glEnable, uint32_t);
+  t.glDisable = COUNT1(glDisable, uint32_t);
+  t.glColor4ub = +[](uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     ++gCalls;
-    gReal.Color4ub(r, g, b, a);
+    gReal.glColor4ub(r, g, b, a);
   };
-  t.Color4fv = COUNT1(Color4fv, const float*);
-  t.BlendFunc = COUNT2(BlendFunc, uint32_t, uint32_t);
-  t.AlphaFunc = COUNT2(AlphaFunc, uint32_t, float);
-  t.Begin = COUNT1(Begin, uint32_t);
-  t.Clear = COUNT1(Clear, uint32_t);
-  t.PushAttrib = COUNT1(PushAttrib, uint32_t);
-  t.PopAttrib = COUNT0(PopAttrib);
-  t.DepthFunc = COUNT1(DepthFunc, uint32_t);
-  t.ListBase = COUNT1(ListBase, uint32_t);
-  t.GetFloatv = COUNT2(GetFloatv, uint32_t, float*);
-  t.LoadMatrixf = COUNT1(LoadMatrixf, const float*);
-  t.End = COUNT0(End);
-  t.Vertex2f = COUNT2(Vertex2f, float, float);
+  t.glColor4fv = COUNT1(glColor4fv, const float*);
+  t.glBlendFunc = COUNT2(glBlendFunc, uint32_t, uint32_t);
+  t.glAlphaFunc = COUNT2(glAlphaFunc, uint32_t, float);
+  t.glBegin = COUNT1(glBegin, uint32_t);
+  t.glClear = COUNT1(glClear, uint32_t);
+  t.glPushAttrib = COUNT1(glPushAttrib, uint32_t);
+  t.glPopAttrib = COUNT0(glPopAttrib);
+  t.glDepthFunc = COUNT1(glDepthFunc, uint32_t);
+  t.glListBase = COUNT1(glListBase, uint32_t);
+  t.glGetFloatv = COUNT2(glGetFloatv, uint32_t, float*);
+  t.glLoadMatrixf = COUNT1(glLoadMatrixf, const float*);
+  t.glEnd = COUNT0(glEnd);
+  t.glVertex2f = COUNT2(glVertex2f, float, float);
   return t;
 }
 
@@ -107,8 +108,8 @@ void BM_OverlayFrame(benchmark::State& state) {
     gVisibleChars += visibleChars(gRows[i]);
   }
   showRows();
-  gReal = hud::plainHudGl();
-  hud::hudGl() = countingTable();
+  gReal = platform::systemGl();
+  platform::real() = countingTable();
   long frames = 0;
   gCalls = 0;
   long messageChars = 0;
@@ -126,7 +127,7 @@ void BM_OverlayFrame(benchmark::State& state) {
     if (finish) glFinish();
     ++frames;
   }
-  hud::hudGl() = gReal;
+  platform::real() = gReal;
   const double chars = static_cast<double>(gVisibleChars + messageChars);
   state.counters["gl_calls_per_frame"] = static_cast<double>(gCalls) / frames;
   state.counters["chars_per_frame"] = chars;

@@ -7,7 +7,7 @@
 #include "camera/camera_frame.h"
 #include "camera/camera_geometry.h"
 #include "camera/camera_tracker.h"
-#include "host/host_gl.h"
+#include "platform/platform_gl.h"
 #include "host/host_lifecycle.h"
 #include "host/host_settings.h"
 #include "host/host_subsystems.h"
@@ -32,7 +32,7 @@ int swap(void*) { return 1; }
 int mc(void*, void*) { return 1; }
 
 void install() {
-  host::RealPointers& r = host::real();
+  platform::RealPointers& r = platform::real();
   r.glMultMatrixf = nopM;
   r.glLoadMatrixf = nopM;
   r.glTranslated = nop3d;
@@ -93,7 +93,7 @@ BENCHMARK(BM_FrameThroughHooks);
 
 void BM_FrameDirect(benchmark::State& state) {
   install();
-  host::RealPointers& r = host::real();
+  platform::RealPointers& r = platform::real();
   const float* rot = camera::frameCamera().expectedArcadeOrientation;
   for (auto _ : state) {
     r.glMatrixMode(gl::kProjection);

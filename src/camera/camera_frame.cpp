@@ -5,7 +5,7 @@
 
 #include "camera/camera_geometry.h"
 #include "camera/camera_tracker.h"
-#include "host/host_gl.h"
+#include "platform/platform_gl.h"
 #include "host/host_lifecycle.h"
 #include "host/host_settings.h"
 #include "camera/camera_frame_internal.h"

@@ -1,10 +1,10 @@
 #pragma once
 // Shared by the frame pipeline's files: the real OpenGL pointers and the optional-step call.
-#include "host/host_gl.h"
+#include "platform/platform_gl.h"
 
 namespace camera {
 
-inline host::RealPointers& gl() { return host::real(); }
+inline platform::RealPointers& gl() { return platform::real(); }
 
 template <typename F, typename... A>
 void call(F* fn, A... args) {

@@ -5,7 +5,7 @@
 
 #include "camera/camera_frame.h"
 #include "camera/camera_geometry.h"
-#include "host/host_gl.h"
+#include "platform/platform_gl.h"
 #include "host/host_settings.h"
 #include "settings/settings_records.h"
 

@@ -11,12 +11,10 @@
 #include "camera/camera_geometry.h"
 #include "camera/camera_steps.h"
 #include "camera/camera_three_point.h"
-#include "host/host_gl.h"
 #include "host/host_lifecycle.h"
 #include "host/host_settings.h"
 #include "host/host_subsystems.h"
 #include "hud/hud_frame.h"
-#include "hud/hud_gl.h"
 #include "hud/hud_keys.h"
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_menu_tree.h"
@@ -83,36 +81,8 @@ void setHoldModeTracking() { tracking::setHoldMode(0); }
 
 // --- The frame: the overlay's part ---
 
-template <class To, class From>
-void useReal(To& entry, From real) {
-  if (real) entry = reinterpret_cast<To>(real);
-}
-
-// The overlay draws through the real pointers of the interception table (never through the
-// hooks). Attaching rewrites them, so they are taken at the start of every overlay frame.
+// The overlay frame starts with the host's screen as the registry gives it.
 void overlayBeginFrame() {
-  const RealPointers& r = real();
-  hud::HudGl& g = hud::hudGl();
-  useReal(g.CallLists, r.glCallLists);
-  useReal(g.Translatef, r.glTranslatef);
-  useReal(g.Scalef, r.glScalef);
-  useReal(g.MatrixMode, r.glMatrixMode);
-  useReal(g.PushMatrix, r.glPushMatrix);
-  useReal(g.PopMatrix, r.glPopMatrix);
-  useReal(g.LoadIdentity, r.glLoadIdentity);
-  useReal(g.MultMatrixf, r.glMultMatrixf);
-  useReal(g.Ortho, r.glOrtho);
-  useReal(g.BindTexture, r.glBindTexture);
-  useReal(g.Enable, r.glEnable);
-  useReal(g.Disable, r.glDisable);
-  useReal(g.Color4ub, r.glColor4ub);
-  useReal(g.Color4fv, r.glColor4fv);
-  useReal(g.BlendFunc, r.glBlendFunc);
-  useReal(g.AlphaFunc, r.glAlphaFunc);
-  useReal(g.Begin, r.glBegin);
-  useReal(g.Clear, r.glClear);
-  useReal(g.LoadMatrixf, r.glLoadMatrixf);
-  useReal(g.GetFloatv, r.glGetFloatv);
   const HostSettings& hs = hostSettings();
   hud::setHostScreen(hs.Width, hs.Height, hs.RotateDegrees);
   hud::hudBeginFrame();

@@ -4,13 +4,15 @@
 
 #include "camera/camera_frame.h"
 #include "camera/camera_steps.h"
-#include "host/host_gl.h"
+#include "platform/platform_gl.h"
 #include "host/host_module.h"
 #include "host/host_settings.h"
 #include "host/host_subsystems.h"
 #include "settings/settings_records.h"
 
 namespace host {
+using platform::real;
+
 namespace {
 HostContextTable g_table;
 int32_t g_role = kRoleMain;

@@ -39,7 +39,7 @@ void resetLifecycle();
 // Role of a device context: 0 main window, 3 the last of two or more (backbox window), 4 not found.
 int32_t roleOf(const HostContextTable& t, void* dc);
 
-// --- Hook bodies (each calls the real function through host::real()) ---
+// --- Hook bodies (each calls the real function through platform::real()) ---
 void* OnCreateContext(void* dc);
 int OnDeleteContext(void* rc);
 int OnMakeCurrent(void* dc, void* rc);

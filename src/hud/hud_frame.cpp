@@ -2,6 +2,7 @@
 
 #include "camera/camera_frame.h"
 #include "hud/hud_gl.h"
+#include "platform/platform_gl.h"
 #include "settings/settings_records.h"
 
 namespace hud {
@@ -57,25 +58,25 @@ bool gFrameOpen = false;
 bool hudFrameOpen() { return gFrameOpen; }
 
 void hudBeginFrame() {
-  HudGl& g = hudGl();
+  platform::RealPointers& g = platform::real();
   gFrameOpen = true;
-  g.PushAttrib(glc::kAllAttribBits);
-  g.MatrixMode(glc::kProjection);
-  g.PushMatrix();
-  g.MatrixMode(glc::kModelview);
-  g.PushMatrix();
+  g.glPushAttrib(glc::kAllAttribBits);
+  g.glMatrixMode(glc::kProjection);
+  g.glPushMatrix();
+  g.glMatrixMode(glc::kModelview);
+  g.glPushMatrix();
 
-  g.Disable(glc::kLighting);
-  g.DepthFunc(glc::kAlways);
-  g.Enable(glc::kBlend);
-  g.BlendFunc(glc::kSrcAlpha, glc::kOneMinusSrcAlpha);
-  g.Disable(glc::kAlphaTest);
-  g.Disable(glc::kCullFace);
-  g.Disable(glc::kTexture2D);
+  g.glDisable(glc::kLighting);
+  g.glDepthFunc(glc::kAlways);
+  g.glEnable(glc::kBlend);
+  g.glBlendFunc(glc::kSrcAlpha, glc::kOneMinusSrcAlpha);
+  g.glDisable(glc::kAlphaTest);
+  g.glDisable(glc::kCullFace);
+  g.glDisable(glc::kTexture2D);
 
-  g.MatrixMode(glc::kProjection);
-  g.LoadIdentity();
-  g.MatrixMode(glc::kModelview);
+  g.glMatrixMode(glc::kProjection);
+  g.glLoadIdentity();
+  g.glMatrixMode(glc::kModelview);
   // The host's screen rotation turns the whole overlay in device space.
   float r[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   switch (gScreen.rotate) {
@@ -84,37 +85,37 @@ void hudBeginFrame() {
     case 3: r[0] = 0; r[1] = 1; r[4] = -1; r[5] = 0; break;   // (x, y) -> (-y, x)
     default: break;
   }
-  g.LoadMatrixf(r);
+  g.glLoadMatrixf(r);
   const double H = hudHeight();
-  g.Ortho(0.0, 1080.0, 0.0, H, -1.0, 1.0);
+  g.glOrtho(0.0, 1080.0, 0.0, H, -1.0, 1.0);
 
   // The second picture of split-screen and interlaced stereo is one pixel off; so is the overlay.
   const int32_t frame = camera::frameNumber();
   const bool stereoOn = camera::frameCamera().stereo3DActive != 0;
   double dx, dy;
   stereoOffset(frame, stereoOn, dx, dy);
-  g.Translatef(static_cast<float>(dx), static_cast<float>(dy), 0.0f);
+  g.glTranslatef(static_cast<float>(dx), static_cast<float>(dy), 0.0f);
 
   // "Flip ZAX menu": a quarter turn for monitors mounted on their side.
   const int32_t flip = settings::globalBlock().flipMenu;
   if (flip == 1) {
     const float f[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1080, 0, 0, 1};  // (1080 - y, x)
-    g.MultMatrixf(f);
+    g.glMultMatrixf(f);
   } else if (flip == 2) {
     const float f[16] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, static_cast<float>(H), 0, 1};  // (y, H - x)
-    g.MultMatrixf(f);
+    g.glMultMatrixf(f);
   }
 }
 
 void hudEndFrame() {
-  HudGl& g = hudGl();
+  platform::RealPointers& g = platform::real();
   gFrameOpen = false;
-  g.Enable(glc::kLighting);
-  g.MatrixMode(glc::kModelview);
-  g.PopMatrix();
-  g.MatrixMode(glc::kProjection);
-  g.PopMatrix();
-  g.PopAttrib();  // also gives back the host's matrix mode
+  g.glEnable(glc::kLighting);
+  g.glMatrixMode(glc::kModelview);
+  g.glPopMatrix();
+  g.glMatrixMode(glc::kProjection);
+  g.glPopMatrix();
+  g.glPopAttrib();  // also gives back the host's matrix mode
 }
 
 }  // namespace hud

@@ -7,6 +7,7 @@
 
 #include "hud/hud_frame.h"
 #include "hud/hud_gl.h"
+#include "platform/platform_gl.h"
 
 namespace hud {
 
@@ -170,16 +171,16 @@ namespace {
 // Calls the glyph lists for the run and returns the distance they moved the model-view matrix, in
 // HUD units. Adding the x and y translation parts keeps the measure the same on a quarter-turned
 // overlay.
-double callListsMeasured(HudGl& g, float sx, const char* run, size_t n) {
+double callListsMeasured(platform::RealPointers& g, float sx, const char* run, size_t n) {
   float a[16], b[16], c[16];
-  g.Translatef(-1.0f, 0.0f, 0.0f);
-  g.GetFloatv(glc::kModelviewMatrix, a);
-  g.Translatef(1.0f, 0.0f, 0.0f);
-  g.GetFloatv(glc::kModelviewMatrix, b);
+  g.glTranslatef(-1.0f, 0.0f, 0.0f);
+  g.glGetFloatv(glc::kModelviewMatrix, a);
+  g.glTranslatef(1.0f, 0.0f, 0.0f);
+  g.glGetFloatv(glc::kModelviewMatrix, b);
   const double unit = std::fabs(double(b[12] - a[12]) + double(b[13] - a[13]));
   const double k = unit > 0.0 ? sx / unit : 0.0;
-  g.CallLists(static_cast<int32_t>(n), glc::kUnsignedByte, run);
-  g.GetFloatv(glc::kModelviewMatrix, c);
+  g.glCallLists(static_cast<int32_t>(n), glc::kUnsignedByte, run);
+  g.glGetFloatv(glc::kModelviewMatrix, c);
   return std::fabs(double(c[12] - b[12]) + double(c[13] - b[13])) * k;
 }
 
@@ -195,7 +196,7 @@ class GlSink : public MarkupSink {
     return hudDrawRun(x, y, size, shadow, run, n);
   }
   void setColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a) override {
-    hudGl().Color4ub(r, g, b, a);
+    platform::real().glColor4ub(r, g, b, a);
   }
 };
 
@@ -204,22 +205,22 @@ class GlSink : public MarkupSink {
 double hudMeasureRun(float size, const char* run, size_t n) {
   if (!run || n == 0) return 0.0;
   n = runLength(n);
-  HudGl& g = hudGl();
+  platform::RealPointers& g = platform::real();
   float sx, sy;
   glyphScale(size, sx, sy);
-  g.Disable(glc::kAlphaTest);
-  g.Disable(glc::kBlend);
-  g.Disable(glc::kTexture2D);
-  g.Disable(glc::kLighting);
-  g.DepthFunc(glc::kNever);
-  g.PushMatrix();
-  g.Translatef(0.0f, -10000.0f, 0.0f);
-  g.PushAttrib(glc::kListBit);
-  g.ListBase(static_cast<uint32_t>(-31));
-  g.Scalef(sx, sy, sx);
+  g.glDisable(glc::kAlphaTest);
+  g.glDisable(glc::kBlend);
+  g.glDisable(glc::kTexture2D);
+  g.glDisable(glc::kLighting);
+  g.glDepthFunc(glc::kNever);
+  g.glPushMatrix();
+  g.glTranslatef(0.0f, -10000.0f, 0.0f);
+  g.glPushAttrib(glc::kListBit);
+  g.glListBase(static_cast<uint32_t>(-31));
+  g.glScalef(sx, sy, sx);
   const double w = callListsMeasured(g, sx, run, n);
-  g.PopAttrib();
-  g.PopMatrix();
+  g.glPopAttrib();
+  g.glPopMatrix();
   return w;
 }
 
@@ -228,21 +229,21 @@ double hudDrawRun(double x, double y, float size, bool shadow, const char* run, 
   // An empty run leaves no mark and moves nothing.
   if (!run || n == 0) return 0.0;
   n = runLength(n);
-  HudGl& g = hudGl();
+  platform::RealPointers& g = platform::real();
   float sx, sy;
   glyphScale(size, sx, sy);
-  g.Disable(glc::kAlphaTest);
-  g.Disable(glc::kBlend);
-  g.Disable(glc::kTexture2D);
-  g.Disable(glc::kLighting);
-  g.DepthFunc(glc::kAlways);
+  g.glDisable(glc::kAlphaTest);
+  g.glDisable(glc::kBlend);
+  g.glDisable(glc::kTexture2D);
+  g.glDisable(glc::kLighting);
+  g.glDepthFunc(glc::kAlways);
   auto glyphState = [&] {
-    g.BindTexture(glc::kTexture2D, 1);
-    g.Enable(glc::kTexture2D);
-    g.AlphaFunc(glc::kGreater, 0.1f);
-    g.Enable(glc::kAlphaTest);
-    g.BlendFunc(glc::kOne, glc::kOneMinusSrcAlpha);
-    g.Enable(glc::kBlend);
+    g.glBindTexture(glc::kTexture2D, 1);
+    g.glEnable(glc::kTexture2D);
+    g.glAlphaFunc(glc::kGreater, 0.1f);
+    g.glEnable(glc::kAlphaTest);
+    g.glBlendFunc(glc::kOne, glc::kOneMinusSrcAlpha);
+    g.glEnable(glc::kBlend);
   };
   // The shadow pass leaves the same state behind as the main pass sets up, so without a shadow it
   // is skipped entirely.
@@ -250,35 +251,35 @@ double hudDrawRun(double x, double y, float size, bool shadow, const char* run, 
     // Some drivers (Mesa 22) lose the colour when a nested attribute pop sits inside the colour's
     // push, so the text colour is also put back by hand.
     float colour[4];
-    g.GetFloatv(glc::kCurrentColor, colour);
-    g.PushAttrib(glc::kCurrentBit);
-    g.Color4ub(0, 0, 0, 255);
+    g.glGetFloatv(glc::kCurrentColor, colour);
+    g.glPushAttrib(glc::kCurrentBit);
+    g.glColor4ub(0, 0, 0, 255);
     glyphState();
-    g.PushMatrix();
-    g.Translatef(static_cast<float>(x + 1), static_cast<float>(y + 1), 0.0f);
-    g.PushAttrib(glc::kListBit);
-    g.ListBase(static_cast<uint32_t>(-31));
-    g.Scalef(sx, sy, sx);
-    g.CallLists(static_cast<int32_t>(n), glc::kUnsignedByte, run);
-    g.PopAttrib();
-    g.PopMatrix();
-    g.Disable(glc::kAlphaTest);
-    g.Disable(glc::kBlend);
-    g.Disable(glc::kTexture2D);
-    g.PopAttrib();  // the text colour comes back
-    g.Color4fv(colour);
+    g.glPushMatrix();
+    g.glTranslatef(static_cast<float>(x + 1), static_cast<float>(y + 1), 0.0f);
+    g.glPushAttrib(glc::kListBit);
+    g.glListBase(static_cast<uint32_t>(-31));
+    g.glScalef(sx, sy, sx);
+    g.glCallLists(static_cast<int32_t>(n), glc::kUnsignedByte, run);
+    g.glPopAttrib();
+    g.glPopMatrix();
+    g.glDisable(glc::kAlphaTest);
+    g.glDisable(glc::kBlend);
+    g.glDisable(glc::kTexture2D);
+    g.glPopAttrib();  // the text colour comes back
+    g.glColor4fv(colour);
   }
   glyphState();
-  g.PushMatrix();
-  g.Translatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
-  g.PushAttrib(glc::kListBit);
-  g.ListBase(static_cast<uint32_t>(-31));
-  g.Scalef(sx, sy, sx);
+  g.glPushMatrix();
+  g.glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
+  g.glPushAttrib(glc::kListBit);
+  g.glListBase(static_cast<uint32_t>(-31));
+  g.glScalef(sx, sy, sx);
   const double w = callListsMeasured(g, sx, run, n);
-  g.PopAttrib();
-  g.PopMatrix();
-  g.Disable(glc::kAlphaTest);
-  g.Disable(glc::kTexture2D);
+  g.glPopAttrib();
+  g.glPopMatrix();
+  g.glDisable(glc::kAlphaTest);
+  g.glDisable(glc::kTexture2D);
   return w;
 }
 
@@ -320,13 +321,13 @@ void hudPrintText(int x, int y, float size, bool shadow, const char* text) {
 }
 
 void hudFillQuad(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) {
-  HudGl& g = hudGl();
-  g.Begin(glc::kQuads);
-  g.Vertex2f(x0, y0);
-  g.Vertex2f(x1, y1);
-  g.Vertex2f(x2, y2);
-  g.Vertex2f(x3, y3);
-  g.End();
+  platform::RealPointers& g = platform::real();
+  g.glBegin(glc::kQuads);
+  g.glVertex2f(x0, y0);
+  g.glVertex2f(x1, y1);
+  g.glVertex2f(x2, y2);
+  g.glVertex2f(x3, y3);
+  g.glEnd();
 }
 
 // --- Menu rows and text blocks ---
@@ -379,16 +380,16 @@ void hudDrawMenuLine(int row, const char* text, uint32_t colour, bool selected) 
   int dy = 0, after = 0;
   const char* body = parseLinePrefix(text, dy, after);
   menuTop += dy;
-  HudGl& g = hudGl();
+  platform::RealPointers& g = platform::real();
   if (selected) {
-    g.Color4ub(160, 160, 160, 255);
+    g.glColor4ub(160, 160, 160, 255);
     const float top = static_cast<float>(menuTop + (row - 1) * h + 2);
     const float bottom = static_cast<float>(menuTop + row * h + 1);
     hudFillQuad(10, top, 418, top, 418, bottom, 10, bottom);
-    g.Color4ub(255, 255, 40, 255);
+    g.glColor4ub(255, 255, 40, 255);
     lineSelected = true;
   } else {
-    g.Color4ub(colour >> 16 & 255, colour >> 8 & 255, colour & 255, 255);
+    g.glColor4ub(colour >> 16 & 255, colour >> 8 & 255, colour & 255, 255);
   }
   hudPrintText(15, row * h + menuTop, s, true, body);
   menuTop += after;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "hud/hud_gl.h"
+#include "platform/platform_gl.h"
 #include "hud/hud_markup.h"
 #include "hud/hud_overlay.h"
 #include "settings/settings_records.h"
@@ -63,11 +64,11 @@ void checkerboardGrid(int mode, int grid[5][5][2]) {
 void drawCheckerboard() {
   const int mode = gBoard.mode;
   if (mode <= 0) return;
-  HudGl& g = hudGl();
+  platform::RealPointers& g = platform::real();
   const bool near = isNear(mode);
   const double s = near ? 0.9 : 0.3;
   const int E = near ? 800 : 1600;
-  g.Color4ub(255, 255, 255, 255);
+  g.glColor4ub(255, 255, 255, 255);
   hudFillQuad(0, 0, 1080, 0, 1080, static_cast<float>(E), 0, static_cast<float>(E));
 
   int grid[5][5][2];
@@ -87,21 +88,21 @@ void drawCheckerboard() {
 
   if (mode >= 3 && mode <= 8) {
     const int colour = (mode - 3) % 3;
-    g.Color4ub(colour == 0 ? 255 : 0, colour == 1 ? 255 : 0, colour == 2 ? 255 : 0, 255);
+    g.glColor4ub(colour == 0 ? 255 : 0, colour == 1 ? 255 : 0, colour == 2 ? 255 : 0, 255);
     constexpr double kTwoPi = 6.283185307179586;
     for (int i = 0; i < 4; ++i) {
       const double r = i < 2 ? 100.0 : 100.0 * s;
-      g.Begin(glc::kTriangleFan);
+      g.glBegin(glc::kTriangleFan);
       for (int k = 0; k < 32; ++k) {
         const double t = kTwoPi * k / 32;
-        g.Vertex2f(static_cast<float>(gBoard.hud[i][0] + r * std::cos(t)),
+        g.glVertex2f(static_cast<float>(gBoard.hud[i][0] + r * std::cos(t)),
                    static_cast<float>(gBoard.hud[i][1] + r * std::sin(t)));
       }
-      g.End();
+      g.glEnd();
     }
     return;
   }
-  g.Color4ub(0, 0, 0, 255);
+  g.glColor4ub(0, 0, 0, 255);
   const int cells[8][2] = {{0, 0}, {0, 2}, {1, 1}, {1, 3}, {2, 0}, {2, 2}, {3, 1}, {3, 3}};
   for (const auto& cell : cells) {
     const int r = cell[0], c = cell[1];

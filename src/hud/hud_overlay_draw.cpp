@@ -8,6 +8,7 @@
 #include "camera/camera_three_point.h"
 #include "hud/hud_frame.h"
 #include "hud/hud_gl.h"
+#include "platform/platform_gl.h"
 #include "hud/hud_markup.h"
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_overlay.h"
@@ -67,19 +68,19 @@ double overlayScale() {
 namespace {
 
 void fillDiamond(double x, double y, double r) {
-  HudGl& g = hudGl();
-  g.Begin(glc::kPolygon);
-  g.Vertex2f(static_cast<float>(x - r), static_cast<float>(y));
-  g.Vertex2f(static_cast<float>(x), static_cast<float>(y + r));
-  g.Vertex2f(static_cast<float>(x + r), static_cast<float>(y));
-  g.Vertex2f(static_cast<float>(x), static_cast<float>(y - r));
-  g.End();
+  platform::RealPointers& g = platform::real();
+  g.glBegin(glc::kPolygon);
+  g.glVertex2f(static_cast<float>(x - r), static_cast<float>(y));
+  g.glVertex2f(static_cast<float>(x), static_cast<float>(y + r));
+  g.glVertex2f(static_cast<float>(x + r), static_cast<float>(y));
+  g.glVertex2f(static_cast<float>(x), static_cast<float>(y - r));
+  g.glEnd();
 }
 
 }  // namespace
 
 void drawHeadMarker(double x, double y) {
-  hudGl().Color4ub(255, 0, 0, 255);
+  platform::real().glColor4ub(255, 0, 0, 255);
   fillDiamond(x, y, 15);
 }
 
@@ -92,7 +93,7 @@ void DrawDots() {
     const int n = std::min(queue.size(), tracking::DotQueue::kCapacity);
     for (int i = 0; i < n; ++i) {
       const tracking::Dot& d = queue.at(i);
-      hudGl().Color4ub(d.colour.r, d.colour.g, d.colour.b, d.colour.a);
+      platform::real().glColor4ub(d.colour.r, d.colour.g, d.colour.b, d.colour.a);
       fillDiamond(d.x * f + 540.0, centreY - d.z * f, 15);  // top view: y is not shown
     }
   }
@@ -119,7 +120,7 @@ void drawInfoAndHelp(const char* help) {
     hudPrintText(1050, 23, 1.5f, false, physics);
   }
   if (help) {
-    hudGl().Color4ub(192, 192, 192, 255);
+    platform::real().glColor4ub(192, 192, 192, 255);
     hudDrawTextBlock(helpTop(help), help);
   }
 }
@@ -158,7 +159,7 @@ void drawPagePicture(const OverlayHooks& h) {
 }  // namespace
 
 void drawOverlay() {
-  HudGl& g = hudGl();
+  platform::RealPointers& g = platform::real();
   const OverlayHooks& h = overlayHooks();
   // Messages and the plug-ins' own overlays are drawn whether or not the menu is shown.
   drawMessages(overlayNowMs());
@@ -169,22 +170,22 @@ void drawOverlay() {
     return;
   }
   // The menu is drawn over everything.
-  g.Clear(glc::kDepthBufferBit);
-  g.Disable(glc::kStencilTest);
-  g.Disable(glc::kDepthTest);
-  g.Disable(glc::kAlphaTest);
+  g.glClear(glc::kDepthBufferBit);
+  g.glDisable(glc::kStencilTest);
+  g.glDisable(glc::kDepthTest);
+  g.glDisable(glc::kAlphaTest);
   // The checkerboard replaces the whole menu.
   if (checkerboard().mode > 0) {
     drawCheckerboard();
     return;
   }
   // Menu background.
-  g.Color4ub(0, 0, 80, 120);
+  g.glColor4ub(0, 0, 80, 120);
   hudFillQuad(0, 15, 1080, 15, 1080, 640, 0, 640);
   // The rows with the information lines and help, the page's picture, the debug texts.
   menuDraw();
   drawPagePicture(h);
-  g.Color4ub(160, 160, 160, 255);
+  g.glColor4ub(160, 160, 160, 255);
   drawDebugBlock(640, frameDebugText());
   clearFrameDebugText();
   drawDebugBlock(480, debugLogText());
@@ -200,8 +201,8 @@ void drawOverlay() {
   }
   // The filter tester's dots, then the host gets its depth test back.
   DrawDots();
-  g.Enable(glc::kDepthTest);
-  g.Clear(glc::kDepthBufferBit);
+  g.glEnable(glc::kDepthTest);
+  g.glClear(glc::kDepthBufferBit);
 }
 
 }  // namespace hud

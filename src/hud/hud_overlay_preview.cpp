@@ -7,6 +7,7 @@
 #include "camera/camera_frame.h"
 #include "hud/hud_frame.h"
 #include "hud/hud_gl.h"
+#include "platform/platform_gl.h"
 #include "hud/hud_markup.h"
 #include "settings/settings_records.h"
 
@@ -347,69 +348,69 @@ bool drawCabinetPreview(uint32_t timerMs) {
       advancePreviewView(previewViewState(), previewViewDirection(sel.view), scene.model, timerMs);
   const PreviewFit fit = fitPreview(scene, dir);
 
-  HudGl& g = hudGl();
-  g.Disable(glc::kDepthTest);
-  g.Disable(glc::kTexture2D);
-  g.Enable(glc::kBlend);
-  g.BlendFunc(glc::kSrcAlpha, glc::kOneMinusSrcAlpha);
+  platform::RealPointers& g = platform::real();
+  g.glDisable(glc::kDepthTest);
+  g.glDisable(glc::kTexture2D);
+  g.glEnable(glc::kBlend);
+  g.glBlendFunc(glc::kSrcAlpha, glc::kOneMinusSrcAlpha);
   auto vertex = [&](const PreviewVec& p) {
     double x, y;
     fit.project(p, x, y);
-    g.Vertex2f(static_cast<float>(x), static_cast<float>(y));
+    g.glVertex2f(static_cast<float>(x), static_cast<float>(y));
   };
-  g.Begin(glc::kTriangles);
+  g.glBegin(glc::kTriangles);
   for (int i = 0; i < scene.faceCount; ++i) {
     const auto& f = scene.faces[i];
-    g.Color4ub(f.rgba[0], f.rgba[1], f.rgba[2], f.rgba[3]);
+    g.glColor4ub(f.rgba[0], f.rgba[1], f.rgba[2], f.rgba[3]);
     for (const auto& p : f.p) vertex(p);
   }
-  g.End();
-  g.Begin(glc::kLines);
+  g.glEnd();
+  g.glBegin(glc::kLines);
   for (int i = 0; i < scene.edgeCount; ++i) {
     const auto& e = scene.edges[i];
-    g.Color4ub(e.rgba[0], e.rgba[1], e.rgba[2], e.rgba[3]);
+    g.glColor4ub(e.rgba[0], e.rgba[1], e.rgba[2], e.rgba[3]);
     vertex(e.p[0]);
     vertex(e.p[1]);
   }
-  g.End();
+  g.glEnd();
   constexpr double kTwoPi = 6.283185307179586;
   for (int i = 0; i < scene.sphereCount; ++i) {
     const auto& sp = scene.spheres[i];
     double cx, cy;
     fit.project(sp.c, cx, cy);
     const double rr = std::max(sp.radius, 0.01) * fit.scale;
-    g.Color4ub(sp.rgba[0], sp.rgba[1], sp.rgba[2], 96);
-    g.Begin(glc::kTriangleFan);
+    g.glColor4ub(sp.rgba[0], sp.rgba[1], sp.rgba[2], 96);
+    g.glBegin(glc::kTriangleFan);
     for (int k = 0; k < 25; ++k) {
       const double a = kTwoPi * k / 25;
-      g.Vertex2f(static_cast<float>(cx + rr * std::cos(a)), static_cast<float>(cy + rr * std::sin(a)));
+      g.glVertex2f(static_cast<float>(cx + rr * std::cos(a)), static_cast<float>(cy + rr * std::sin(a)));
     }
-    g.End();
-    g.Color4ub(sp.rgba[0], sp.rgba[1], sp.rgba[2], sp.rgba[3]);
-    g.Begin(glc::kLineLoop);
+    g.glEnd();
+    g.glColor4ub(sp.rgba[0], sp.rgba[1], sp.rgba[2], sp.rgba[3]);
+    g.glBegin(glc::kLineLoop);
     for (int k = 0; k < 25; ++k) {
       const double a = kTwoPi * k / 25;
-      g.Vertex2f(static_cast<float>(cx + rr * std::cos(a)), static_cast<float>(cy + rr * std::sin(a)));
+      g.glVertex2f(static_cast<float>(cx + rr * std::cos(a)), static_cast<float>(cy + rr * std::sin(a)));
     }
-    g.End();
+    g.glEnd();
     if (sp.spins) {
       // A meridian turning about the vertical axis shows the head sphere spinning.
       const double a = sp.spinDeg * kTwoPi / 360.0;
       const PreviewVec tip{sp.c.x + sp.radius * std::cos(a), sp.c.y, sp.c.z + sp.radius * std::sin(a)};
-      g.Begin(glc::kLines);
+      g.glBegin(glc::kLines);
       vertex(sp.c);
       vertex(tip);
-      g.End();
+      g.glEnd();
     }
   }
-  g.Begin(glc::kLines);
+  g.glBegin(glc::kLines);
   for (int i = 0; i < scene.dimCount; ++i) {
     const auto& e = scene.dims[i];
-    g.Color4ub(e.rgba[0], e.rgba[1], e.rgba[2], e.rgba[3]);
+    g.glColor4ub(e.rgba[0], e.rgba[1], e.rgba[2], e.rgba[3]);
     vertex(e.p[0]);
     vertex(e.p[1]);
   }
-  g.End();
+  g.glEnd();
   return true;
 }
 

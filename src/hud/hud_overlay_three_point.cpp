@@ -2,6 +2,7 @@
 // until the page is left.
 #include "camera/camera_three_point.h"
 #include "hud/hud_gl.h"
+#include "platform/platform_gl.h"
 #include "hud/hud_markup.h"
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_overlay.h"
@@ -14,7 +15,7 @@ void drawThreePointPrompts(uint32_t nowMs) {
       {"Put IR LED on second point.#m0#", "and press Enter#m0#", "(bottom right corner)#m0#"},
       {"Put IR LED on third point.#m0#", "and press Enter#m0#", "(center of screen)#m0#"},
   };
-  hudGl().Color4ub(255, 255, 60, 255);
+  platform::real().glColor4ub(255, 255, 60, 255);
   const int n = camera::threePointPage().pointsTaken;
   if (n >= 0 && n < 3) {
     const double (*marks)[2] = camera::threePointMarks();

@@ -10,7 +10,7 @@
 #include "camera/camera_geometry.h"
 #include "camera/camera_tracker.h"
 #include "filters/filter_stage.h"
-#include "host/host_gl.h"
+#include "platform/platform_gl.h"
 #include "host/host_lifecycle.h"
 #include "host/host_settings.h"
 #include "host/host_subsystems.h"
@@ -156,7 +156,7 @@ TEST_F(Frame, StaticCamProjectsThroughTheGlass) {
       }
       // The tracker now holds the transform relative to the eye: saved view x F = modelview.
       float mv[16], composed[16];
-      host::real().glGetFloatv(gl::kModelviewMatrix, mv);
+      platform::real().glGetFloatv(gl::kModelviewMatrix, mv);
       multiply(frameCamera().savedViewMatrix, modelviewTracker().full(), composed);
       for (int i = 0; i < 16; ++i) EXPECT_NEAR(composed[i], mv[i], 1e-2 * (1 + std::fabs(mv[i])));
     }
@@ -296,7 +296,7 @@ TEST_F(Frame, LightSystemsPlaceTheMainLight) {
   const double t[3] = {0, -500, -650};
   hostArcadeFrame(t);
   float V[16];
-  host::real().glGetFloatv(gl::kModelviewMatrix, V);
+  platform::real().glGetFloatv(gl::kModelviewMatrix, V);
   HookLightfv(gl::kLight0, gl::kPosition, hostPos);
   auto lights = testgl::callsNamed("glLightfv");
   ASSERT_GE(lights.size(), 4u);
@@ -375,7 +375,7 @@ TEST_F(Frame, HostOwnCameraIsCapturedAtTheLight) {
   EXPECT_EQ(frameCamera().hostCameraFrame, frameNumber());
   // The tracker holds the host's whole view.
   float mv[16];
-  host::real().glGetFloatv(gl::kModelviewMatrix, mv);
+  platform::real().glGetFloatv(gl::kModelviewMatrix, mv);
   for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(modelviewTracker().full()[i], mv[i]);
 }
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "host/host_gl.h"
+#include "platform/platform_gl.h"
 
 namespace testgl {
 namespace {
@@ -123,8 +123,8 @@ void install() {
   g = State{};
   g.modelview = {identity()};
   g.projection = {identity()};
-  host::RealPointers& r = host::real();
-  r = host::RealPointers{};
+  platform::RealPointers& r = platform::real();
+  r = platform::RealPointers{};
   r.glMultMatrixf = MultMatrixf;
   r.glTranslated = Translated;
   r.glTranslatef = Translatef;

@@ -26,7 +26,7 @@ struct State {
 };
 
 State& state();
-// Fills host::real() with the recording functions and resets the state.
+// Fills platform::real() with the recording functions and resets the state.
 void install();
 Mat identity();
 Mat mul(const Mat& a, const Mat& b);

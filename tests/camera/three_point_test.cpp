@@ -16,6 +16,7 @@
 #include "camera/camera_three_point.h"
 #include "host/host_settings.h"
 #include "hud/hud_gl.h"
+#include "platform/platform_gl.h"
 #include "hud/hud_menu_items.h"
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_overlay.h"
@@ -372,45 +373,45 @@ TEST_F(ThreePoint, ThirdRawPointSolvesAndSavesAndAFourthDoesNothing) {
 std::vector<std::string> gTexts;
 std::vector<std::vector<uint8_t>> gColours;
 std::vector<std::pair<float, float>> gVertices;
-void HUD_APIENTRY recCallLists(int32_t n, uint32_t, const void* lists) {
+void ZAX_APIENTRY recCallLists(int32_t n, uint32_t, const void* lists) {
   gTexts.emplace_back(static_cast<const char*>(lists), static_cast<size_t>(n));
 }
-void HUD_APIENTRY recColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { gColours.push_back({r, g, b, a}); }
-void HUD_APIENTRY recVertex(float x, float y) { gVertices.emplace_back(x, y); }
-void HUD_APIENTRY recGetFloatv(uint32_t pname, float* out) {
+void ZAX_APIENTRY recColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { gColours.push_back({r, g, b, a}); }
+void ZAX_APIENTRY recVertex(float x, float y) { gVertices.emplace_back(x, y); }
+void ZAX_APIENTRY recGetFloatv(uint32_t pname, float* out) {
   std::memset(out, 0, (pname == hud::glc::kModelviewMatrix ? 16 : 4) * sizeof(float));
 }
-void HUD_APIENTRY nop3f(float, float, float) {}
-void HUD_APIENTRY nopU(uint32_t) {}
-void HUD_APIENTRY nop() {}
-void HUD_APIENTRY nopM(const float*) {}
-void HUD_APIENTRY nopOrtho(double, double, double, double, double, double) {}
-void HUD_APIENTRY nopUU(uint32_t, uint32_t) {}
-void HUD_APIENTRY nopUF(uint32_t, float) {}
+void ZAX_APIENTRY nop3f(float, float, float) {}
+void ZAX_APIENTRY nopU(uint32_t) {}
+void ZAX_APIENTRY nop() {}
+void ZAX_APIENTRY nopM(const float*) {}
+void ZAX_APIENTRY nopOrtho(double, double, double, double, double, double) {}
+void ZAX_APIENTRY nopUU(uint32_t, uint32_t) {}
+void ZAX_APIENTRY nopUF(uint32_t, float) {}
 
-hud::HudGl recordingGl() {
-  hud::HudGl g{};
-  g.CallLists = recCallLists;
-  g.Translatef = g.Scalef = nop3f;
-  g.MatrixMode = g.Enable = g.Disable = g.Begin = g.Clear = g.PushAttrib = g.DepthFunc = g.ListBase = nopU;
-  g.PushMatrix = g.PopMatrix = g.LoadIdentity = g.PopAttrib = g.End = nop;
-  g.MultMatrixf = g.Color4fv = g.LoadMatrixf = nopM;
-  g.Ortho = nopOrtho;
-  g.BindTexture = g.BlendFunc = nopUU;
-  g.AlphaFunc = nopUF;
-  g.Color4ub = recColor;
-  g.GetFloatv = recGetFloatv;
-  g.Vertex2f = recVertex;
+platform::RealPointers recordingGl() {
+  platform::RealPointers g{};
+  g.glCallLists = recCallLists;
+  g.glTranslatef = g.glScalef = nop3f;
+  g.glMatrixMode = g.glEnable = g.glDisable = g.glBegin = g.glClear = g.glPushAttrib = g.glDepthFunc = g.glListBase = nopU;
+  g.glPushMatrix = g.glPopMatrix = g.glLoadIdentity = g.glPopAttrib = g.glEnd = nop;
+  g.glMultMatrixf = g.glColor4fv = g.glLoadMatrixf = nopM;
+  g.glOrtho = nopOrtho;
+  g.glBindTexture = g.glBlendFunc = nopUU;
+  g.glAlphaFunc = nopUF;
+  g.glColor4ub = recColor;
+  g.glGetFloatv = recGetFloatv;
+  g.glVertex2f = recVertex;
   return g;
 }
 
 class ThreePointPage : public ThreePoint {
  protected:
-  hud::HudGl saved{};
+  platform::RealPointers saved{};
   void SetUp() override {
     ThreePoint::SetUp();
-    saved = hud::hudGl();
-    hud::hudGl() = recordingGl();
+    saved = platform::real();
+    platform::real() = recordingGl();
     // The page was entered from a list the menu goes back to once the setup is complete.
     hud::navStack = &entered;
     entered.savedList = &enteredFrom;
@@ -418,7 +419,7 @@ class ThreePointPage : public ThreePoint {
     hud::currentList = nullptr;
   }
   void TearDown() override {
-    hud::hudGl() = saved;
+    platform::real() = saved;
     hud::navStack = nullptr;
     hud::currentList = nullptr;
     ThreePoint::TearDown();

@@ -7,7 +7,7 @@
 
 #include "../camera/recording_gl.h"
 #include "camera/camera_frame.h"
-#include "host/host_gl.h"
+#include "platform/platform_gl.h"
 #include "host/host_lifecycle.h"
 #include "host/host_settings.h"
 #include "host/host_subsystems.h"

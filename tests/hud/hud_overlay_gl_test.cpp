@@ -15,6 +15,7 @@
 #include "gl_test_context.h"
 #include "hud/hud_frame.h"
 #include "hud/hud_gl.h"
+#include "platform/platform_gl.h"
 #include "hud/hud_markup.h"
 #include "hud/hud_menu_items.h"
 #include "hud/hud_menu_nav.h"
@@ -38,15 +39,15 @@ uint32_t gTimer = 0;
 // Counts the glyph-list and primitive calls while passing them on to GL.
 int gCallLists = 0, gBegins = 0;
 std::vector<std::string> gTexts;  // the glyph strings drawn
-hud::HudGl gPlain;
+platform::RealPointers gPlain;
 void countCallLists(int32_t n, uint32_t type, const void* lists) {
   ++gCallLists;
   if (lists && n > 0) gTexts.emplace_back(static_cast<const char*>(lists), static_cast<size_t>(n));
-  gPlain.CallLists(n, type, lists);
+  gPlain.glCallLists(n, type, lists);
 }
 void countBegin(uint32_t mode) {
   ++gBegins;
-  gPlain.Begin(mode);
+  gPlain.glBegin(mode);
 }
 
 // A menu page of one row, drawn in white; its picture kind is the page's.
@@ -90,10 +91,10 @@ class Overlay : public ::testing::Test {
     hud::clearFrameDebugText();
     hud::showCheckerboard(0);
     hud::setMarkedPosition(nullptr);
-    gPlain = hud::plainHudGl();
-    hud::hudGl() = gPlain;
-    hud::hudGl().CallLists = countCallLists;
-    hud::hudGl().Begin = countBegin;
+    gPlain = platform::systemGl();
+    platform::real() = gPlain;
+    platform::real().glCallLists = countCallLists;
+    platform::real().glBegin = countBegin;
     gCallLists = gBegins = 0;
     gTexts.clear();
     gNow = 1000;
@@ -103,7 +104,7 @@ class Overlay : public ::testing::Test {
       ctx_->savePpm(std::string("overlay_") +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ppm");
     }
-    hud::hudGl() = hud::plainHudGl();
+    platform::real() = platform::systemGl();
     hud::setOverlayClocks(nullptr, nullptr);
     hud::overlayHooks() = hud::OverlayHooks{};
     hud::menuVisible = false;

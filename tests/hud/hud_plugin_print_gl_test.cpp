@@ -8,6 +8,7 @@
 #include "camera/camera_frame.h"
 #include "hud/hud_frame.h"
 #include "hud/hud_gl.h"
+#include "platform/platform_gl.h"
 #include "hud/hud_overlay.h"
 #include "platform/platform_dialog.h"
 #include "settings/settings_records.h"
@@ -16,10 +17,10 @@
 namespace {
 
 int gCallLists = 0;
-hud::HudGl gPlain;
+platform::RealPointers gPlain;
 void countCallLists(int32_t n, uint32_t type, const void* lists) {
   ++gCallLists;
-  gPlain.CallLists(n, type, lists);
+  gPlain.glCallLists(n, type, lists);
 }
 
 std::string gBoxTitle, gBoxText;
@@ -36,9 +37,9 @@ class PluginPrint : public ::testing::Test {
     camera::resetFrameCamera();
     hud::clearFrameDebugText();
     hud::clearDebugLog();
-    gPlain = hud::plainHudGl();
-    hud::hudGl() = gPlain;
-    hud::hudGl().CallLists = countCallLists;
+    gPlain = platform::systemGl();
+    platform::real() = gPlain;
+    platform::real().glCallLists = countCallLists;
     gCallLists = 0;
     gBoxes = 0;
     platform::setMessageBoxHandler([](const char* title, const char* text) {
@@ -48,7 +49,7 @@ class PluginPrint : public ::testing::Test {
     });
   }
   void TearDown() override {
-    hud::hudGl() = hud::plainHudGl();
+    platform::real() = platform::systemGl();
     platform::setMessageBoxHandler(nullptr);
     hud::setHostScreen(1024, 768, 0);
   }

@@ -1,9 +1,10 @@
 #pragma once
-// The real pointers: one variable per intercepted function, through which every hook reaches the
-// real code (the interception rewrites the variable to lead past the hook), plus the few
-// non-intercepted OpenGL functions the camera calls. Portable: handles are void*, types are the
-// OpenGL ones by size. In the module they hold the imported addresses; native tests fill them with
-// a recording table.
+// The module's one table of OpenGL (and WGL) entry points. For an intercepted function the entry is
+// its real pointer, through which every hook and the overlay reach the real code (the interception
+// rewrites the variable to lead past the hook); the other entries are the non-intercepted functions
+// the camera and the overlay call. Portable: handles are void*, types are the OpenGL ones by size.
+// It starts with the system's functions (the imported addresses in the module); tests may replace
+// entries with recording ones.
 #include <cstdint>
 
 #if defined(_WIN32)
@@ -48,7 +49,7 @@ constexpr GLenum kFramebufferSrgb = 0x8DB9;
 constexpr GLenum kUnsignedByte = 0x1401;
 }  // namespace gl
 
-namespace host {
+namespace platform {
 
 struct RealPointers {
   // First set (OpenGL rows).
@@ -121,9 +122,17 @@ struct RealPointers {
   void(ZAX_APIENTRY* glScaled)(gl::GLdouble x, gl::GLdouble y, gl::GLdouble z);
   void(ZAX_APIENTRY* glLightf)(gl::GLenum light, gl::GLenum pname, gl::GLfloat v);
   void(ZAX_APIENTRY* glViewport)(gl::GLint x, gl::GLint y, gl::GLsizei w, gl::GLsizei h);
+  void(ZAX_APIENTRY* glPushAttrib)(gl::GLbitfield mask);
+  void(ZAX_APIENTRY* glPopAttrib)();
+  void(ZAX_APIENTRY* glDepthFunc)(gl::GLenum func);
+  void(ZAX_APIENTRY* glListBase)(gl::GLuint base);
+  void(ZAX_APIENTRY* glEnd)();
+  void(ZAX_APIENTRY* glVertex2f)(gl::GLfloat x, gl::GLfloat y);
 };
 
-// The process-wide table. Filled before any hook is attached.
+// The process-wide table, filled with the system's functions at its first use.
 RealPointers& real();
+// A table of the system's OpenGL functions (WGL and GDI ones too on Windows), as real() starts.
+RealPointers systemGl();
 
-}  // namespace host
+}  // namespace platform
