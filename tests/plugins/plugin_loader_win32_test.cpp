@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/module_files_win32.h"
+
 namespace {
 std::vector<std::string> g_events;
 }  // namespace
@@ -26,11 +28,7 @@ namespace {
 int (*volatile g_target)(int) = zaxTestTarget;
 int (*volatile g_target2)(int) = zaxTestTarget2;
 
-std::string windowsPath(std::string p) {
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  return p[0] == '\\' ? "Z:" + p : p;
-}
+using wintest::windowsPath;
 
 std::string currentDirectory() {
   char buffer[MAX_PATH];

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/module_files_win32.h"
+
 namespace {
 std::vector<std::string> g_events;
 }  // namespace
@@ -20,16 +22,9 @@ extern "C" __declspec(dllexport) void zaxMenuEvent(const char* what) {
 
 namespace {
 
-std::string windowsPath(std::string p) {
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  return p[0] == '\\' ? "Z:" + p : p;
-}
+using wintest::windowsPath;
 
-template <typename F>
-F exported(HMODULE module, const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
+using wintest::exported;
 
 // Names and identifiers of BT::GetTrackersList.
 std::vector<std::pair<std::string, int32_t>> trackers(HMODULE zax) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "intercept/intercept_table66.h"
+#include "support/module_files_win32.h"
 
 using intercept_test::kTable;
 using intercept_test::kTableRows;
@@ -27,16 +28,9 @@ namespace {
 
 const HANDLE kCommandFileHandle = reinterpret_cast<HANDLE>(0x7FFFFFFE);
 
-std::string windowsPath(std::string p) {
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  return p[0] == '\\' ? "Z:" + p : p;
-}
+using wintest::windowsPath;
 
-template <typename F>
-F exported(HMODULE module, const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
+using wintest::exported;
 
 uint8_t* jumpDestination(const void* code) {
   const auto* p = static_cast<const uint8_t*>(code);
