@@ -9,36 +9,6 @@
 
 namespace settings {
 
-inline constexpr size_t kSlotBytes = 1024;
-inline constexpr size_t kBlockBytes = 3 * kSlotBytes;
-inline constexpr size_t kPathBytes = 260;
-inline constexpr int32_t kActiveMarker = 0xFFFF;
-inline constexpr int32_t kCurrentVersion = 20;
-
-// Profile index meaning.
-enum ProfileIndex : int { kProfileArcade = 0, kProfileHostCamera = 1, kProfileBasic = 2 };
-
-// Three profiles of one table. The slot table maps a profile index to slot storage; it is the
-// identity except after a copy between the basic and the advanced menu, where two indices share
-// one storage until the next load.
-struct ProfileSlot {
-  ProfileRecord record;
-  uint8_t zero[kSlotBytes - sizeof(ProfileRecord)];
-};
-static_assert(sizeof(ProfileSlot) == kSlotBytes);
-
-struct SettingsBlock {
-  ProfileSlot storage[3];
-  int slotOf[3];
-
-  ProfileRecord& profile(int index);
-  const ProfileRecord& profile(int index) const;
-  void resetSlotTable();
-  void clear();
-  // The 3072 bytes as written to a file: the profiles in index order, zero after each record.
-  void toFileImage(uint8_t out[kBlockBytes]) const;
-};
-
 // The host's own configuration the store needs (imported from the host's registry elsewhere).
 struct HostView {
   double arcadeCamera[3] = {0, 500, 650};
@@ -122,9 +92,6 @@ int wantedProfileIndex();
 // Upgrade of all three profiles to the current version, then the New Renderer defaults.
 // fileRead says whether a settings file was read since start (the old-scale step needs it).
 void upgradeBlock(SettingsBlock& block, bool fileRead);
-// Brings every value of a record into its range (non-finite numbers take their default).
-void clampProfile(ProfileRecord& p);
-void clampGlobal(GlobalBlock& g);
 // Puts the New Renderer defaults into a profile whose nine values are all zero.
 void applyNewRendererDefaults(ProfileRecord& p);
 
