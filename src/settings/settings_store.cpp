@@ -1,15 +1,14 @@
 #include "settings/settings_store.h"
 
 #include <bit>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 
 #include "platform/platform_files.h"
 #include "platform/platform_process.h"
 #include "settings/settings_clamp.h"
+#include "settings/settings_upgrade.h"
 
 static_assert(std::endian::native == std::endian::little,
               "settings files are images of little-endian records");
@@ -109,94 +108,6 @@ bool readBlockFile(const char* path, SettingsBlock& block) {
   return true;
 }
 
-void upgradeProfileSteps(SettingsBlock& block, int index, bool fileRead) {
-  ProfileRecord& p = block.profile(index);
-  GlobalBlock& g = globalBlock();
-  const int32_t start = p.version;
-  if (start < 0 || start >= kCurrentVersion) {
-    p.version = kCurrentVersion;
-    return;
-  }
-  if (p.version == 0) {
-    p.lightSize = 1.0;
-    p.lightSpecular = p.specularUpgradeFlag == 1 ? 0.75 : 0.0;
-    p.lightDiffuse = 1.0;
-    for (double* s : {p.swayX, p.swayY, p.swayZ}) {
-      s[0] = 0;
-      s[1] = 2.0;
-      s[2] = 0;
-    }
-    p.upgradeMarker = 1;
-    p.upgradeZero = 0;
-    p.lightSystem = 2;
-    p.version = 1;
-  }
-  if (p.version == 1) {
-    p.tableRotation = p.tableRotation / 3.1415927410125732;
-    p.version = 2;
-  }
-  if (p.version == 2) {
-    // Old files stored the scale relative to the mapping without the host's view offset. The
-    // ratio comes from the cabinet mapping; without it the scale stays as stored.
-    if (fileRead && g_hooks.screenScaleRatio) {
-      double ratio = g_hooks.screenScaleRatio();
-      if (std::isfinite(ratio) && ratio != 0)
-        for (double& s : p.tableScale) s *= ratio;
-    }
-    p.version = 3;
-  }
-  if (p.version == 3) {
-    p.lightSystem = 2;
-    p.version = 4;
-  }
-  if (p.version == 4) {
-    p.trackerId = -1;
-    p.version = 5;
-  }
-  if (p.version == 5) {
-    p.backboxMode = 0;
-    p.version = 6;
-  }
-  if (p.version == 6) {
-    // Translations became relative to the scale. A zero scale has no inverse: keep the value.
-    if (p.tableScale[0] != 0) p.tableTranslate[0] /= p.tableScale[0];
-    if (p.tableScale[1] != 0) p.tableTranslate[1] /= p.tableScale[1];
-    p.version = 7;
-  }
-  if (p.version == 7) {
-    p.lightAmbient = 0.125;
-    p.mainLightAtten[0] = 1;
-    p.mainLightAtten[1] = 0;
-    p.mainLightAtten[2] = 0;
-    p.tableLightsAtten[0] = 1;
-    p.tableLightsAtten[1] = 0;
-    p.tableLightsAtten[2] = 0;
-    p.localNrState = 1;
-    p.version = 8;
-  }
-  if (p.version == 8) {
-    p.lockLightPosition = g_host.arcadeMode ? 0 : 1;
-    p.version = 9;
-  }
-  if (p.version == 9) p.version = 10;
-  if (p.version >= 10 && p.version <= 19) {
-    if ((g.newRendererState == 2 && p.localNrState != 0) ||
-        (g.newRendererState == 1 && p.localNrState == 2)) {
-      p.lightSystem = 3;
-      if (g.newRendererState >= 2) g.newRendererState = 1;
-    }
-    p.activeMarker = 0;
-    p.version = kCurrentVersion;
-    // Files of this age held one profile: it becomes all three, the first one active.
-    if (index == 0) {
-      block.profile(1) = block.profile(0);
-      block.profile(2) = block.profile(1);
-      block.profile(0).activeMarker = kActiveMarker;
-    }
-  }
-  p.version = kCurrentVersion;
-}
-
 void copyProfiles(SettingsBlock& dst, const SettingsBlock& src) {
   ProfileRecord tmp[3];
   for (int i = 0; i < 3; ++i) tmp[i] = src.profile(i);
@@ -207,6 +118,16 @@ bool saveTableBlockNow() {
   bool ok = saveSettingsBlock(g_table, nullptr);
   g_tableSavePending = !ok;
   return ok;
+}
+
+void upgradeLoadedBlock(SettingsBlock& block) {
+  UpgradeContext ctx;
+  ctx.fileRead = g_fileReadSinceStart;
+  ctx.hostArcadeMode = g_host.arcadeMode;
+  ctx.screenScaleRatio = g_hooks.screenScaleRatio;
+  upgradeBlock(block, globalBlock(), ctx);
+  // Steps divide by old scales: bring the results back into range.
+  for (int i = 0; i < 3; ++i) clampProfile(block.profile(i));
 }
 
 void takeActiveIntoLive(SettingsBlock& block) {
@@ -245,25 +166,6 @@ bool registerDataFileLoader(void (*loader)(), bool beforeGlobalBlock) {
     if (g_loaders[kind][i] == loader) return true;
   g_loaders[kind][g_loaderCount[kind]++] = loader;
   return true;
-}
-
-// --- New Renderer defaults ---
-
-void applyNewRendererDefaults(ProfileRecord& p) {
-  const double* nr = &p.srcGamma;
-  for (int i = 0; i < 9; ++i)
-    if (nr[i] != 0) return;
-  setNewRendererDefaults(p);
-}
-
-// --- upgrade ---
-
-void upgradeBlock(SettingsBlock& block, bool fileRead) {
-  for (int i = 0; i < 3; ++i) upgradeProfileSteps(block, i, fileRead);
-  for (int i = 0; i < 3; ++i) {
-    clampProfile(block.profile(i));
-    applyNewRendererDefaults(block.profile(i));
-  }
 }
 
 // --- profile choice ---
@@ -325,7 +227,7 @@ bool loadTableSettings() {
     g_fileReadSinceStart = true;
   // 2.
   bool defaultOld = g_default.profile(0).version < kCurrentVersion;
-  upgradeBlock(g_default, g_fileReadSinceStart);
+  upgradeLoadedBlock(g_default);
   if (defaultOld) saveSettingsBlock(g_default, "default");
 
   // 3. The table's file; a short one keeps the default values after its end.
@@ -344,7 +246,7 @@ bool loadTableSettings() {
   }
   // 4.
   bool tableOld = g_table.profile(0).version < kCurrentVersion;
-  upgradeBlock(g_table, g_fileReadSinceStart);
+  upgradeLoadedBlock(g_table);
   if (tableOld) saveTableBlockNow();
   // 5.
   takeActiveIntoLive(g_table);

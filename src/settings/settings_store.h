@@ -89,12 +89,6 @@ int currentSlot(const SettingsBlock& block, int preferred = -1);
 // Wanted profile index from the host's mode and the global block.
 int wantedProfileIndex();
 
-// Upgrade of all three profiles to the current version, then the New Renderer defaults.
-// fileRead says whether a settings file was read since start (the old-scale step needs it).
-void upgradeBlock(SettingsBlock& block, bool fileRead);
-// Puts the New Renderer defaults into a profile whose nine values are all zero.
-void applyNewRendererDefaults(ProfileRecord& p);
-
 // Menu actions.
 bool actionSaveAsDefault();
 void actionResetToDefault();

@@ -173,6 +173,38 @@ TEST_F(SettingsFiles, VersionZeroProfileRunsTheWholeUpgradeChain) {
   }
 }
 
+// A file holding one profile: the empty slots take slot 0, so no profile opens with a zero scale
+// or a zero camera.
+TEST_F(SettingsFiles, FileWithOnlySlotZeroFillsTheOtherProfiles) {
+  struct Case {
+    const char* file;
+    size_t length;
+    int32_t version;
+  } cases[] = {
+      {"cfg/Table.cfg", kBlockBytes, 15}, {"cfg/Table.cfg", kBlockBytes, 20},
+      {"default.cfg", kBlockBytes, 20},   {"default.cfg", 1024, 20},
+      {"default.cfg", 464, 12},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(path("cfg"));
+    fs::remove(path("default.cfg"));
+    Bytes b(c.length, 0);
+    putProfile(b, 0, 33.0, 0);
+    putI(b, 0, 2);
+    for (int i = 0; i < 3; ++i) putD(b, 88 + 8 * i, 1.5);
+    putI(b, 144, c.version);
+    write(c.file, b);
+    forgetLoadedTable();
+    ASSERT_TRUE(loadTableSettings());
+    for (int s = 1; s < 3; ++s) {
+      const ProfileRecord& q = tableBlock().profile(s);
+      EXPECT_EQ(q.cameraMode, 2) << c.file << " " << c.length << " v" << c.version << " slot " << s;
+      EXPECT_DOUBLE_EQ(q.camPos[0], 33.0) << c.file << " v" << c.version << " slot " << s;
+      EXPECT_DOUBLE_EQ(q.tableScale[1], 1.5) << c.file << " v" << c.version << " slot " << s;
+    }
+  }
+}
+
 TEST_F(SettingsFiles, UpgradedSpecularFollowsTheOldFlag) {
   Bytes b = block();
   putI(b, 72, 0);
