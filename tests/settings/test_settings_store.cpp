@@ -493,4 +493,41 @@ TEST(DataFiles, ReplacingWriteLeavesNoTemporaryAndFailsCleanly) {
   fs::remove_all(dir);
 }
 
+#ifdef _WIN32
+constexpr size_t kPathLimit = 260;
+#else
+constexpr size_t kPathLimit = 4096;
+#endif
+
+// The temporary file of a save sits beside the target and is never the reason a save fails: a
+// target whose path or name is near the limits (260 bytes for a path on Windows, 255 for a name)
+// is still written.
+TEST(DataFiles, TargetsNearThePathLimitsAreSaved) {
+  std::string dir = makeTempDir("zax-long-");
+  ASSERT_FALSE(dir.empty());
+  const std::string folder = dir + platform::kPathSeparator;
+  struct Case {
+    size_t pathLength;  // 0: the name length alone
+    size_t nameLength;
+  } cases[] = {{0, 240}, {0, 250}, {0, 255}, {252, 0}, {253, 0}, {256, 0}, {259, 0}};
+  for (const Case& c : cases) {
+    size_t n = c.pathLength ? c.pathLength - folder.size() : c.nameLength;
+    ASSERT_LE(n, 255u);
+    std::string name(n - 4, 'n');
+    name += ".cfg";
+    const std::string target = folder + name;
+    if (target.size() >= kPathLimit) continue;  // the target itself cannot be named here
+    ASSERT_TRUE(platform::writeFileReplacing(target.c_str(), "one", 3)) << target.size();
+    ASSERT_TRUE(platform::writeFileReplacing(target.c_str(), "two", 3)) << target.size();
+    char buf[8] = {};
+    EXPECT_EQ(platform::readFileStart(target.c_str(), buf, sizeof buf), 3) << target.size();
+    EXPECT_STREQ(buf, "two");
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(dir)) entries += e.path().filename() != name;
+    EXPECT_EQ(entries, 0) << "a temporary file was left beside " << target.size();
+    fs::remove(target);
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
