@@ -9,6 +9,7 @@
 #include "platform/platform_process.h"
 #include "settings/settings_clamp.h"
 #include "settings/settings_upgrade.h"
+#include "settings/settings_writer.h"
 
 static_assert(std::endian::native == std::endian::little,
               "settings files are images of little-endian records");
@@ -114,8 +115,26 @@ void copyProfiles(SettingsBlock& dst, const SettingsBlock& src) {
   for (int i = 0; i < 3; ++i) dst.profile(i) = tmp[i];
 }
 
-bool saveTableBlockNow() {
-  bool ok = saveSettingsBlock(g_table, nullptr);
+// The file a block is saved to: with a name folder\name.cfg; without, the table's file in the
+// "cfg" sub-folder with the folder itself as the fallback.
+bool blockPaths(const char* name, char* path, char* fallback) {
+  fallback[0] = '\0';
+  if (name) return joinPath(path, folder(), name, "cfg");
+  if (!tableCfgPath(path)) return tableFallbackPath(path);
+  tableFallbackPath(fallback);  // empty when it does not fit
+  return true;
+}
+
+// The three profiles at the current version, as the file holds them.
+void blockImage(SettingsBlock& block, uint8_t image[kBlockBytes]) {
+  for (int i = 0; i < 3; ++i) block.profile(i).version = kCurrentVersion;
+  block.toFileImage(image);
+}
+
+// The automatic saves of the table's file hand it to the writer; a failed hand-over (no usable
+// path) is tried again at the next frame.
+bool saveTableBlockLater() {
+  bool ok = queueSettingsBlock(g_table, nullptr);
   g_tableSavePending = !ok;
   return ok;
 }
@@ -128,6 +147,18 @@ void upgradeLoadedBlock(SettingsBlock& block) {
   upgradeBlock(block, globalBlock(), ctx);
   // Steps divide by old scales: bring the results back into range.
   for (int i = 0; i < 3; ++i) clampProfile(block.profile(i));
+}
+
+// The global block compared with its last saved copy, without the frame-rate figure that the
+// predictor rewrites every frame: the figure alone does not make the file changed, and is saved
+// with whatever else changes.
+bool sameGlobalSettings(const GlobalBlock& a, const GlobalBlock& b) {
+  constexpr size_t f = offsetof(GlobalBlock, predict3CurrentFrameRate);
+  constexpr size_t n = sizeof(GlobalBlock::predict3CurrentFrameRate);
+  const auto* pa = reinterpret_cast<const uint8_t*>(&a);
+  const auto* pb = reinterpret_cast<const uint8_t*>(&b);
+  return std::memcmp(pa, pb, f) == 0 &&
+         std::memcmp(pa + f + n, pb + f + n, sizeof(GlobalBlock) - f - n) == 0;
 }
 
 void takeActiveIntoLive(SettingsBlock& block) {
@@ -189,6 +220,7 @@ int wantedProfileIndex() {
 // --- loading ---
 
 bool loadGlobalSettings() {
+  flushPendingSaves();  // the file read must be the newest one
   runLoaders(0);
   char path[kPathBytes];
   GlobalBlock& g = globalBlock();
@@ -218,6 +250,7 @@ bool loadTableSettings() {
   if (g_haveLoadedPath && std::strcmp(cfgPath, g_loadedPath) == 0) return false;
   copyText(g_loadedPath, cfgPath);
   g_haveLoadedPath = true;
+  flushPendingSaves();  // the files read must be the newest ones
 
   // 1. Defaults.
   char path[kPathBytes];
@@ -228,7 +261,7 @@ bool loadTableSettings() {
   // 2.
   bool defaultOld = g_default.profile(0).version < kCurrentVersion;
   upgradeLoadedBlock(g_default);
-  if (defaultOld) saveSettingsBlock(g_default, "default");
+  if (defaultOld) queueSettingsBlock(g_default, "default");
 
   // 3. The table's file; a short one keeps the default values after its end.
   g_table.clear();
@@ -247,7 +280,7 @@ bool loadTableSettings() {
   // 4.
   bool tableOld = g_table.profile(0).version < kCurrentVersion;
   upgradeLoadedBlock(g_table);
-  if (tableOld) saveTableBlockNow();
+  if (tableOld) saveTableBlockLater();
   // 5.
   takeActiveIntoLive(g_table);
   // 6.
@@ -260,22 +293,26 @@ bool loadTableSettings() {
 // --- saving ---
 
 bool saveSettingsBlock(SettingsBlock& block, const char* name) {
-  for (int i = 0; i < 3; ++i) block.profile(i).version = kCurrentVersion;
   uint8_t image[kBlockBytes];
-  block.toFileImage(image);
-  char path[kPathBytes];
-  bool ok;
-  if (name) {
-    ok = joinPath(path, folder(), name, "cfg") && platform::writeFileReplacing(path, image, kBlockBytes);
-  } else {
-    ok = tableCfgPath(path) && platform::writeFileReplacing(path, image, kBlockBytes);
-    if (!ok) ok = tableFallbackPath(path) && platform::writeFileReplacing(path, image, kBlockBytes);
-  }
+  blockImage(block, image);
+  char path[kPathBytes], fallback[kPathBytes];
+  const bool ok = blockPaths(name, path, fallback) && saveFileNow(path, fallback, image, kBlockBytes);
+  if (ok) settingsSaved = true;
+  return ok;
+}
+
+bool queueSettingsBlock(SettingsBlock& block, const char* name) {
+  uint8_t image[kBlockBytes];
+  blockImage(block, image);
+  char path[kPathBytes], fallback[kPathBytes];
+  const bool ok =
+      blockPaths(name, path, fallback) && queueFileSave(path, fallback, image, kBlockBytes);
   if (ok) settingsSaved = true;
   return ok;
 }
 
 void syncProfile() {
+  pumpPendingSaves();
   ProfileRecord& live = liveProfile();
   const int wanted = wantedProfileIndex();
   const int current = currentSlot(g_table, wanted);
@@ -290,7 +327,7 @@ void syncProfile() {
     g_table.profile(wanted).activeMarker = kActiveMarker;
     if (g_hooks.menuGoHome) g_hooks.menuGoHome();
   } else if (sameIgnoringMarker(live, g_table.profile(current))) {
-    if (g_tableSavePending) saveTableBlockNow();  // an earlier save failed: try again
+    if (g_tableSavePending) saveTableBlockLater();  // an earlier hand-over failed: again
     return;
   } else {
     g_table.profile(current) = live;
@@ -302,14 +339,14 @@ void syncProfile() {
     live.trackerId = id;
     g_table.profile(wanted).trackerId = id;
   }
-  saveTableBlockNow();
+  saveTableBlockLater();
 }
 
 bool saveGlobalIfChanged() {
   const GlobalBlock& g = globalBlock();
-  if (g_globalEverSaved && std::memcmp(&g, &g_lastSavedGlobal, sizeof g) == 0) return true;
+  if (g_globalEverSaved && sameGlobalSettings(g, g_lastSavedGlobal)) return true;
   char path[kPathBytes];
-  if (!globalPath(path) || !platform::writeFileReplacing(path, &g, sizeof g)) return false;
+  if (!globalPath(path) || !queueFileSave(path, nullptr, &g, sizeof g)) return false;
   g_lastSavedGlobal = g;
   g_globalEverSaved = true;
   return true;
@@ -363,7 +400,7 @@ bool actionCopySettings() {
   if (g_hooks.resetBasicMenuProxies) g_hooks.resetBasicMenuProxies();
   for (int i = 0; i < 3; ++i) g_table.profile(i).activeMarker = i;
   g_table.profile(target).activeMarker = kActiveMarker;
-  bool ok = saveTableBlockNow();
+  bool ok = saveTableBlockLater();
   liveProfile() = g_table.profile(target);
   liveProfile().activeMarker = target;
   if (g_hooks.menuGoHome) g_hooks.menuGoHome();
@@ -399,6 +436,7 @@ void saveTableXmlIfRequested() {
 }
 
 void resetStore() {
+  resetSaveWriter();
   g_host = HostView{};
   g_folder[0] = g_tableName[0] = '\0';
   forgetLoadedTable();

@@ -1,11 +1,13 @@
 #pragma once
 // The settings store: the global block (Reality.dat), the default profiles (default.cfg) and the
 // three profiles of the current table (cfg\<table>.cfg), the live profile that everything reads,
-// and the automatic saves.
+// and the automatic saves. The automatic saves made while the host draws hand the files to the
+// writer thread (settings_writer.h); flushPendingSaves() writes what waits and returns when done.
 #include <cstddef>
 #include <cstdint>
 
 #include "settings/settings_records.h"
+#include "settings/settings_writer.h"
 
 namespace settings {
 
@@ -74,14 +76,18 @@ bool loadTableSettings();
 bool tableProfileFromFile();
 // Forgets the path loaded last, so the next loadTableSettings loads again.
 void forgetLoadedTable();
-// Writes a block: with a name folder\name.cfg, without the table's file (cfg\ first, the folder
-// itself as fallback). Sets the version of all three profiles to 20.
+// Writes a block now: with a name folder\name.cfg, without the table's file (cfg\ first, the
+// folder itself as fallback). Sets the version of all three profiles to 20. Returns the result.
 bool saveSettingsBlock(SettingsBlock& block, const char* name);
-// Once per drawn frame: switches the live profile with the host's mode and saves changes.
+// The same, handed to the writer thread; true when handed over.
+bool queueSettingsBlock(SettingsBlock& block, const char* name);
+// Once per drawn frame: switches the live profile with the host's mode and saves changes (handed
+// to the writer); also lets the writer retry failed files and report them.
 void syncProfile();
-// Writes Reality.dat and the registered data files whose content changed since their last save.
+// Saves Reality.dat and the registered data files whose content changed since their last save.
+// Reality.dat is handed to the writer; the frame-rate figure alone is not a change.
 bool saveChangedFiles();
-// Writes Reality.dat alone when it changed since the last save.
+// Saves Reality.dat alone when it changed since the last save (handed to the writer).
 bool saveGlobalIfChanged();
 
 // The slot marked active (searched at 2, then 1, else 0); with preferred marked, preferred.
@@ -103,7 +109,8 @@ bool actionSaveTableXml(bool refuseExisting);
 void requestTableXmlSave();
 void saveTableXmlIfRequested();
 
-// Resets the whole store to its start state (tests, and a detach/attach in one process).
+// Resets the whole store to its start state, the writer's files included (tests, and a
+// detach/attach in one process). It waits for the writer: never under the loader lock.
 void resetStore();
 
 }  // namespace settings

@@ -86,11 +86,16 @@ class SettingsFiles : public ::testing::Test {
     std::ofstream(path(rel), std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
                                                      static_cast<std::streamsize>(b.size()));
   }
+  // What is on disk once the saves handed to the writer are written.
   Bytes read(const std::string& rel) const {
+    flushPendingSaves();
     std::ifstream in(path(rel), std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
-  bool exists(const std::string& rel) const { return fs::exists(path(rel)); }
+  bool exists(const std::string& rel) const {
+    flushPendingSaves();
+    return fs::exists(path(rel));
+  }
 
   std::string dir_;
 };
@@ -403,6 +408,27 @@ TEST_F(SettingsFiles, GlobalBlockLoadsMarksAndSavesOnlyWhenChanged) {
   settingsSaved = true;  // a table save in the same frame does not hold the global file back
   ASSERT_TRUE(saveChangedFiles());
   EXPECT_DOUBLE_EQ(getD(read("Reality.dat"), 0), 60);
+}
+
+// The predictor writes its frame rate into the global block every frame; keys while the menu is
+// hidden run the save check. The figure alone must not rewrite Reality.dat at every key, and it
+// goes into the file whenever something else is saved.
+TEST_F(SettingsFiles, FrameRateFigureAloneDoesNotRewriteTheGlobalFile) {
+  ASSERT_TRUE(saveChangedFiles());
+  ASSERT_TRUE(exists("Reality.dat"));
+  fs::remove(path("Reality.dat"));
+  for (int frame = 0; frame < 5; ++frame) {
+    globalBlock().predict3CurrentFrameRate = 60 + frame;
+    ASSERT_TRUE(saveChangedFiles());
+  }
+  EXPECT_FALSE(exists("Reality.dat"));
+
+  globalBlock().tvSize = 50;
+  ASSERT_TRUE(saveChangedFiles());
+  const Bytes g = read("Reality.dat");
+  ASSERT_EQ(g.size(), 728u);
+  EXPECT_DOUBLE_EQ(getD(g, 0), 50);
+  EXPECT_DOUBLE_EQ(getD(g, 712), 64);
 }
 
 TEST_F(SettingsFiles, ResetsBringBackDefaultAndSessionProfilesAndSaveThem) {
