@@ -75,7 +75,11 @@ void solveDisplayTransform() {
 }
 
 void clearSettingsSaved() { settings::settingsSaved = false; }
-void saveChangedSettings() { settings::saveChangedFiles(); }
+// At context deletion the saves are written before the host goes on (it may be quitting).
+void saveChangedSettings() {
+  settings::saveChangedFiles();
+  settings::flushPendingSaves();
+}
 void resetHistory() { tracking::ResetHistory(); }
 void setHoldModeTracking() { tracking::setHoldMode(0); }
 
@@ -199,6 +203,7 @@ void AssembleModule() {
 void ReleaseModule() {
   plugins::releasePluginMenus();
   hud::releaseMenuTree();
+  settings::releaseSaveWriter();
 }
 
 }  // namespace host

@@ -4,14 +4,31 @@
 #include <cstring>
 
 namespace platform {
-namespace {
-// The temporary file sits beside the target so the final rename stays on one volume.
-bool tempPathFor(const char* path, char* out, size_t outSize) {
-  if (!path || !*path) return false;
-  int n = std::snprintf(out, outSize, "%s.zaxtmp", path);
-  return n > 0 && static_cast<size_t>(n) < outSize;
+
+bool temporaryPathFor(const char* path, char* out, size_t outSize) {
+  constexpr size_t kMaxName = 255;
+  static const char kSuffix[] = ".zaxtmp";
+  constexpr size_t kSuffixLen = sizeof kSuffix - 1;
+  if (!path || !out || outSize == 0) return false;
+  const void* end = std::memchr(path, '\0', outSize);
+  if (!end) return false;  // the target itself does not fit
+  const size_t len = static_cast<size_t>(static_cast<const char*>(end) - path);
+  if (len == 0) return false;
+  size_t nameStart = 0;
+  for (size_t i = 0; i < len; ++i)
+    if (path[i] == '\\' || path[i] == '/') nameStart = i + 1;
+  const size_t nameLen = len - nameStart;
+  if (nameLen == 0) return false;
+  std::memcpy(out, path, len + 1);
+  if (len + kSuffixLen < outSize && nameLen + kSuffixLen <= kMaxName) {
+    std::memcpy(out + len, kSuffix, kSuffixLen + 1);
+  } else {
+    char& last = out[len - 1];
+    last = last == '~' ? '_' : '~';
+  }
+  return true;
 }
-}  // namespace
+
 }  // namespace platform
 
 #ifdef _WIN32
@@ -20,8 +37,8 @@ bool tempPathFor(const char* path, char* out, size_t outSize) {
 namespace platform {
 
 bool writeFileReplacing(const char* path, const void* data, size_t size) {
-  char tmp[MAX_PATH + 16];
-  if (!tempPathFor(path, tmp, sizeof tmp) || (size > 0 && !data)) return false;
+  char tmp[MAX_PATH];
+  if (!temporaryPathFor(path, tmp, sizeof tmp) || (size > 0 && !data)) return false;
   HANDLE h = CreateFileA(tmp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -74,8 +91,8 @@ long readFileStart(const char* path, void* dst, size_t maxBytes) {
 namespace platform {
 
 bool writeFileReplacing(const char* path, const void* data, size_t size) {
-  char tmp[4096 + 16];
-  if (!tempPathFor(path, tmp, sizeof tmp) || (size > 0 && !data)) return false;
+  char tmp[4096];
+  if (!temporaryPathFor(path, tmp, sizeof tmp) || (size > 0 && !data)) return false;
   int fd = ::open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = true;

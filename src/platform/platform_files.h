@@ -13,6 +13,13 @@ namespace platform {
 // Returns false (and removes the temporary file) when any step fails; path is then untouched.
 bool writeFileReplacing(const char* path, const void* data, size_t size);
 
+// The temporary file of a replacing write: beside the target, so the final rename stays in one
+// folder and atomic. "<path>.zaxtmp" when that fits outSize (the platform's path limit) and the
+// 255-byte name limit; otherwise the target's own name with its last character replaced by '~'
+// ('_' when it is one already), never longer than the target. False only when the target itself
+// does not fit or has no name.
+bool temporaryPathFor(const char* path, char* out, size_t outSize);
+
 // Reads at most maxBytes from the start of path into dst. Returns the number of bytes read (a
 // short file gives fewer; dst beyond them is untouched), or -1 when the file cannot be opened.
 long readFileStart(const char* path, void* dst, size_t maxBytes);

@@ -96,6 +96,11 @@ ProfileRecord newDefaultProfile(const double hostArcadeCamera[3], bool hostInArc
   p.lockLightPosition = hostInArcadeMode ? 0 : 1;
   p.kickState = 1;
   p.trailsState = 1;
+  setNewRendererDefaults(p);
+  return p;
+}
+
+void setNewRendererDefaults(ProfileRecord& p) {
   p.srcGamma = 2.2;
   p.srcSpecular = 1.0;
   p.outDiffuse = 1.0;
@@ -105,7 +110,33 @@ ProfileRecord newDefaultProfile(const double hostArcadeCamera[3], bool hostInArc
   p.ppContrast = 1;
   p.ppGamma = 1;
   p.ppSaturation = 1;
-  return p;
+}
+
+// --- SettingsBlock ---
+
+ProfileRecord& SettingsBlock::profile(int index) {
+  if (index < 0 || index > 2) index = 0;
+  int s = slotOf[index];
+  if (s < 0 || s > 2) s = index;
+  return storage[s].record;
+}
+
+const ProfileRecord& SettingsBlock::profile(int index) const {
+  return const_cast<SettingsBlock*>(this)->profile(index);
+}
+
+void SettingsBlock::resetSlotTable() {
+  for (int i = 0; i < 3; ++i) slotOf[i] = i;
+}
+
+void SettingsBlock::clear() {
+  std::memset(storage, 0, sizeof storage);
+  resetSlotTable();
+}
+
+void SettingsBlock::toFileImage(uint8_t out[kBlockBytes]) const {
+  std::memset(out, 0, kBlockBytes);
+  for (int i = 0; i < 3; ++i) std::memcpy(out + i * kSlotBytes, &profile(i), sizeof(ProfileRecord));
 }
 
 GlobalBlock& globalBlock() {

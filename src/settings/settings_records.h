@@ -254,10 +254,42 @@ static_assert(offsetof(GlobalBlock, setFramerateManual) == 704);
 static_assert(offsetof(GlobalBlock, predict3CurrentFrameRate) == 712);
 static_assert(offsetof(GlobalBlock, framesInAdvance) == 720);
 
+inline constexpr size_t kSlotBytes = 1024;
+inline constexpr size_t kBlockBytes = 3 * kSlotBytes;
+inline constexpr size_t kPathBytes = 260;
+inline constexpr int32_t kActiveMarker = 0xFFFF;
+inline constexpr int32_t kCurrentVersion = 20;
+
+// Profile index meaning.
+enum ProfileIndex : int { kProfileArcade = 0, kProfileHostCamera = 1, kProfileBasic = 2 };
+
+// Three profiles of one table. The slot table maps a profile index to slot storage; it is the
+// identity except after a copy between the basic and the advanced menu, where two indices share
+// one storage until the next load.
+struct ProfileSlot {
+  ProfileRecord record;
+  uint8_t zero[kSlotBytes - sizeof(ProfileRecord)];
+};
+static_assert(sizeof(ProfileSlot) == kSlotBytes);
+
+struct SettingsBlock {
+  ProfileSlot storage[3];
+  int slotOf[3];
+
+  ProfileRecord& profile(int index);
+  const ProfileRecord& profile(int index) const;
+  void resetSlotTable();
+  void clear();
+  // The 3072 bytes as written to a file: the profiles in index order, zero after each record.
+  void toFileImage(uint8_t out[kBlockBytes]) const;
+};
+
 // The values the global block has when no file exists.
 GlobalBlock defaultGlobalBlock();
 // A new default profile; the camera position comes from the host's arcade camera.
 ProfileRecord newDefaultProfile(const double hostArcadeCamera[3], bool hostInArcadeMode);
+// The nine New Renderer pre- and post-processing values of a new profile.
+void setNewRendererDefaults(ProfileRecord& p);
 
 // The process-wide records every subsystem reads in place. The settings store loads and swaps
 // them; until it does they hold the defaults.

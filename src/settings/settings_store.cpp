@@ -1,14 +1,15 @@
 #include "settings/settings_store.h"
 
 #include <bit>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 
 #include "platform/platform_files.h"
 #include "platform/platform_process.h"
+#include "settings/settings_clamp.h"
+#include "settings/settings_upgrade.h"
+#include "settings/settings_writer.h"
 
 static_assert(std::endian::native == std::endian::little,
               "settings files are images of little-endian records");
@@ -46,8 +47,6 @@ void runLoaders(int kind) {
   for (int i = 0; i < g_loaderCount[kind]; ++i)
     if (g_loaders[kind][i]) g_loaders[kind][i]();
 }
-
-constexpr double kMaxMagnitude = 1e7;
 
 // "%s\%s" and "%s\%s.%s" into 260 bytes; a path that does not fit is refused, never cut, and so
 // is a path without a folder.
@@ -91,15 +90,6 @@ void message(const char* text) {
   if (g_hooks.message) g_hooks.message(540, 300, 3.0f, true, 3000, text);
 }
 
-double fixDouble(double v, double fallback) {
-  if (!std::isfinite(v)) return fallback;
-  if (v > kMaxMagnitude) return kMaxMagnitude;
-  if (v < -kMaxMagnitude) return -kMaxMagnitude;
-  return v;
-}
-
-int32_t fixInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 bool sameIgnoringMarker(const ProfileRecord& a, const ProfileRecord& b) {
   constexpr size_t m = offsetof(ProfileRecord, activeMarker);
   return std::memcmp(&a, &b, m) == 0 &&
@@ -119,104 +109,56 @@ bool readBlockFile(const char* path, SettingsBlock& block) {
   return true;
 }
 
-void upgradeProfileSteps(SettingsBlock& block, int index, bool fileRead) {
-  ProfileRecord& p = block.profile(index);
-  GlobalBlock& g = globalBlock();
-  const int32_t start = p.version;
-  if (start < 0 || start >= kCurrentVersion) {
-    p.version = kCurrentVersion;
-    return;
-  }
-  if (p.version == 0) {
-    p.lightSize = 1.0;
-    p.lightSpecular = p.specularUpgradeFlag == 1 ? 0.75 : 0.0;
-    p.lightDiffuse = 1.0;
-    for (double* s : {p.swayX, p.swayY, p.swayZ}) {
-      s[0] = 0;
-      s[1] = 2.0;
-      s[2] = 0;
-    }
-    p.upgradeMarker = 1;
-    p.upgradeZero = 0;
-    p.lightSystem = 2;
-    p.version = 1;
-  }
-  if (p.version == 1) {
-    p.tableRotation = p.tableRotation / 3.1415927410125732;
-    p.version = 2;
-  }
-  if (p.version == 2) {
-    // Old files stored the scale relative to the mapping without the host's view offset. The
-    // ratio comes from the cabinet mapping; without it the scale stays as stored.
-    if (fileRead && g_hooks.screenScaleRatio) {
-      double ratio = g_hooks.screenScaleRatio();
-      if (std::isfinite(ratio) && ratio != 0)
-        for (double& s : p.tableScale) s *= ratio;
-    }
-    p.version = 3;
-  }
-  if (p.version == 3) {
-    p.lightSystem = 2;
-    p.version = 4;
-  }
-  if (p.version == 4) {
-    p.trackerId = -1;
-    p.version = 5;
-  }
-  if (p.version == 5) {
-    p.backboxMode = 0;
-    p.version = 6;
-  }
-  if (p.version == 6) {
-    // Translations became relative to the scale. A zero scale has no inverse: keep the value.
-    if (p.tableScale[0] != 0) p.tableTranslate[0] /= p.tableScale[0];
-    if (p.tableScale[1] != 0) p.tableTranslate[1] /= p.tableScale[1];
-    p.version = 7;
-  }
-  if (p.version == 7) {
-    p.lightAmbient = 0.125;
-    p.mainLightAtten[0] = 1;
-    p.mainLightAtten[1] = 0;
-    p.mainLightAtten[2] = 0;
-    p.tableLightsAtten[0] = 1;
-    p.tableLightsAtten[1] = 0;
-    p.tableLightsAtten[2] = 0;
-    p.localNrState = 1;
-    p.version = 8;
-  }
-  if (p.version == 8) {
-    p.lockLightPosition = g_host.arcadeMode ? 0 : 1;
-    p.version = 9;
-  }
-  if (p.version == 9) p.version = 10;
-  if (p.version >= 10 && p.version <= 19) {
-    if ((g.newRendererState == 2 && p.localNrState != 0) ||
-        (g.newRendererState == 1 && p.localNrState == 2)) {
-      p.lightSystem = 3;
-      if (g.newRendererState >= 2) g.newRendererState = 1;
-    }
-    p.activeMarker = 0;
-    p.version = kCurrentVersion;
-    // Files of this age held one profile: it becomes all three, the first one active.
-    if (index == 0) {
-      block.profile(1) = block.profile(0);
-      block.profile(2) = block.profile(1);
-      block.profile(0).activeMarker = kActiveMarker;
-    }
-  }
-  p.version = kCurrentVersion;
-}
-
 void copyProfiles(SettingsBlock& dst, const SettingsBlock& src) {
   ProfileRecord tmp[3];
   for (int i = 0; i < 3; ++i) tmp[i] = src.profile(i);
   for (int i = 0; i < 3; ++i) dst.profile(i) = tmp[i];
 }
 
-bool saveTableBlockNow() {
-  bool ok = saveSettingsBlock(g_table, nullptr);
+// The file a block is saved to: with a name folder\name.cfg; without, the table's file in the
+// "cfg" sub-folder with the folder itself as the fallback.
+bool blockPaths(const char* name, char* path, char* fallback) {
+  fallback[0] = '\0';
+  if (name) return joinPath(path, folder(), name, "cfg");
+  if (!tableCfgPath(path)) return tableFallbackPath(path);
+  tableFallbackPath(fallback);  // empty when it does not fit
+  return true;
+}
+
+// The three profiles at the current version, as the file holds them.
+void blockImage(SettingsBlock& block, uint8_t image[kBlockBytes]) {
+  for (int i = 0; i < 3; ++i) block.profile(i).version = kCurrentVersion;
+  block.toFileImage(image);
+}
+
+// The automatic saves of the table's file hand it to the writer; a failed hand-over (no usable
+// path) is tried again at the next frame.
+bool saveTableBlockLater() {
+  bool ok = queueSettingsBlock(g_table, nullptr);
   g_tableSavePending = !ok;
   return ok;
+}
+
+void upgradeLoadedBlock(SettingsBlock& block) {
+  UpgradeContext ctx;
+  ctx.fileRead = g_fileReadSinceStart;
+  ctx.hostArcadeMode = g_host.arcadeMode;
+  ctx.screenScaleRatio = g_hooks.screenScaleRatio;
+  upgradeBlock(block, globalBlock(), ctx);
+  // Steps divide by old scales: bring the results back into range.
+  for (int i = 0; i < 3; ++i) clampProfile(block.profile(i));
+}
+
+// The global block compared with its last saved copy, without the frame-rate figure that the
+// predictor rewrites every frame: the figure alone does not make the file changed, and is saved
+// with whatever else changes.
+bool sameGlobalSettings(const GlobalBlock& a, const GlobalBlock& b) {
+  constexpr size_t f = offsetof(GlobalBlock, predict3CurrentFrameRate);
+  constexpr size_t n = sizeof(GlobalBlock::predict3CurrentFrameRate);
+  const auto* pa = reinterpret_cast<const uint8_t*>(&a);
+  const auto* pb = reinterpret_cast<const uint8_t*>(&b);
+  return std::memcmp(pa, pb, f) == 0 &&
+         std::memcmp(pa + f + n, pb + f + n, sizeof(GlobalBlock) - f - n) == 0;
 }
 
 void takeActiveIntoLive(SettingsBlock& block) {
@@ -226,33 +168,6 @@ void takeActiveIntoLive(SettingsBlock& block) {
 }
 
 }  // namespace
-
-// --- SettingsBlock ---
-
-ProfileRecord& SettingsBlock::profile(int index) {
-  if (index < 0 || index > 2) index = 0;
-  int s = slotOf[index];
-  if (s < 0 || s > 2) s = index;
-  return storage[s].record;
-}
-
-const ProfileRecord& SettingsBlock::profile(int index) const {
-  return const_cast<SettingsBlock*>(this)->profile(index);
-}
-
-void SettingsBlock::resetSlotTable() {
-  for (int i = 0; i < 3; ++i) slotOf[i] = i;
-}
-
-void SettingsBlock::clear() {
-  std::memset(storage, 0, sizeof storage);
-  resetSlotTable();
-}
-
-void SettingsBlock::toFileImage(uint8_t out[kBlockBytes]) const {
-  std::memset(out, 0, kBlockBytes);
-  for (int i = 0; i < 3; ++i) std::memcpy(out + i * kSlotBytes, &profile(i), sizeof(ProfileRecord));
-}
 
 // --- configuration ---
 
@@ -284,124 +199,6 @@ bool registerDataFileLoader(void (*loader)(), bool beforeGlobalBlock) {
   return true;
 }
 
-// --- clamping ---
-
-void applyNewRendererDefaults(ProfileRecord& p) {
-  const double* nr = &p.srcGamma;
-  for (int i = 0; i < 9; ++i)
-    if (nr[i] != 0) return;
-  p.srcGamma = 2.2;
-  p.srcSpecular = 1.0;
-  p.outDiffuse = 1.0;
-  p.outSpecular = 1.0;
-  p.specularColor = 0.2;
-  p.ppBrightness = 0;
-  p.ppContrast = 1;
-  p.ppGamma = 1;
-  p.ppSaturation = 1;
-}
-
-void clampProfile(ProfileRecord& p) {
-  const ProfileRecord d = newDefaultProfile(g_host.arcadeCamera, g_host.arcadeMode);
-  // Every double of the record sits at an 8-aligned offset between the integer fields listed
-  // here; walk them all so a non-finite or absurd number never reaches the camera or renderer.
-  static const size_t kIntSlots[] = {0, 72, 144, 248, 264, 272, 368, 376, 456};
-  auto* bytes = reinterpret_cast<uint8_t*>(&p);
-  const auto* defBytes = reinterpret_cast<const uint8_t*>(&d);
-  for (size_t off = 0; off + 8 <= sizeof(ProfileRecord); off += 8) {
-    bool isInt = false;
-    for (size_t s : kIntSlots) isInt |= (s == off);
-    if (isInt) continue;
-    double v, dv;
-    std::memcpy(&v, bytes + off, 8);
-    std::memcpy(&dv, defBytes + off, 8);
-    v = fixDouble(v, dv);
-    std::memcpy(bytes + off, &v, 8);
-  }
-  p.pad4 = p.pad76 = p.pad148 = p.pad252 = p.pad276 = p.pad460 = 0;
-  p.cameraMode = fixInt(p.cameraMode, 0, 4 + 0x3FFF);
-  if (p.trackerId < -1 || p.trackerId > 0x7FFF) p.trackerId = -1;
-  p.lightSystem = fixInt(p.lightSystem, 0, 3);
-  p.backboxMode = fixInt(p.backboxMode, 0, 6);
-  p.localNrState = fixInt(p.localNrState, 0, 2);
-  p.lockLightPosition = fixInt(p.lockLightPosition, 0, 1);
-  p.kickState = fixInt(p.kickState, 0, 2);
-  p.trailsState = fixInt(p.trailsState, 0, 2);
-}
-
-void clampGlobal(GlobalBlock& g) {
-  const GlobalBlock d = defaultGlobalBlock();
-  auto fixD = [](double& v, double dv) { v = fixDouble(v, dv); };
-#define ZAX_FIX_D(f) fixD(g.f, d.f)
-  ZAX_FIX_D(tvSize); ZAX_FIX_D(shiftY); ZAX_FIX_D(frontGlassPos); ZAX_FIX_D(rearGlassPos);
-  ZAX_FIX_D(frontCabHeight); ZAX_FIX_D(rearCabHeight); ZAX_FIX_D(latencyMinDist);
-  ZAX_FIX_D(latencyMs); ZAX_FIX_D(eyeSeparationCm); ZAX_FIX_D(anaglyphGamma);
-  ZAX_FIX_D(anaglyphContrast); ZAX_FIX_D(anaglyphDeghost); ZAX_FIX_D(ppContrast);
-  ZAX_FIX_D(ppBrightness); ZAX_FIX_D(ppGamma); ZAX_FIX_D(unused168); ZAX_FIX_D(ppSaturation);
-  ZAX_FIX_D(maxHeadSpeed); ZAX_FIX_D(maxLedSeparationCm); ZAX_FIX_D(kickVertRotation);
-  ZAX_FIX_D(kickVertShift); ZAX_FIX_D(kickVertLow); ZAX_FIX_D(kickVertHigh);
-  ZAX_FIX_D(kickHorizShift); ZAX_FIX_D(kickHorizLow); ZAX_FIX_D(kickHorizHigh);
-  ZAX_FIX_D(trailsLevel); ZAX_FIX_D(tvAngle); ZAX_FIX_D(unused328);
-  ZAX_FIX_D(accelSpeedModifier); ZAX_FIX_D(filterParam352); ZAX_FIX_D(filterParam360);
-  ZAX_FIX_D(accelMinDist); ZAX_FIX_D(accelExponent); ZAX_FIX_D(accelLatency);
-  ZAX_FIX_D(predictSpeedModifier); ZAX_FIX_D(predictExponent); ZAX_FIX_D(predictLatency);
-  ZAX_FIX_D(predictAcceleration); ZAX_FIX_D(predictSteps); ZAX_FIX_D(predictPredict);
-  ZAX_FIX_D(predictMinDist); ZAX_FIX_D(predict2InFuture); ZAX_FIX_D(predict2Exponent);
-  ZAX_FIX_D(predict2SpeedModifier); ZAX_FIX_D(predict2Latency); ZAX_FIX_D(predict3Exponent);
-  ZAX_FIX_D(predict3Range); ZAX_FIX_D(predict3JitterDeadZone); ZAX_FIX_D(predict3InFuture);
-  ZAX_FIX_D(unused672); ZAX_FIX_D(predict3JitterGain); ZAX_FIX_D(framerate);
-  ZAX_FIX_D(predict3CurrentFrameRate); ZAX_FIX_D(framesInAdvance);
-#undef ZAX_FIX_D
-  float* floats = &g.anaMatSaturation[0][0];
-  const float* defFloats = &d.anaMatSaturation[0][0];
-  for (int i = 0; i < 27; ++i) {
-    if (!std::isfinite(floats[i]) || std::fabs(floats[i]) > 1e6f) floats[i] = defFloats[i];
-  }
-  if (!std::isfinite(g.anaMatGamma) || std::fabs(g.anaMatGamma) > 1e6f) g.anaMatGamma = d.anaMatGamma;
-  g.pad12 = g.pad108 = g.pad140 = g.pad228 = g.pad268 = g.pad316 = 0;
-  g.pad468 = g.pad628 = g.pad660 = g.pad708 = 0;
-  g.units = fixInt(g.units, 0, 1);
-  g.snapshotFlip = fixInt(g.snapshotFlip, 0, 3);
-  g.snapshotRotate = fixInt(g.snapshotRotate, 0, 3);
-  g.swapEyes = fixInt(g.swapEyes, 0, 1);
-  g.stereoMode = fixInt(g.stereoMode, 0, 4);
-  g.split = fixInt(g.split, 0, 1);
-  g.direction = fixInt(g.direction, 0, 1);
-  g.anaglyphMode = fixInt(g.anaglyphMode, 0, 5);
-  g.ppEnabled = fixInt(g.ppEnabled, 0, 1);
-  g.numLeds = fixInt(g.numLeds, 0, 1);
-  g.eye = fixInt(g.eye, 0, 2);
-  g.backboxPreset = fixInt(g.backboxPreset, 0, 4);
-  g.backboxUseSetting = fixInt(g.backboxUseSetting, 0, 1);
-  g.flipMenu = fixInt(g.flipMenu, 0, 2);
-  g.newRendererState = fixInt(g.newRendererState, 0, 2);
-  g.kickDefault = fixInt(g.kickDefault, 0, 1);
-  g.trailsColors = fixInt(g.trailsColors, 0, 15);
-  g.trailsDefault = fixInt(g.trailsDefault, 0, 1);
-  g.stereoOnStart = fixInt(g.stereoOnStart, 0, 1);
-  g.cabMode = fixInt(g.cabMode, 0, 1);
-  g.filterType = fixInt(g.filterType, 0, 5);
-  g.dontDrawInvisible = fixInt(g.dontDrawInvisible, 0, 1);
-  g.forceArcadeMode = fixInt(g.forceArcadeMode, 0, 1);
-  g.basicMenu = fixInt(g.basicMenu, 0, 1);
-  g.useOneShader = fixInt(g.useOneShader, 0, 1);
-  g.fileRead = fixInt(g.fileRead, 0, 1);
-  g.predict3JitterDepth = fixInt(g.predict3JitterDepth, 1, 200);
-  g.filteringManual = fixInt(g.filteringManual, 0, 1);
-  g.avgSpeedSteps = fixInt(g.avgSpeedSteps, 0, 2);
-  g.setFramerateManual = fixInt(g.setFramerateManual, 0, 1);
-}
-
-// --- upgrade ---
-
-void upgradeBlock(SettingsBlock& block, bool fileRead) {
-  for (int i = 0; i < 3; ++i) upgradeProfileSteps(block, i, fileRead);
-  for (int i = 0; i < 3; ++i) {
-    clampProfile(block.profile(i));
-    applyNewRendererDefaults(block.profile(i));
-  }
-}
-
 // --- profile choice ---
 
 int currentSlot(const SettingsBlock& block, int preferred) {
@@ -423,6 +220,7 @@ int wantedProfileIndex() {
 // --- loading ---
 
 bool loadGlobalSettings() {
+  flushPendingSaves();  // the file read must be the newest one
   runLoaders(0);
   char path[kPathBytes];
   GlobalBlock& g = globalBlock();
@@ -452,6 +250,7 @@ bool loadTableSettings() {
   if (g_haveLoadedPath && std::strcmp(cfgPath, g_loadedPath) == 0) return false;
   copyText(g_loadedPath, cfgPath);
   g_haveLoadedPath = true;
+  flushPendingSaves();  // the files read must be the newest ones
 
   // 1. Defaults.
   char path[kPathBytes];
@@ -461,8 +260,8 @@ bool loadTableSettings() {
     g_fileReadSinceStart = true;
   // 2.
   bool defaultOld = g_default.profile(0).version < kCurrentVersion;
-  upgradeBlock(g_default, g_fileReadSinceStart);
-  if (defaultOld) saveSettingsBlock(g_default, "default");
+  upgradeLoadedBlock(g_default);
+  if (defaultOld) queueSettingsBlock(g_default, "default");
 
   // 3. The table's file; a short one keeps the default values after its end.
   g_table.clear();
@@ -480,8 +279,8 @@ bool loadTableSettings() {
   }
   // 4.
   bool tableOld = g_table.profile(0).version < kCurrentVersion;
-  upgradeBlock(g_table, g_fileReadSinceStart);
-  if (tableOld) saveTableBlockNow();
+  upgradeLoadedBlock(g_table);
+  if (tableOld) saveTableBlockLater();
   // 5.
   takeActiveIntoLive(g_table);
   // 6.
@@ -494,22 +293,26 @@ bool loadTableSettings() {
 // --- saving ---
 
 bool saveSettingsBlock(SettingsBlock& block, const char* name) {
-  for (int i = 0; i < 3; ++i) block.profile(i).version = kCurrentVersion;
   uint8_t image[kBlockBytes];
-  block.toFileImage(image);
-  char path[kPathBytes];
-  bool ok;
-  if (name) {
-    ok = joinPath(path, folder(), name, "cfg") && platform::writeFileReplacing(path, image, kBlockBytes);
-  } else {
-    ok = tableCfgPath(path) && platform::writeFileReplacing(path, image, kBlockBytes);
-    if (!ok) ok = tableFallbackPath(path) && platform::writeFileReplacing(path, image, kBlockBytes);
-  }
+  blockImage(block, image);
+  char path[kPathBytes], fallback[kPathBytes];
+  const bool ok = blockPaths(name, path, fallback) && saveFileNow(path, fallback, image, kBlockBytes);
+  if (ok) settingsSaved = true;
+  return ok;
+}
+
+bool queueSettingsBlock(SettingsBlock& block, const char* name) {
+  uint8_t image[kBlockBytes];
+  blockImage(block, image);
+  char path[kPathBytes], fallback[kPathBytes];
+  const bool ok =
+      blockPaths(name, path, fallback) && queueFileSave(path, fallback, image, kBlockBytes);
   if (ok) settingsSaved = true;
   return ok;
 }
 
 void syncProfile() {
+  pumpPendingSaves();
   ProfileRecord& live = liveProfile();
   const int wanted = wantedProfileIndex();
   const int current = currentSlot(g_table, wanted);
@@ -524,7 +327,7 @@ void syncProfile() {
     g_table.profile(wanted).activeMarker = kActiveMarker;
     if (g_hooks.menuGoHome) g_hooks.menuGoHome();
   } else if (sameIgnoringMarker(live, g_table.profile(current))) {
-    if (g_tableSavePending) saveTableBlockNow();  // an earlier save failed: try again
+    if (g_tableSavePending) saveTableBlockLater();  // an earlier hand-over failed: again
     return;
   } else {
     g_table.profile(current) = live;
@@ -536,14 +339,14 @@ void syncProfile() {
     live.trackerId = id;
     g_table.profile(wanted).trackerId = id;
   }
-  saveTableBlockNow();
+  saveTableBlockLater();
 }
 
 bool saveGlobalIfChanged() {
   const GlobalBlock& g = globalBlock();
-  if (g_globalEverSaved && std::memcmp(&g, &g_lastSavedGlobal, sizeof g) == 0) return true;
+  if (g_globalEverSaved && sameGlobalSettings(g, g_lastSavedGlobal)) return true;
   char path[kPathBytes];
-  if (!globalPath(path) || !platform::writeFileReplacing(path, &g, sizeof g)) return false;
+  if (!globalPath(path) || !queueFileSave(path, nullptr, &g, sizeof g)) return false;
   g_lastSavedGlobal = g;
   g_globalEverSaved = true;
   return true;
@@ -597,7 +400,7 @@ bool actionCopySettings() {
   if (g_hooks.resetBasicMenuProxies) g_hooks.resetBasicMenuProxies();
   for (int i = 0; i < 3; ++i) g_table.profile(i).activeMarker = i;
   g_table.profile(target).activeMarker = kActiveMarker;
-  bool ok = saveTableBlockNow();
+  bool ok = saveTableBlockLater();
   liveProfile() = g_table.profile(target);
   liveProfile().activeMarker = target;
   if (g_hooks.menuGoHome) g_hooks.menuGoHome();
@@ -633,6 +436,7 @@ void saveTableXmlIfRequested() {
 }
 
 void resetStore() {
+  resetSaveWriter();
   g_host = HostView{};
   g_folder[0] = g_tableName[0] = '\0';
   forgetLoadedTable();

@@ -1,43 +1,15 @@
 #pragma once
 // The settings store: the global block (Reality.dat), the default profiles (default.cfg) and the
 // three profiles of the current table (cfg\<table>.cfg), the live profile that everything reads,
-// and the automatic saves.
+// and the automatic saves. The automatic saves made while the host draws hand the files to the
+// writer thread (settings_writer.h); flushPendingSaves() writes what waits and returns when done.
 #include <cstddef>
 #include <cstdint>
 
 #include "settings/settings_records.h"
+#include "settings/settings_writer.h"
 
 namespace settings {
-
-inline constexpr size_t kSlotBytes = 1024;
-inline constexpr size_t kBlockBytes = 3 * kSlotBytes;
-inline constexpr size_t kPathBytes = 260;
-inline constexpr int32_t kActiveMarker = 0xFFFF;
-inline constexpr int32_t kCurrentVersion = 20;
-
-// Profile index meaning.
-enum ProfileIndex : int { kProfileArcade = 0, kProfileHostCamera = 1, kProfileBasic = 2 };
-
-// Three profiles of one table. The slot table maps a profile index to slot storage; it is the
-// identity except after a copy between the basic and the advanced menu, where two indices share
-// one storage until the next load.
-struct ProfileSlot {
-  ProfileRecord record;
-  uint8_t zero[kSlotBytes - sizeof(ProfileRecord)];
-};
-static_assert(sizeof(ProfileSlot) == kSlotBytes);
-
-struct SettingsBlock {
-  ProfileSlot storage[3];
-  int slotOf[3];
-
-  ProfileRecord& profile(int index);
-  const ProfileRecord& profile(int index) const;
-  void resetSlotTable();
-  void clear();
-  // The 3072 bytes as written to a file: the profiles in index order, zero after each record.
-  void toFileImage(uint8_t out[kBlockBytes]) const;
-};
 
 // The host's own configuration the store needs (imported from the host's registry elsewhere).
 struct HostView {
@@ -104,29 +76,24 @@ bool loadTableSettings();
 bool tableProfileFromFile();
 // Forgets the path loaded last, so the next loadTableSettings loads again.
 void forgetLoadedTable();
-// Writes a block: with a name folder\name.cfg, without the table's file (cfg\ first, the folder
-// itself as fallback). Sets the version of all three profiles to 20.
+// Writes a block now: with a name folder\name.cfg, without the table's file (cfg\ first, the
+// folder itself as fallback). Sets the version of all three profiles to 20. Returns the result.
 bool saveSettingsBlock(SettingsBlock& block, const char* name);
-// Once per drawn frame: switches the live profile with the host's mode and saves changes.
+// The same, handed to the writer thread; true when handed over.
+bool queueSettingsBlock(SettingsBlock& block, const char* name);
+// Once per drawn frame: switches the live profile with the host's mode and saves changes (handed
+// to the writer); also lets the writer retry failed files and report them.
 void syncProfile();
-// Writes Reality.dat and the registered data files whose content changed since their last save.
+// Saves Reality.dat and the registered data files whose content changed since their last save.
+// Reality.dat is handed to the writer; the frame-rate figure alone is not a change.
 bool saveChangedFiles();
-// Writes Reality.dat alone when it changed since the last save.
+// Saves Reality.dat alone when it changed since the last save (handed to the writer).
 bool saveGlobalIfChanged();
 
 // The slot marked active (searched at 2, then 1, else 0); with preferred marked, preferred.
 int currentSlot(const SettingsBlock& block, int preferred = -1);
 // Wanted profile index from the host's mode and the global block.
 int wantedProfileIndex();
-
-// Upgrade of all three profiles to the current version, then the New Renderer defaults.
-// fileRead says whether a settings file was read since start (the old-scale step needs it).
-void upgradeBlock(SettingsBlock& block, bool fileRead);
-// Brings every value of a record into its range (non-finite numbers take their default).
-void clampProfile(ProfileRecord& p);
-void clampGlobal(GlobalBlock& g);
-// Puts the New Renderer defaults into a profile whose nine values are all zero.
-void applyNewRendererDefaults(ProfileRecord& p);
 
 // Menu actions.
 bool actionSaveAsDefault();
@@ -142,7 +109,8 @@ bool actionSaveTableXml(bool refuseExisting);
 void requestTableXmlSave();
 void saveTableXmlIfRequested();
 
-// Resets the whole store to its start state (tests, and a detach/attach in one process).
+// Resets the whole store to its start state, the writer's files included (tests, and a
+// detach/attach in one process). It waits for the writer: never under the loader lock.
 void resetStore();
 
 }  // namespace settings

@@ -8,6 +8,7 @@
 #include "filters/filter_stage.h"
 #include "plugins/plugin_registry.h"
 #include "settings/settings_records.h"
+#include "settings/settings_store.h"
 #include "tracking/tracking_calibration_records.h"
 #include "tracking/tracking_filter_tester.h"
 #include "tracking/tracking_sample_history.h"
@@ -548,6 +549,8 @@ void btKill() {
   f.activeIndex = -1;
   plugins::stopNonTrackerEntryPoints(plugins::pluginRegistry());
   if (f.hooks.freeCameraImages) f.hooks.freeCameraImages();
+  // The program may free the module next: no save may still be on its way then.
+  settings::flushPendingSaves();
 }
 
 void resetTrackerManager() {

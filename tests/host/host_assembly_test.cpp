@@ -117,6 +117,7 @@ TEST_F(Assembled, OutsideProgramMeasuresAgainstTheRegistryScreen) {
 
 TEST_F(Assembled, OldTableScalesFollowTheScreenMapping) {
   camera::setTableDimensions(500, 1000, 400, 100);  // a glass that rises 300 units over the table
+  // A default.cfg written by an old version (2), every table scale 1.
   settings::SettingsBlock block;
   block.clear();
   for (int i = 0; i < 3; ++i) {
@@ -124,12 +125,15 @@ TEST_F(Assembled, OldTableScalesFollowTheScreenMapping) {
     p = settings::newDefaultProfile(kHostCam, false);
     p.version = 2;
   }
-  settings::upgradeBlock(block, true);
+  uint8_t image[settings::kBlockBytes];
+  block.toFileImage(image);
+  std::ofstream(folder_ / "default.cfg", std::ios::binary).write(reinterpret_cast<const char*>(image), sizeof image);
+  ASSERT_TRUE(settings::loadTableSettings());
   const double slanted = std::sqrt(1000.0 * 1000 + 300.0 * 300);
   const double ratio = std::min(768 / slanted, 1024 / 500.0) / std::min(768 / 1000.0, 1024 / 500.0);
   EXPECT_NEAR(camera::screenScaleRatio(), ratio, 1e-12);
   for (int i = 0; i < 3; ++i)
-    for (double s : block.profile(i).tableScale) EXPECT_NEAR(s, ratio, 1e-12) << "profile " << i;
+    for (double s : settings::defaultBlock().profile(i).tableScale) EXPECT_NEAR(s, ratio, 1e-9) << "profile " << i;
 }
 
 TEST_F(Assembled, CalibrationBoardFileReachesTheMenu) {

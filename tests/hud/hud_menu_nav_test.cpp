@@ -479,6 +479,7 @@ TEST_F(Menu, NotifyingTerminatorHearsEveryKeyAndKeysWhileHiddenSaveFiles) {
   menuDispatchKey(kRight);  // hidden: only the save check runs
   EXPECT_EQ(calls, 1);
   EXPECT_DOUBLE_EQ(v, 1);
+  settings::flushPendingSaves();  // the save went to the writer thread
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/Reality.dat"));
 }
 

@@ -678,6 +678,7 @@ TEST_F(MenuTreeTest, PostProcessingNotificationBoundsValuesAndSavesTheGlobalFile
   l[end]->onListChanged(1);
   EXPECT_DOUBLE_EQ(g.ppGamma, 0.2);
   EXPECT_DOUBLE_EQ(g.ppBrightness, 0.8);
+  settings::flushPendingSaves();  // the save went to the writer thread
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir_) / "Reality.dat"));
 }
 

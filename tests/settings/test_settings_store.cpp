@@ -86,11 +86,16 @@ class SettingsFiles : public ::testing::Test {
     std::ofstream(path(rel), std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
                                                      static_cast<std::streamsize>(b.size()));
   }
+  // What is on disk once the saves handed to the writer are written.
   Bytes read(const std::string& rel) const {
+    flushPendingSaves();
     std::ifstream in(path(rel), std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
-  bool exists(const std::string& rel) const { return fs::exists(path(rel)); }
+  bool exists(const std::string& rel) const {
+    flushPendingSaves();
+    return fs::exists(path(rel));
+  }
 
   std::string dir_;
 };
@@ -170,6 +175,38 @@ TEST_F(SettingsFiles, VersionZeroProfileRunsTheWholeUpgradeChain) {
     ProfileRecord q = tableBlock().profile(s);
     q.activeMarker = kActiveMarker;
     EXPECT_EQ(std::memcmp(&q, &p, sizeof q), 0) << "slot " << s;
+  }
+}
+
+// A file holding one profile: the empty slots take slot 0, so no profile opens with a zero scale
+// or a zero camera.
+TEST_F(SettingsFiles, FileWithOnlySlotZeroFillsTheOtherProfiles) {
+  struct Case {
+    const char* file;
+    size_t length;
+    int32_t version;
+  } cases[] = {
+      {"cfg/Table.cfg", kBlockBytes, 15}, {"cfg/Table.cfg", kBlockBytes, 20},
+      {"default.cfg", kBlockBytes, 20},   {"default.cfg", 1024, 20},
+      {"default.cfg", 464, 12},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(path("cfg"));
+    fs::remove(path("default.cfg"));
+    Bytes b(c.length, 0);
+    putProfile(b, 0, 33.0, 0);
+    putI(b, 0, 2);
+    for (int i = 0; i < 3; ++i) putD(b, 88 + 8 * i, 1.5);
+    putI(b, 144, c.version);
+    write(c.file, b);
+    forgetLoadedTable();
+    ASSERT_TRUE(loadTableSettings());
+    for (int s = 1; s < 3; ++s) {
+      const ProfileRecord& q = tableBlock().profile(s);
+      EXPECT_EQ(q.cameraMode, 2) << c.file << " " << c.length << " v" << c.version << " slot " << s;
+      EXPECT_DOUBLE_EQ(q.camPos[0], 33.0) << c.file << " v" << c.version << " slot " << s;
+      EXPECT_DOUBLE_EQ(q.tableScale[1], 1.5) << c.file << " v" << c.version << " slot " << s;
+    }
   }
 }
 
@@ -373,6 +410,27 @@ TEST_F(SettingsFiles, GlobalBlockLoadsMarksAndSavesOnlyWhenChanged) {
   EXPECT_DOUBLE_EQ(getD(read("Reality.dat"), 0), 60);
 }
 
+// The predictor writes its frame rate into the global block every frame; keys while the menu is
+// hidden run the save check. The figure alone must not rewrite Reality.dat at every key, and it
+// goes into the file whenever something else is saved.
+TEST_F(SettingsFiles, FrameRateFigureAloneDoesNotRewriteTheGlobalFile) {
+  ASSERT_TRUE(saveChangedFiles());
+  ASSERT_TRUE(exists("Reality.dat"));
+  fs::remove(path("Reality.dat"));
+  for (int frame = 0; frame < 5; ++frame) {
+    globalBlock().predict3CurrentFrameRate = 60 + frame;
+    ASSERT_TRUE(saveChangedFiles());
+  }
+  EXPECT_FALSE(exists("Reality.dat"));
+
+  globalBlock().tvSize = 50;
+  ASSERT_TRUE(saveChangedFiles());
+  const Bytes g = read("Reality.dat");
+  ASSERT_EQ(g.size(), 728u);
+  EXPECT_DOUBLE_EQ(getD(g, 0), 50);
+  EXPECT_DOUBLE_EQ(getD(g, 712), 64);
+}
+
 TEST_F(SettingsFiles, ResetsBringBackDefaultAndSessionProfilesAndSaveThem) {
   Bytes d = block();
   for (int s = 0; s < 3; ++s) putProfile(d, s, 1.0, s == 0 ? 0xFFFF : s);
@@ -458,6 +516,43 @@ TEST(DataFiles, ReplacingWriteLeavesNoTemporaryAndFailsCleanly) {
   std::string missing = dir + "/no/such/folder.dat";
   EXPECT_FALSE(platform::writeFileReplacing(missing.c_str(), "x", 1));
   EXPECT_EQ(platform::readFileStart(missing.c_str(), buf, 1), -1);
+  fs::remove_all(dir);
+}
+
+#ifdef _WIN32
+constexpr size_t kPathLimit = 260;
+#else
+constexpr size_t kPathLimit = 4096;
+#endif
+
+// The temporary file of a save sits beside the target and is never the reason a save fails: a
+// target whose path or name is near the limits (260 bytes for a path on Windows, 255 for a name)
+// is still written.
+TEST(DataFiles, TargetsNearThePathLimitsAreSaved) {
+  std::string dir = makeTempDir("zax-long-");
+  ASSERT_FALSE(dir.empty());
+  const std::string folder = dir + platform::kPathSeparator;
+  struct Case {
+    size_t pathLength;  // 0: the name length alone
+    size_t nameLength;
+  } cases[] = {{0, 240}, {0, 250}, {0, 255}, {252, 0}, {253, 0}, {256, 0}, {259, 0}};
+  for (const Case& c : cases) {
+    size_t n = c.pathLength ? c.pathLength - folder.size() : c.nameLength;
+    ASSERT_LE(n, 255u);
+    std::string name(n - 4, 'n');
+    name += ".cfg";
+    const std::string target = folder + name;
+    if (target.size() >= kPathLimit) continue;  // the target itself cannot be named here
+    ASSERT_TRUE(platform::writeFileReplacing(target.c_str(), "one", 3)) << target.size();
+    ASSERT_TRUE(platform::writeFileReplacing(target.c_str(), "two", 3)) << target.size();
+    char buf[8] = {};
+    EXPECT_EQ(platform::readFileStart(target.c_str(), buf, sizeof buf), 3) << target.size();
+    EXPECT_STREQ(buf, "two");
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(dir)) entries += e.path().filename() != name;
+    EXPECT_EQ(entries, 0) << "a temporary file was left beside " << target.size();
+    fs::remove(target);
+  }
   fs::remove_all(dir);
 }
 
