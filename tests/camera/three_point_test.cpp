@@ -196,6 +196,7 @@ class ThreePoint : public ::testing::Test {
     camera::setDotTriangulation(nullptr);
     camera::resetTableDimensions();
     host::setHostSettings(host::HostSettings{});
+    settings::flushPendingSaves();  // Reality.dat may still be written into the folder
     std::error_code ec;
     fs::remove_all(dir, ec);
   }

@@ -76,12 +76,14 @@ class SettingsFiles : public ::testing::Test {
     globalBlock().basicMenu = 0;
   }
   void TearDown() override {
+    resetStore();  // writes what waits: nothing may write into the folder while it is removed
     std::error_code ec;
     fs::remove_all(dir_, ec);
-    resetStore();
   }
   std::string path(const std::string& rel) const { return dir_ + "/" + rel; }
+  // A fixture file; saves that still wait are written first, so none lands on it afterwards.
   void write(const std::string& rel, const Bytes& b) {
+    flushPendingSaves();
     fs::create_directories(fs::path(path(rel)).parent_path());
     std::ofstream(path(rel), std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
                                                      static_cast<std::streamsize>(b.size()));
@@ -191,6 +193,7 @@ TEST_F(SettingsFiles, FileWithOnlySlotZeroFillsTheOtherProfiles) {
       {"default.cfg", 464, 12},
   };
   for (const Case& c : cases) {
+    flushPendingSaves();  // the previous case's upgrade saves
     fs::remove_all(path("cfg"));
     fs::remove(path("default.cfg"));
     Bytes b(c.length, 0);

@@ -40,6 +40,7 @@ class CalibrationFiles : public ::testing::Test {
     tracking::registerCalibrationFiles();
   }
   void TearDown() override {
+    settings::flushPendingSaves();  // Reality.dat may still be written into the folder
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
