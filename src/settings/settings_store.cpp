@@ -252,18 +252,18 @@ bool loadTableSettings() {
   g_haveLoadedPath = true;
   flushPendingSaves();  // the files read must be the newest ones
 
-  // 1. Defaults.
+  // The defaults.
   char path[kPathBytes];
   g_default.clear();
   g_default.storage[0].record = newDefaultProfile(g_host.arcadeCamera, g_host.arcadeMode);
   if (joinPath(path, folder(), "default", "cfg") && readBlockFile(path, g_default))
     g_fileReadSinceStart = true;
-  // 2.
+  // An old default.cfg is brought up to date and written back.
   bool defaultOld = g_default.profile(0).version < kCurrentVersion;
   upgradeLoadedBlock(g_default);
   if (defaultOld) queueSettingsBlock(g_default, "default");
 
-  // 3. The table's file; a short one keeps the default values after its end.
+  // The table's file; a short one keeps the default values after its end.
   g_table.clear();
   copyProfiles(g_table, g_default);
   bool read = readBlockFile(cfgPath, g_table);
@@ -277,13 +277,13 @@ bool loadTableSettings() {
   } else {
     copyProfiles(g_table, g_default);
   }
-  // 4.
+  // An old table file likewise.
   bool tableOld = g_table.profile(0).version < kCurrentVersion;
   upgradeLoadedBlock(g_table);
   if (tableOld) saveTableBlockLater();
-  // 5.
+  // The active profile goes live.
   takeActiveIntoLive(g_table);
-  // 6.
+  // Kept as loaded, for "Reset Session".
   g_loaded = g_table;
   g_loaded.resetSlotTable();
   copyProfiles(g_loaded, g_table);
