@@ -65,6 +65,28 @@ function(zax_add_test name)
   zax_register_test(${name} COMMAND ${name} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT})
 endfunction()
 
+# zax_add_tsan_test(<name> SOURCES ... [LABELS ...] [GTEST]): a native program built with
+# ThreadSanitizer from the sources it names (so all of them are instrumented), registered with ctest.
+# Skipped in the Windows build and in the Address/UB sanitizer build.
+function(zax_add_tsan_test name)
+  cmake_parse_arguments(S "GTEST" "" "SOURCES;LABELS" ${ARGN})
+  if(WIN32 OR ZAX_SANITIZE)
+    return()
+  endif()
+  add_executable(${name} ${S_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/sdk)
+  target_compile_options(${name} PRIVATE -fsanitize=thread -g -O1 ${ZAX_WARNINGS})
+  target_link_options(${name} PRIVATE -fsanitize=thread)
+  find_package(Threads REQUIRED)
+  if(S_GTEST)
+    zax_use_gtest()
+    target_link_libraries(${name} PRIVATE gtest_main gtest)
+  endif()
+  target_link_libraries(${name} PRIVATE Threads::Threads)
+  zax_register_test(${name} COMMAND ${name} LABELS ${S_LABELS}
+    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:exitcode=66")
+endfunction()
+
 # zax_add_host_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [DEPENDS targets...] [DEFINES ...])
 # A Windows-build test that runs the stand-in host with the module through the launcher. It gets
 # STANDIN_HOST_EXE, LAUNCHER_EXE, ZAX_MODULE_DLL, MODULE_DIR and TEST_OUT_DIR, the PNG reader of
