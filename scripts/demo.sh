@@ -37,15 +37,13 @@ done
 
 source scripts/wine-env.sh
 zax_wine_prefix_ready
-xvfb_pid=
+# A private X server unless one is given; one Wine server for all the runs below.
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 200 249); do [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break; done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null' EXIT
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  source scripts/xvfb.sh
+  zax_start_xvfb
 fi
+zax_wine_server_start
+trap 'zax_wine_server_stop; [ -n "${ZAX_XVFB_PID:-}" ] && kill "$ZAX_XVFB_PID" 2>/dev/null || true' EXIT
 
 shots=$root/out/screenshots
 mkdir -p "$shots"

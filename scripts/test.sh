@@ -35,5 +35,7 @@ source scripts/wine-env.sh
 zax_wine_prefix_ready
 source scripts/xvfb.sh
 zax_start_xvfb
+zax_wine_server_start
+trap 'zax_wine_server_stop; kill $ZAX_XVFB_PID 2>/dev/null || true' EXIT
 ctest --preset win32 -j "$jobs"
 step "all tests passed"

@@ -23,3 +23,14 @@ zax_wine_prefix_ready() {
     fi
   ) 9>"$WINEPREFIX.lock"
 }
+
+# One Wine server for a whole run of Wine programs. Each program otherwise starts the server, which
+# leaves a few seconds after its last client; a program that connects just as it leaves fails with
+# "recvmsg: Connection reset by peer". This one lingers 60 s after the last client, so it is gone
+# soon after the run even if nobody stops it (zax_wine_server_stop stops it at once).
+zax_wine_server_start() {
+  wineserver -p60 >/dev/null 2>&1 || true
+}
+zax_wine_server_stop() {
+  wineserver -k >/dev/null 2>&1 || true
+}
