@@ -3,55 +3,16 @@
 // the program only loaded the module or also started and stopped its tracking system through BT.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "support/module_files_win32.h"
+#include "support/process_usage_win32.h"
 #include "zax_tracker.h"
 
 namespace {
-
-struct Usage {
-  double privateCommitted = 0;  // MEM_PRIVATE committed pages
-  double heapBusy = 0;          // busy blocks of every heap
-  DWORD handles = 0;
-  int threads = 0;
-};
-
-Usage usage() {
-  Usage u;
-  const auto* p = static_cast<const char*>(nullptr);
-  MEMORY_BASIC_INFORMATION mbi;
-  while (VirtualQuery(p, &mbi, sizeof mbi) == sizeof mbi) {
-    if (mbi.State == MEM_COMMIT && mbi.Type == MEM_PRIVATE) u.privateCommitted += double(mbi.RegionSize);
-    const char* next = static_cast<const char*>(mbi.BaseAddress) + mbi.RegionSize;
-    if (next <= p) break;
-    p = next;
-  }
-  HANDLE heaps[256];
-  DWORD n = GetProcessHeaps(256, heaps);
-  for (DWORD k = 0; k < n && k < 256; ++k) {
-    if (!HeapLock(heaps[k])) continue;
-    PROCESS_HEAP_ENTRY e{};
-    while (HeapWalk(heaps[k], &e))
-      if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) u.heapBusy += double(e.cbData);
-    HeapUnlock(heaps[k]);
-  }
-  GetProcessHandleCount(GetCurrentProcess(), &u.handles);
-  DWORD threads = 0;
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snap != INVALID_HANDLE_VALUE) {
-    THREADENTRY32 t{};
-    t.dwSize = sizeof t;
-    for (BOOL ok = Thread32First(snap, &t); ok; ok = Thread32Next(snap, &t))
-      threads += t.th32OwnerProcessID == GetCurrentProcessId();
-    CloseHandle(snap);
-  }
-  u.threads = static_cast<int>(threads);
-  return u;
-}
 
 // A copy of the module in a folder of its own: no settings files of other runs, no plug-ins.
 std::string moduleCopy() {
@@ -74,10 +35,10 @@ bool cycle(const std::string& dll, bool tracking) {
     using SetFn = bool (*)(int);
     using DataFn = ZAX_Info* (*)();
     using KillFn = void (*)();
-    auto list = reinterpret_cast<ListFn>(GetProcAddress(m, "_ZN2BT15GetTrackersListEv"));
-    auto set = reinterpret_cast<SetFn>(GetProcAddress(m, "_ZN2BT10SetTrackerEi"));
-    auto data = reinterpret_cast<DataFn>(GetProcAddress(m, "_ZN2BT7GetDataEv"));
-    auto kill = reinterpret_cast<KillFn>(GetProcAddress(m, "_ZN2BT4KillEv"));
+    auto list = wintest::exported<ListFn>(m, "_ZN2BT15GetTrackersListEv");
+    auto set = wintest::exported<SetFn>(m, "_ZN2BT10SetTrackerEi");
+    auto data = wintest::exported<DataFn>(m, "_ZN2BT7GetDataEv");
+    auto kill = wintest::exported<KillFn>(m, "_ZN2BT4KillEv");
     if (!(list && set && data && kill)) return false;
     list();
     set(0x8002);  // ZovevUvu: a sway computed on every request
@@ -90,10 +51,10 @@ bool cycle(const std::string& dll, bool tracking) {
 TEST(UnloadCycles, HundredLoadsAndFreesGiveEverythingBack) {
   const std::string dll = moduleCopy();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(cycle(dll, i % 2 == 1));  // the process's own first-time costs
-  const Usage before = usage();
+  const wintest::Snapshot before = wintest::snapshot();
   constexpr int kCycles = 100;
   for (int i = 0; i < kCycles; ++i) ASSERT_TRUE(cycle(dll, i % 2 == 1)) << "cycle " << i;
-  const Usage after = usage();
+  const wintest::Snapshot after = wintest::snapshot();
   const double privatePerCycle = (after.privateCommitted - before.privateCommitted) / kCycles;
   const double heapPerCycle = (after.heapBusy - before.heapBusy) / kCycles;
   std::printf("per cycle: %.0f bytes committed, %.0f bytes of heap blocks; handles %+ld, threads %+d\n",
