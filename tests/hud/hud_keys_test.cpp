@@ -19,20 +19,13 @@
 #include "hud/hud_overlay_clock.h"
 #include "settings/settings_store.h"
 #include "tracking/tracking_manager.h"
+#include "support/temp_folder.h"
 
 using namespace hud;
 
 namespace {
 
-std::string makeTempDir() {
-  static std::random_device rd;
-  for (int i = 0; i < 100; ++i) {
-    auto p = std::filesystem::temp_directory_path() / ("zax-keys-" + std::to_string(rd()));
-    std::error_code ec;
-    if (std::filesystem::create_directory(p, ec)) return p.string();
-  }
-  return {};
-}
+using testsupport::makeTempDir;
 
 std::string readAll(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -83,7 +76,7 @@ void recordSequence(int index, double) { g_sequences.push_back(index); }
 class Keys : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = makeTempDir();
+    dir_ = makeTempDir("zax-keys-");
     ASSERT_FALSE(dir_.empty());
     menuReset();
     settings::resetStore();

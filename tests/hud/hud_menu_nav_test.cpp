@@ -12,22 +12,13 @@
 #include "hud/hud_menu_tree.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
+#include "support/temp_folder.h"
 
 using namespace hud;
 
 namespace {
 
-// A new empty folder under the system's temporary folder.
-std::string makeTempDir(const char* prefix) {
-  static std::random_device rd;
-  for (int i = 0; i < 100; ++i) {
-    std::filesystem::path p =
-        std::filesystem::temp_directory_path() / (std::string(prefix) + std::to_string(rd()));
-    std::error_code ec;
-    if (std::filesystem::create_directory(p, ec)) return p.string();
-  }
-  return {};
-}
+using testsupport::makeTempDir;
 
 constexpr int kUp = 38, kDown = 40, kLeft = 37, kRight = 39, kEnter = 13;
 

@@ -18,22 +18,15 @@
 #include "hud/hud_menu_tree.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
+#include "support/temp_folder.h"
 
 using namespace hud;
 
 namespace {
 
-constexpr int kUp = 38, kDown = 40, kLeft = 37, kRight = 39, kEnter = 13;
+using testsupport::makeTempDir;
 
-std::string makeTempDir() {
-  static std::random_device rd;
-  for (int i = 0; i < 100; ++i) {
-    auto p = std::filesystem::temp_directory_path() / ("zax-tree-" + std::to_string(rd()));
-    std::error_code ec;
-    if (std::filesystem::create_directory(p, ec)) return p.string();
-  }
-  return {};
-}
+constexpr int kUp = 38, kDown = 40, kLeft = 37, kRight = 39, kEnter = 13;
 
 bool noKeyHeld(int) { return false; }
 
@@ -46,7 +39,7 @@ class MenuTreeTest : public ::testing::Test {
     resetBasicMenuProxies();
     menuTreeHooks() = MenuTreeHooks{};
     pluginEffectVars() = PluginEffectVars{};
-    dir_ = makeTempDir();
+    dir_ = makeTempDir("zax-tree-");
     ASSERT_FALSE(dir_.empty());
     settings::setModuleFolder(dir_.c_str());
     setKeyDownQuery(noKeyHeld);
@@ -119,8 +112,9 @@ TEST_F(MenuTreeTest, EveryListIsReachableFromARootOrHomeList) {
   // Once a plug-in added its menu, "No Plugins" and its list are gone from the switch.
   const bool noPlugins = std::strcmp(tree_->pluginSwitch->values[0], "No Plugins") == 0;
   for (const NamedList& n : tree_->all)
-    if (noPlugins || std::strcmp(n.name, "Plugins: No Plugins") != 0)
+    if (noPlugins || std::strcmp(n.name, "Plugins: No Plugins") != 0) {
       EXPECT_TRUE(seen.count(n.list)) << n.name;
+    }
 }
 
 TEST_F(MenuTreeTest, EveryRowFormatsItsCurrentValueWithinItsBuffer) {

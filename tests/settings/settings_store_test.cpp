@@ -15,23 +15,14 @@
 
 #include "platform/platform_files.h"
 #include "settings/settings_store.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace settings;
 
 namespace {
 
-// A new empty folder under the system's temporary folder.
-std::string makeTempDir(const char* prefix) {
-  static std::random_device rd;
-  for (int i = 0; i < 100; ++i) {
-    std::filesystem::path p =
-        std::filesystem::temp_directory_path() / (std::string(prefix) + std::to_string(rd()));
-    std::error_code ec;
-    if (std::filesystem::create_directory(p, ec)) return p.string();
-  }
-  return {};
-}
+using testsupport::makeTempDir;
 
 using Bytes = std::vector<uint8_t>;
 

@@ -300,7 +300,9 @@ TEST_F(Spine, BackboxWindowShowsThePlacementOfTheMode) {
     in.BW = 800;
     in.BH = 600;
     in.y0 = 37;
-    if (c.mode >= 2) ASSERT_TRUE(camera::backboxPreset(c.mode, in, t, s));
+    if (c.mode >= 2) {
+      ASSERT_TRUE(camera::backboxPreset(c.mode, in, t, s));
+    }
     const Marker mark{0, 0, 0, 255, 255};
     expectColourNear(t[0] + s[0] * 200, t[1] + s[1] * 300, mark);
     SwapBuffers(box.dc);
