@@ -1,3 +1,4 @@
+#include "camera/camera_geometry.h"
 #include "hud/hud_menu_items.h"
 
 #include <cmath>
@@ -16,7 +17,7 @@ int animFirstRow = 0;
 int animColumn = 0;
 
 namespace {
-PositionConvert g_realToFp = nullptr;
+PositionConvert g_realToFp = camera::RealToFp;
 // Rows whose text depends on being selected look themselves up in the current list; the walk
 // calls getText of every row, so during that walk they answer without the lookup.
 bool g_inSelectionCheck = false;
@@ -27,7 +28,7 @@ bool isSelectedRow(CMenuBase* self) {
   g_inSelectionCheck = false;
   return row == self;
 }
-PositionConvert g_fpToReal = nullptr;
+PositionConvert g_fpToReal = camera::FpToReal;
 
 // Conversion kinds: 'd' a double argument, 'i' an int, 's' a string.
 char conversionKind(char c) {
@@ -145,8 +146,8 @@ void formatRow(char* buf, size_t size, const char* format, const char* kinds, ..
 }
 
 void setCabinetConversions(PositionConvert realToFp, PositionConvert fpToReal) {
-  g_realToFp = realToFp;
-  g_fpToReal = fpToReal;
+  g_realToFp = realToFp ? realToFp : camera::RealToFp;
+  g_fpToReal = fpToReal ? fpToReal : camera::FpToReal;
 }
 
 const char* unitText() { return centimetres() ? "#r65##-cm" : "#r65##-inch"; }

@@ -271,6 +271,8 @@ extern int animFirstRow;      // first visible record of the sequence editor
 extern int animColumn;        // 0-9
 
 // Cabinet conversions between physical inches and host space, filled by the cabinet geometry.
+// The real-world rows convert with the cabinet's RealToFp and FpToReal; tests may put stand-ins in
+// their place (null gives the cabinet's back).
 using PositionConvert = void (*)(const double* src, double* dst);
 void setCabinetConversions(PositionConvert realToFp, PositionConvert fpToReal);
 

@@ -136,6 +136,23 @@ TEST_F(Assembled, OldTableScalesFollowTheScreenMapping) {
     for (double s : settings::defaultBlock().profile(i).tableScale) EXPECT_NEAR(s, ratio, 1e-9) << "profile " << i;
 }
 
+TEST_F(Assembled, RealWorldCameraRowsMoveTheHostCamera) {
+  // The Static Cam page's "NEW Camera real world position" rows: a step in inches moves the
+  // camera by the cabinet's conversion.
+  hud::MenuList page = hud::buildMenuTree().roots[2];
+  hud::CMenuValueReal* camY = nullptr;
+  for (int i = 0; page[i] && page[i]->getText(); ++i)
+    if (hud::CMenuValueReal* r = hud::asValueRealRow(page[i]); r && r->component == 1 && !camY) camY = r;
+  ASSERT_NE(camY, nullptr);
+  camY->getText();  // shown: the real-world position follows the camera
+  const double before[3] = {camY->hostPosition[0], camY->hostPosition[1], camY->hostPosition[2]};
+  camY->onKey(39);  // right: one step up
+  double expected[3];
+  camera::RealToFp(camY->physicalPosition, expected);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(camY->hostPosition[i], expected[i], 1e-9) << i;
+  EXPECT_NE(camY->hostPosition[1], before[1]);
+}
+
 TEST_F(Assembled, CalibrationBoardFileReachesTheMenu) {
   tracking::CalibrationBoard board = tracking::defaultCalibrationBoard();
   board.led[1][0] = 11;
