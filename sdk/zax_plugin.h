@@ -94,6 +94,16 @@ ZAX_TRACKER_API int ZAX_DetachDetour(void** target, void* detour);
 /* The on-screen checkerboard and the three-point display setup */
 ZAX_TRACKER_API void* ZAX_get_CalbrationBoard(void);
 
+/* Camera images shown with the menu: buffers 0 and 1 are 320 x 240, 2 and 3 are 640 x 480, four
+ * bytes a pixel (R, G, B, A), the first row at the top. ZAX_get_cam_buffer(n) gives buffer n mod 4
+ * (NULL for a negative n); the module owns it. Once an image is written, ZAX_get_cam_update_completed(n)
+ * marks it for upload and returns n; with 3 it first copies buffer 3 into buffer 2 with the first
+ * and third byte of each pixel swapped (a B, G, R, A image) and returns 2. Any n outside 0..3
+ * returns -1 and marks nothing. Where the driver has pixel-buffer objects an upload shows the image
+ * of the update before, so a camera feed is shown one update late: report every new picture. */
+ZAX_TRACKER_API unsigned char* ZAX_get_cam_buffer(int n);
+ZAX_TRACKER_API int ZAX_get_cam_update_completed(int n);
+
 ZAX_TRACKER_API int ZAX_showCheckerboard(int mode);
 ZAX_TRACKER_API double* ZAX_get_checerboard_points(void);
 ZAX_TRACKER_API void ZAX_set_checkerboard_3points(const double points[9]);

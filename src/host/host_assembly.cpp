@@ -28,6 +28,7 @@
 #include "table/table_data.h"
 #include "table/table_reader.h"
 #include "tracking/tracking_calibration_files.h"
+#include "tracking/tracking_cam_images.h"
 #include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_manager.h"
 
@@ -129,6 +130,9 @@ void AssembleModule() {
   s.initExtensionLoaderWgl = initExtensionLoaderWgl;
   s.bringPlayerWindowToFront = bringPlayerWindowToFront;
 #endif
+  s.createCameraImageTextures = tracking::CreateCamImageTextures;
+  s.allocateCameraImageBuffers = tracking::AllocateCamImageBuffers;
+  s.deleteCameraImageTextures = tracking::ReleaseCamImages;
   s.resetBasicMenuLights = hud::resetBasicMenuProxies;
   s.startNonTrackerPlugins = guarded<plugins::StartNonTrackerPlugins>;
   s.setHoldModeTracking = setHoldModeTracking;
@@ -164,6 +168,7 @@ void AssembleModule() {
   f.pollKeys = hud::pollKeys;
   f.drawOverlay = hud::drawOverlay;
   f.hudEndFrame = hud::hudEndFrame;
+  f.uploadCameraImages = tracking::UploadCamImages;
 
   // The overlay and the menu: what they need from the plug-ins and the host.
   hud::OverlayHooks& o = hud::overlayHooks();
@@ -183,6 +188,7 @@ void AssembleModule() {
   tracking::TrackingSystemHooks& t = tracking::trackingSystemHooks();
   t = tracking::TrackingSystemHooks{};
   t.startTrackingSystem = StartTrackingSystem;
+  t.freeCameraImages = tracking::freeCamImageBuffers;
   tracking::CalibrationFileHooks& c = tracking::calibrationFileHooks();
   c = tracking::CalibrationFileHooks{};
   c.boardLoaded = boardToMenu;
@@ -204,6 +210,7 @@ void ReleaseModule() {
   plugins::releasePluginMenus();
   hud::releaseMenuTree();
   settings::releaseSaveWriter();
+  tracking::freeCamImageBuffers();
 }
 
 }  // namespace host

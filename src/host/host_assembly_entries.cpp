@@ -16,7 +16,7 @@ namespace host {
 
 static_assert(sizeof(host::Subsystems) == 34 * sizeof(void (*)()), "list every entry of Subsystems below");
 static_assert(sizeof(camera::FrameSteps) == 18 * sizeof(void (*)()), "list every entry of FrameSteps below");
-static_assert(sizeof(hud::OverlayHooks) == 6 * sizeof(void (*)()), "list every entry of OverlayHooks below");
+static_assert(sizeof(hud::OverlayHooks) == 4 * sizeof(void (*)()), "list every entry of OverlayHooks below");
 static_assert(sizeof(hud::MenuTreeHooks) == 11 * sizeof(void (*)()), "list every entry of MenuTreeHooks below");
 static_assert(sizeof(settings::StoreHooks) == 8 * sizeof(void (*)()), "list every entry of StoreHooks below");
 static_assert(sizeof(tracking::TrackingSystemHooks) == 3 * sizeof(void (*)()), "list every entry of TrackingSystemHooks below");
@@ -81,8 +81,6 @@ const AssemblyEntry* assemblyEntries(int& count) {
     ENTRY(frameSteps, camera::frameSteps(), uploadCameraImages),
     ENTRY(frameSteps, camera::frameSteps(), presentFrame),
     ENTRY(overlay, hud::overlayHooks(), calibrationSequence),
-    ENTRY(overlay, hud::overlayHooks(), drawCamViews),
-    ENTRY(overlay, hud::overlayHooks(), drawLargeCamImage),
     ENTRY(overlay, hud::overlayHooks(), pluginOSD),
     ENTRY(overlay, hud::overlayHooks(), pluginHudDisplay),
     ENTRY(overlay, hud::overlayHooks(), stereoNotice),

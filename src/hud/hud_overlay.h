@@ -80,6 +80,12 @@ void DrawDots();
 // The three-point page's prompts and the mark of the next point (nowMs on the multimedia clock).
 void drawThreePointPrompts(uint32_t nowMs);
 
+// --- Camera pictures of the Wiimote pages and of plug-in camera pages ---
+// The two camera views (images, frames, IR dots) with battery, picture and calibration quality.
+void DrawCamViews();
+// The single large image (camera image 2) of a plug-in page.
+void drawLargeCamImage();
+
 // --- Information lines and help of the selected menu row ---
 void drawInfoAndHelp(const char* help);
 // Top of a help text block: 40, raised by 18 for each line starting "#-" and 22 for any other.
@@ -104,10 +110,8 @@ struct TableGeometry {
 // Entry points of the subsystems above the overlay, or not built yet, that it calls. Each stays
 // null, and its step is skipped, until the module's assembly fills it.
 struct OverlayHooks {
-  // Wiimote calibration page and camera images.
+  // Wiimote calibration page.
   void (*calibrationSequence)() = nullptr;
-  void (*drawCamViews)() = nullptr;
-  void (*drawLargeCamImage)() = nullptr;
   // Plug-ins.
   void (*pluginOSD)() = nullptr;         // CallPluginOSD
   void (*pluginHudDisplay)() = nullptr;  // CallPluginHudDisplay

@@ -135,12 +135,12 @@ void drawPagePicture(const OverlayHooks& h) {
       if (settings::globalBlock().tvSize > 1.0) drawCabinetPreview(timer);
       break;
     case 2:
-      if (h.drawCamViews) h.drawCamViews();
+      DrawCamViews();
       break;
     case 3:
       break;
     case 4:
-      if (h.drawLargeCamImage) h.drawLargeCamImage();
+      drawLargeCamImage();
       break;
     default:  // 1, 5 and above
       drawCabinetPreview(timer);

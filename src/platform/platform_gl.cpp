@@ -4,7 +4,9 @@
 #include <windows.h>
 #include <GL/gl.h>
 #else
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 #endif
 
 namespace platform {
@@ -75,6 +77,17 @@ RealPointers systemGl() {
   set(t.glListBase, &::glListBase);
   set(t.glEnd, &::glEnd);
   set(t.glVertex2f, &::glVertex2f);
+  set(t.glTexCoord2f, &::glTexCoord2f);
+  set(t.glTexParameteri, &::glTexParameteri);
+  set(t.glTexSubImage2D, &::glTexSubImage2D);
+#if !defined(_WIN32)
+  set(t.glGenBuffers, &::glGenBuffers);
+  set(t.glBindBuffer, &::glBindBuffer);
+  set(t.glBufferData, &::glBufferData);
+  set(t.glMapBuffer, &::glMapBuffer);
+  set(t.glUnmapBuffer, &::glUnmapBuffer);
+  set(t.glDeleteBuffers, &::glDeleteBuffers);
+#endif
 #if defined(_WIN32)
   set(t.wglCreateContext, &::wglCreateContext);
   set(t.wglDeleteContext, &::wglDeleteContext);
@@ -85,6 +98,11 @@ RealPointers systemGl() {
   set(t.SetPixelFormat, &::SetPixelFormat);
 #endif
   return t;
+}
+
+bool hasBufferObjects(const RealPointers& t) {
+  return t.glGenBuffers && t.glBindBuffer && t.glBufferData && t.glMapBuffer && t.glUnmapBuffer &&
+         t.glDeleteBuffers;
 }
 
 RealPointers& real() {

@@ -47,6 +47,17 @@ constexpr GLenum kClipPlane0 = 0x3000;
 constexpr GLenum kLighting = 0x0B50;
 constexpr GLenum kFramebufferSrgb = 0x8DB9;
 constexpr GLenum kUnsignedByte = 0x1401;
+constexpr GLenum kRgba = 0x1908;
+constexpr GLenum kTexture2D = 0x0DE1;
+constexpr GLenum kTextureMagFilter = 0x2800;
+constexpr GLenum kTextureMinFilter = 0x2801;
+constexpr GLenum kTextureWrapS = 0x2802;
+constexpr GLenum kTextureWrapT = 0x2803;
+constexpr GLenum kNearest = 0x2600;
+constexpr GLenum kClamp = 0x2900;
+constexpr GLenum kPixelUnpackBuffer = 0x88EC;
+constexpr GLenum kStreamDraw = 0x88E0;
+constexpr GLenum kWriteOnly = 0x88B9;
 }  // namespace gl
 
 namespace platform {
@@ -128,7 +139,24 @@ struct RealPointers {
   void(ZAX_APIENTRY* glListBase)(gl::GLuint base);
   void(ZAX_APIENTRY* glEnd)();
   void(ZAX_APIENTRY* glVertex2f)(gl::GLfloat x, gl::GLfloat y);
+  void(ZAX_APIENTRY* glTexCoord2f)(gl::GLfloat s, gl::GLfloat t);
+  void(ZAX_APIENTRY* glTexParameteri)(gl::GLenum target, gl::GLenum pname, gl::GLint param);
+  void(ZAX_APIENTRY* glTexSubImage2D)(gl::GLenum target, gl::GLint level, gl::GLint x, gl::GLint y,
+                                      gl::GLsizei w, gl::GLsizei h, gl::GLenum format, gl::GLenum type,
+                                      const void* pixels);
+
+  // Buffer objects (OpenGL 1.5): loaded at run time by the module's extension loader, so null
+  // until then (and for good where the driver lacks them); natively the system's functions.
+  void(ZAX_APIENTRY* glGenBuffers)(gl::GLsizei n, gl::GLuint* buffers);
+  void(ZAX_APIENTRY* glBindBuffer)(gl::GLenum target, gl::GLuint buffer);
+  void(ZAX_APIENTRY* glBufferData)(gl::GLenum target, intptr_t size, const void* data, gl::GLenum usage);
+  void*(ZAX_APIENTRY* glMapBuffer)(gl::GLenum target, gl::GLenum access);
+  gl::GLboolean(ZAX_APIENTRY* glUnmapBuffer)(gl::GLenum target);
+  void(ZAX_APIENTRY* glDeleteBuffers)(gl::GLsizei n, const gl::GLuint* buffers);
 };
+
+// True when every buffer-object entry point of the table is present.
+bool hasBufferObjects(const RealPointers& t);
 
 // The process-wide table, filled with the system's functions at its first use.
 RealPointers& real();

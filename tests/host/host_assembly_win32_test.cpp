@@ -25,10 +25,6 @@ const char* const kNotBuiltYet[] = {
     "menuTree.swapCams", "menuTree.sendIrSensitivity", "menuTree.writeCameraFile",
     // IR tracking: the calibration sequence
     "overlay.calibrationSequence",
-    // Camera images
-    "subsystems.createCameraImageTextures", "subsystems.allocateCameraImageBuffers",
-    "subsystems.deleteCameraImageTextures", "frameSteps.uploadCameraImages", "overlay.drawCamViews",
-    "overlay.drawLargeCamImage", "trackingSystem.freeCameraImages",
     // Renderer
     "subsystems.chooseRendererShaderSet", "subsystems.resetRendererCapture", "subsystems.releaseRenderer",
     "frameSteps.ballMultMatrix", "frameSteps.ballTranslate", "frameSteps.ballReset",

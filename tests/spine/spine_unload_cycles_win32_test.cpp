@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -46,6 +47,27 @@ bool cycle(const std::string& dll, bool tracking) {
     kill();
   }
   return FreeLibrary(m) != 0;
+}
+
+// The four camera images (3 MB) that the tracking system's start allocates are freed by its kill,
+// before the module is unloaded.
+TEST(UnloadCycles, KillGivesBackTheCameraImages) {
+  const std::string dll = moduleCopy();
+  HMODULE m = LoadLibraryA(dll.c_str());
+  ASSERT_NE(m, nullptr);
+  auto list = wintest::exported<const char* (*)()>(m, "_ZN2BT15GetTrackersListEv");
+  auto kill = wintest::exported<void (*)()>(m, "_ZN2BT4KillEv");
+  ASSERT_TRUE(list && kill);
+  list();
+  const wintest::Snapshot started = wintest::snapshot();
+  kill();
+  const wintest::Snapshot killed = wintest::snapshot();
+  const double heapFreed = started.heapBusy - killed.heapBusy;
+  const double pagesFreed = started.privateCommitted - killed.privateCommitted;
+  std::printf("kill freed %.0f bytes of heap blocks, %.0f bytes of committed pages\n", heapFreed, pagesFreed);
+  EXPECT_GE(std::max(heapFreed, pagesFreed), 2.0 * (640 * 480 * 4 + 320 * 240 * 4));
+  EXPECT_TRUE(FreeLibrary(m));
+  DeleteFileA(dll.c_str());
 }
 
 TEST(UnloadCycles, HundredLoadsAndFreesGiveEverythingBack) {
