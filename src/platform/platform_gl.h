@@ -49,6 +49,7 @@ constexpr GLenum kFramebufferSrgb = 0x8DB9;
 constexpr GLenum kUnsignedByte = 0x1401;
 constexpr GLenum kRgba = 0x1908;
 constexpr GLenum kTexture2D = 0x0DE1;
+constexpr GLbitfield kTextureBit = 0x00040000;
 constexpr GLenum kTextureMagFilter = 0x2800;
 constexpr GLenum kTextureMinFilter = 0x2801;
 constexpr GLenum kTextureWrapS = 0x2802;

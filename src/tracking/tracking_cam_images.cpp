@@ -108,6 +108,8 @@ void UploadCamImages() {
     image.updated = false;
     if (!image.pixels) continue;
     const int w = camImageWidth(n), h = camImageHeight(n);
+    // The host's texture binding comes back afterwards (its state is mirrored, never read back).
+    if (!bound) g.glPushAttrib(gl::kTextureBit);
     g.glBindTexture(gl::kTexture2D, image.texture);
     bound = true;
     if (s.bufferObjects) {
@@ -123,7 +125,7 @@ void UploadCamImages() {
     }
   }
   if (s.bufferObjects) g.glBindBuffer(gl::kPixelUnpackBuffer, 0);
-  if (bound) g.glBindTexture(gl::kTexture2D, 0);
+  if (bound) g.glPopAttrib();
 }
 
 void ReleaseCamImages() {

@@ -91,7 +91,14 @@ TEST_F(CamImages, TexturesShowTheLatestUpdateOrWithBufferObjectsTheOneBefore) {
     fill(0, 55, 55, 55);  // written but not reported: never uploaded
     fill(1, 10, 1, 2);
     EXPECT_EQ(ZAX_get_cam_update_completed(1), 1);
+    GLuint hostTexture = 0;
+    glGenTextures(1, &hostTexture);
+    glBindTexture(GL_TEXTURE_2D, hostTexture);
     tracking::UploadCamImages();
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), hostTexture) << "the host's binding comes back";
+    glDeleteTextures(1, &hostTexture);
     EXPECT_TRUE(textureIs(1, c.afterFirst, c.bufferObjects ? 0 : 1, c.bufferObjects ? 0 : 2));
     EXPECT_FALSE(tracking::camImageUpdated(1));
 
