@@ -28,7 +28,7 @@ step "win32 build"
 cmake --preset win32 >/dev/null
 # The programs the demo runs; the whole tree builds with: cmake --build --preset win32
 cmake --build --preset win32 -j 2 --target standin_host launcher ZAX plugin_checkerboard \
-  standin_menu_text_win32 standin_dmd_win32
+  standin_menu_text_win32 standin_dmd_win32 hud_cam_views_screen_win32_test
 
 bin=$root/build/win32/bin
 for f in FuturePinball.exe ZAXLauncher.exe ZAX.dll; do
@@ -145,6 +145,13 @@ wine "$bin/ZAXLauncher.exe" --dll "$(win "$cb_dir/ZAX.dll")" "$bin/FuturePinball
 step "menu text and dot-matrix display, checked by pixels"
 ctest --test-dir build/win32 -R '^standin_(menu_text|dmd)_win32$' --output-on-failure
 cp build/win32/tests/standin/out/menu-text-*.png build/win32/tests/standin/out/dmd-*.png "$shots/"
+
+# A plug-in with a camera feeds the camera images: its own page shows the large image, and the
+# Wiimote calibration page shows its image 0 in camera 0's view; the test checks both by pixels.
+step "camera images of the menu, checked by pixels"
+ctest --test-dir build/win32 -R '^hud_cam_views_screen_win32_test$' --output-on-failure
+cp build/win32/tests/hud/out/camviews_large.png "$shots/camera-views-1-plugin-large-image.png"
+cp build/win32/tests/hud/out/camviews_wiimote.png "$shots/camera-views-2-wiimote-calibration-page.png"
 
 step "screenshots"
 ls -1 "$shots"/*.png
