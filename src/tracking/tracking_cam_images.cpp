@@ -101,6 +101,8 @@ void UploadCamImages() {
   platform::RealPointers& g = platform::real();
   CamImages& s = images();
   std::lock_guard<std::mutex> lock(s.mutex);
+  // The entry points are checked again: a table replaced since the creation must not be called null.
+  const bool bufferObjects = s.bufferObjects && platform::hasBufferObjects(g);
   bool bound = false;
   for (int n = 0; n < kCamImageCount; ++n) {
     CamImage& image = s.image[n];
@@ -112,7 +114,7 @@ void UploadCamImages() {
     if (!bound) g.glPushAttrib(gl::kTextureBit);
     g.glBindTexture(gl::kTexture2D, image.texture);
     bound = true;
-    if (s.bufferObjects) {
+    if (bufferObjects) {
       g.glBindBuffer(gl::kPixelUnpackBuffer, image.bufferObject);
       g.glTexSubImage2D(gl::kTexture2D, 0, 0, 0, w, h, gl::kRgba, gl::kUnsignedByte, nullptr);
       g.glBufferData(gl::kPixelUnpackBuffer, static_cast<intptr_t>(camImageBytes(n)), nullptr, gl::kStreamDraw);
@@ -124,7 +126,7 @@ void UploadCamImages() {
       g.glTexSubImage2D(gl::kTexture2D, 0, 0, 0, w, h, gl::kRgba, gl::kUnsignedByte, image.pixels.get());
     }
   }
-  if (s.bufferObjects) g.glBindBuffer(gl::kPixelUnpackBuffer, 0);
+  if (bufferObjects) g.glBindBuffer(gl::kPixelUnpackBuffer, 0);
   if (bound) g.glPopAttrib();
 }
 

@@ -114,6 +114,19 @@ TEST_F(CamImages, TexturesShowTheLatestUpdateOrWithBufferObjectsTheOneBefore) {
   }
 }
 
+// The GL table replaced after the textures were made with buffer objects (as tests and a later
+// extension load may do): the upload does not call a missing entry point, it uploads plainly.
+TEST_F(CamImages, BufferObjectsGoneSinceCreationGiveAPlainUpload) {
+  tracking::CreateCamImageTextures();
+  ASSERT_TRUE(tracking::camImagesUseBufferObjects());
+  withoutBufferObjects();
+  fill(2, 7, 8, 9);
+  ZAX_get_cam_update_completed(2);
+  tracking::UploadCamImages();
+  EXPECT_TRUE(textureIs(2, 7, 8, 9));
+  platform::real() = platform::systemGl();  // the buffer objects are deleted with the textures
+}
+
 TEST_F(CamImages, UpdateOfThreeFillsTwoWithRedAndBlueSwapped) {
   fill(2, 1, 1, 1, 1);
   uint8_t* three = ZAX_get_cam_buffer(3);
