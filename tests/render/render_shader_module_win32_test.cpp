@@ -65,6 +65,10 @@ class CompileShadersExport : public ::testing::Test {
 };
 
 TEST_F(CompileShadersExport, LinksResourceNamesAndSourceText) {
+  // Resource names in any case.
+  const unsigned int fromResources = compile_("vsRe", "fsreTEX");
+  EXPECT_NE(fromResources, 0u);
+  EXPECT_TRUE(isProgram_(fromResources));
   const unsigned int fromSource = compile_("vsFp_Fix", kFragmentSource);
   EXPECT_NE(fromSource, 0u);
   EXPECT_TRUE(isProgram_(fromSource));
