@@ -106,19 +106,65 @@ struct Material {
   V4 diffuse;   // matDiff
   V3 specular;  // matSpec
   V3 reflection;  // matRefl
+  double specularMask = 1;  // the normal map's blue
 };
 
-// The lit colour: the common model (diffuse sum clamped, light shining through) or the front-lit
-// one of the ball (neither).
-inline V4 shade(const Scene& s, const Material& m, bool commonModel) {
+// The lit colour. The common model clamps the diffuse sum and lets light shine through; the ball
+// does neither, the grey mode only the latter, the normal maps neither.
+inline V4 shade(const Scene& s, const Material& m, bool clampDiffuse, bool throughLight) {
   const V3 n = normalize(s.normal);
-  const Sums sum = lightSum(s, n, m.diffuse.a, commonModel);
+  const Sums sum = lightSum(s, n, m.diffuse.a, throughLight);
   V3 diffuse = sum.diffuse * s.toneMap.b;
-  if (commonModel)
+  if (clampDiffuse)
     diffuse = {std::clamp(diffuse.x, 0.0, 1.0), std::clamp(diffuse.y, 0.0, 1.0), std::clamp(diffuse.z, 0.0, 1.0)};
   const V3 col = diffuse * m.diffuse.rgb() +
-                 sum.specular * s.toneMap.a * mix(m.diffuse.rgb(), m.specular, s.toneMap2.r) + m.reflection;
+                 sum.specular * (s.toneMap.a * m.specularMask) * mix(m.diffuse.rgb(), m.specular, s.toneMap2.r) +
+                 m.reflection;
   return finish(s, col, m.diffuse.a);
+}
+
+inline V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+// Latitude-longitude coordinates of the eye direction e reflected about n, turned back to the
+// object's frame with the transpose of nMatrix; phase turns the map.
+inline void latLong(const M3& nMatrix, V3 n, V3 e, double phase, double* u, double* v) {
+  const V3 r0 = reflect(e, n);
+  const double* m = nMatrix.m;
+  const V3 r = normalize({m[0] * r0.x + m[1] * r0.y + m[2] * r0.z, m[3] * r0.x + m[4] * r0.y + m[5] * r0.z,
+                          m[6] * r0.x + m[7] * r0.y + m[8] * r0.z});
+  const double pi = 3.14159265358979;
+  *u = (std::atan2(r.x, -r.z) / pi + 1) * 0.5 + phase;
+  *v = std::asin(-r.y) / pi + 0.5;
+}
+
+// How much of the environment a surface reflects towards the eye: nothing where the normal turns
+// away from the eye.
+inline double facing(V3 n, V3 e) { return 1 - std::pow(1 - std::clamp(dot(n, e), 0.0, 1.0), 5.0); }
+
+// The height-field search of the normal maps: from coordinate t0 along ds, a linear search for the
+// first depth (from 0.1 up) under the height, refined by five halvings. height(c) is the normal
+// map's alpha minus the bias at coordinate c. closest: how near any comparison came to a tie.
+template <typename Height>
+double parallaxDepth(Height height, double u0, double v0, double du, double dv, double* closest) {
+  *closest = 1e9;
+  auto under = [&](double depth) {
+    const double h = height(u0 + du * depth, v0 + dv * depth);
+    *closest = std::min(*closest, std::fabs(depth - (1 - h)));
+    return depth >= 1 - h;
+  };
+  double best = 1;
+  for (int k = 9; k >= 1; --k)
+    if (under(k * 0.1)) best = k * 0.1;
+  double step = 0.1, depth = best - step;
+  for (int k = 0; k < 5; ++k) {
+    step /= 2;
+    if (under(depth)) {
+      best = depth;
+      depth -= 2 * step;
+    }
+    depth += step;
+  }
+  return best;
 }
 
 // Sphere-map coordinates for eye-space position p and unit normal n.

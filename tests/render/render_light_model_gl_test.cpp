@@ -6,8 +6,8 @@
 // whose `MV` has no linear part: every vertex lands on the same eye-space point, so every fragment
 // of the cell sees the same inputs (the position on screen comes from the fixed-function matrices).
 // The textures are 256 x 256 with nearest filtering and texels that are a known function of their
-// indices, so the reference samples them exactly; coordinates within 1% of a texel edge are drawn
-// again.
+// indices, so the reference samples them exactly; coordinates within 1% of a texel edge (10% for
+// the latitude-longitude lookups) are drawn again.
 #define GL_GLEXT_PROTOTYPES 1
 #include <gtest/gtest.h>
 
@@ -58,11 +58,11 @@ int texelIndex(double coordinate) {
 
 V4 sample(int k, double u, double v) { return texel(k, texelIndex(u), texelIndex(v)); }
 
-// Far enough from a texel edge that float rounding on the GPU picks the same texel.
-bool clearOfEdges(double coordinate) {
+// Far enough from a texel edge (margin in texels) that rounding on the GPU picks the same texel.
+bool clearOfEdges(double coordinate, double margin = 0.01) {
   const double t = coordinate * kTexture;
   const double f = t - std::floor(t);
-  return f > 0.01 && f < 0.99;
+  return f > margin && f < 1 - margin;
 }
 
 GLuint makeTexture(int k) {
@@ -88,7 +88,15 @@ GLuint makeTexture(int k) {
   return name;
 }
 
-enum class Kind { Plain, Tex, OneShader, Ball };
+enum class Kind {
+  Plain, Grey, Tex, OneShader, LL, UnitOneLL, TexLL,
+  BallDirt, BallRefDirt, BallClean, BallRefClean,
+  TN, TNnoh, TNSH, TNSHnoh
+};
+
+bool isBall(Kind k) { return k >= Kind::BallDirt && k <= Kind::BallRefClean; }
+bool isNormalMap(Kind k) { return k >= Kind::TN; }
+bool isLatLong(Kind k) { return k == Kind::LL || k == Kind::UnitOneLL || k == Kind::TexLL; }
 
 struct Program {
   const char* vertex;
@@ -101,6 +109,7 @@ void PrintTo(const Program& p, std::ostream* os) { *os << p.vertex << " + " << p
 struct Case {
   reference::Scene scene;
   V3 normal;      // the `normal` attribute
+  V3 tangent;     // the `tangent` attribute
   V3 gNormal;     // `GNormal`
   M3 nMatrix;     // `NMatrix`
   double u = 0, v = 0;  // the `texture` attribute
@@ -141,50 +150,106 @@ void unitCoordinates(const Case& c, int which, double* u, double* v) {
   *v = c.v;
 }
 
+// Samples texture k at (u, v) unless the coordinate lies too close to a texel edge.
+// The latitude-longitude coordinates go through the GPU's atan and asin, which are less exact.
+struct Sampler {
+  bool clear = true;
+  V4 operator()(int k, double u, double v, double margin = 0.01) {
+    clear = clear && clearOfEdges(u, margin) && clearOfEdges(v, margin);
+    return sample(k, u, v);
+  }
+};
+
+// The normal-map shaders: the material at the (shifted) coordinate and the lit colour.
+bool normalMapped(const Case& c, Kind kind, V4* out) {
+  const reference::Scene& s = c.scene;
+  const double g = s.toneMap.r;
+  const V3 n = s.normal;
+  const V3 t = reference::normalize(c.nMatrix * c.tangent);
+  const V3 b = reference::normalize(reference::cross(t, n));
+  Sampler at;
+  double cu = c.u, cv = c.v;
+  if (kind == Kind::TN || kind == Kind::TNSH) {
+    const V3 ev = reference::normalize(s.position);
+    const V3 tv = reference::normalize({reference::dot(ev, t), -reference::dot(ev, b), -reference::dot(ev, n)});
+    // A view along the surface spreads the search over the whole map: float rounding then moves it.
+    if (std::fabs(tv.z) < 0.3) return false;
+    const double du = tv.x * s.toneMap2.g / tv.z, dv = tv.y * s.toneMap2.g / tv.z;
+    double closest = 0;
+    const double depth = reference::parallaxDepth(
+        [&](double u, double v) { return at(1, u, v).a - s.toneMap2.b; }, c.u, c.v, du, dv, &closest);
+    if (closest < 1e-4) return false;
+    cu += depth * du;
+    cv += depth * dv;
+  }
+  V4 colour = s.frontDiffuse * at(0, cu, cv);
+  colour = reference::linear(colour, g);
+  V3 spec = reference::linear(s.frontSpecular, g).rgb();
+  if (kind == Kind::TNSH || kind == Kind::TNSHnoh) spec = spec * reference::linear(at(2, cu, cv), g).rgb();
+  const V4 nm = at(1, cu, cv);
+  V3 m{2 * nm.r - 1, 2 * nm.g - 1, 0};
+  m.z = std::sqrt(std::max(1 - m.x * m.x - m.y * m.y, 0.0));
+  if (!at.clear) return false;
+  reference::Scene lit = s;
+  lit.normal = reference::normalize(t * m.x + b * m.y + n * m.z);
+  *out = reference::shade(lit, {colour, spec, {}, nm.b}, false, false);
+  return true;
+}
+
 // The expected pixel; false when a coordinate lies too close to a texel edge.
 bool expected(const Case& c, Kind kind, V4* out) {
   const reference::Scene& s = c.scene;
-  const double g = s.toneMap.r;
-  const V4 kd = reference::linear(s.frontDiffuse, g);
-  const V4 ks = reference::linear(s.frontSpecular, g);
-  double u0, v0, u1, v1;
-  unitCoordinates(c, kind == Kind::Ball ? 0 : c.coords[0], &u0, &v0);
-  unitCoordinates(c, kind == Kind::Ball ? 1 : c.coords[1], &u1, &v1);
-  const bool usesUnit1 = kind == Kind::OneShader || kind == Kind::Ball;
-  if (kind != Kind::Plain && !(clearOfEdges(u0) && clearOfEdges(v0))) return false;
-  if (usesUnit1 && !(clearOfEdges(u1) && clearOfEdges(v1))) return false;
-
   if (c.clip[0] * s.position.x + c.clip[1] * s.position.y + c.clip[2] * s.position.z + c.clip[3] > 0) {
     *out = {0, 0, 0, 0};  // discarded: the cleared framebuffer
     return true;
   }
+  if (isNormalMap(kind)) return normalMapped(c, kind, out);
+  const double g = s.toneMap.r;
+  const V4 kd = reference::linear(s.frontDiffuse, g);
+  const V4 ks = reference::linear(s.frontSpecular, g);
+  const V3 e = reference::normalize(s.position * -1.0);
+  double u0, v0, u1, v1;
+  unitCoordinates(c, isBall(kind) ? 0 : c.coords[0], &u0, &v0);
+  unitCoordinates(c, isBall(kind) ? 1 : c.coords[1], &u1, &v1);
+  Sampler at;
   reference::Material m{kd, ks.rgb(), {}};
-  switch (kind) {
-    case Kind::Plain:
-      break;
-    case Kind::Tex: {
-      const V4 t0 = reference::linear(sample(0, u0, v0), g);
-      m = {kd * t0, ks.rgb() * t0.rgb(), {}};
-      break;
+  if (isLatLong(kind)) {
+    double lu, lv;
+    reference::latLong(c.nMatrix, s.normal, e, s.toneMap2.a, &lu, &lv);
+    const double f = reference::facing(s.normal, e);
+    const V4 env = reference::linear(at(kind == Kind::LL ? 0 : 1, lu, lv, 0.1), g);
+    m = {{kd.r * (1 - f), kd.g * (1 - f), kd.b * (1 - f), kd.a}, ks.rgb(), kd.rgb() * env.rgb() * f};
+    if (kind == Kind::UnitOneLL) m = {m.diffuse, {1, 1, 1}, env.rgb() * f};
+    if (kind == Kind::TexLL) {
+      const V4 t0 = reference::linear(at(0, u0, v0), g);
+      m = {kd * t0, ks.rgb() * t0.rgb(), kd.rgb() * env.rgb() * f};
     }
-    case Kind::OneShader: {
-      const V4 t0 = reference::linear(sample(0, u0, v0), g);
-      const V4 t1 = reference::linear(sample(1, u1, v1), g);
-      const V4 k[5] = {{0, 0, 0, 0}, {1, 1, 1, 1}, t0, t1, t0 * t1};
-      const V4 dif = k[c.uni[0]], ref = k[c.uni[1]];
-      m = {kd * dif, ks.rgb() * dif.rgb(), ref.rgb()};
-      break;
-    }
-    case Kind::Ball: {
-      const V4 t0 = sample(0, u0, v0);
-      const V4 t1 = reference::linear(sample(1, u1, v1), g);
-      const V4 t2 = sample(2, u1, v1);
-      m.diffuse = reference::mix(kd, V4{0, 0, 0, 1}, t0) * t1 + V4{t2.r, t2.g, t2.b, 0};
-      m.specular = ks.rgb() * (V3{1, 1, 1} - t0.rgb());
-      break;
-    }
+  } else if (kind == Kind::Grey) {
+    const double a = s.frontDiffuse.a;
+    m = {{0.22 * a, 0.22 * a, 0.22 * a, a}, ks.rgb(), {}};
+  } else if (kind == Kind::Tex) {
+    const V4 t0 = reference::linear(at(0, u0, v0), g);
+    m = {kd * t0, ks.rgb() * t0.rgb(), {}};
+  } else if (kind == Kind::OneShader) {
+    const V4 t0 = reference::linear(at(0, u0, v0), g);
+    const V4 t1 = reference::linear(at(1, u1, v1), g);
+    const V4 k[5] = {{0, 0, 0, 0}, {1, 1, 1, 1}, t0, t1, t0 * t1};
+    const V4 dif = k[c.uni[0]], ref = k[c.uni[1]];
+    m = {kd * dif, ks.rgb() * dif.rgb(), ref.rgb()};
+  } else if (isBall(kind)) {
+    const V4 t0 = at(0, u0, v0);
+    const V4 t1 = reference::linear(at(1, u1, v1), g);
+    const V4 t2 = at(2, u1, v1);
+    const bool dirt = kind == Kind::BallDirt || kind == Kind::BallRefDirt;
+    const bool withPlayfield = kind == Kind::BallDirt || kind == Kind::BallClean;
+    const V4 under = kind == Kind::BallDirt ? V4{0, 0, 0, 1} : V4{0, 0, 0, s.frontDiffuse.a};
+    const V4 base = dirt ? reference::mix(kd, under, t0) : kd;
+    m.diffuse = base * t1 + (withPlayfield ? V4{t2.r, t2.g, t2.b, 0} : V4{});
+    m.specular = dirt ? ks.rgb() * (V3{1, 1, 1} - t0.rgb()) : ks.rgb();
   }
-  *out = reference::shade(s, m, kind != Kind::Ball);
+  if (!at.clear) return false;
+  const bool lightThrough = !isBall(kind);
+  *out = reference::shade(s, m, kind != Kind::Grey && !isBall(kind), lightThrough);
   return true;
 }
 
@@ -203,7 +268,7 @@ Case randomCase(Random& rnd, Kind kind) {
     l.position = rnd.v3(-150, 150);
   }
   s.toneMap = {rnd(1.6, 2.6), rnd.pick(8) == 0 ? 0.0 : rnd(0.5, 60), rnd(0.5, 1.5), rnd(0, 1.5)};
-  s.toneMap2 = {rnd(0, 1), 0, 0, 0};
+  s.toneMap2 = {rnd(0, 1), rnd(0, 0.1), rnd(-0.2, 0.2), rnd(0, 1)};
   s.pp = {rnd(0, 2), rnd(-0.1, 0.1), rnd(0.6, 1.4), rnd(0.6, 1.6)};
   s.frontDiffuse = rnd.colour();
   s.frontSpecular = rnd.colour();
@@ -212,7 +277,8 @@ Case randomCase(Random& rnd, Kind kind) {
   c.normal = rnd.v3(-1, 1);
   if (reference::length(c.normal) < 0.2) c.normal = {0, 0, 1};
   c.gNormal = rnd.v3(-1, 1);
-  if (kind != Kind::Ball && rnd.pick(5) == 0) c.normal = {0.02, 0.03, 0};  // too short: GNormal
+  if (!isBall(kind) && rnd.pick(5) == 0) c.normal = {0.02, 0.03, 0};  // too short: GNormal
+  c.tangent = rnd.v3(-1, 1);
   c.u = rnd(-0.2, 1.2);
   c.v = rnd(-0.2, 1.2);
   const int modes[3] = {0, 1, 3};
@@ -227,7 +293,7 @@ Case randomCase(Random& rnd, Kind kind) {
     for (double& p : c.clip) p = rnd(-1, 1);
     c.clip[3] *= 100;
   }
-  s.normal = eyeNormal(c, kind != Kind::Ball);
+  s.normal = eyeNormal(c, !isBall(kind));
   return c;
 }
 
@@ -273,6 +339,7 @@ void drawCase(GLuint program, const Case& c, int cell) {
   glUniform4f(at("texCoords"), float(c.coords[0]), float(c.coords[1]), 0, 0);
   glVertexAttrib3f(1, float(c.normal.x), float(c.normal.y), float(c.normal.z));
   glVertexAttrib2f(2, float(c.u), float(c.v));
+  glVertexAttrib3f(3, float(c.tangent.x), float(c.tangent.y), float(c.tangent.z));
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
@@ -356,9 +423,20 @@ TEST_P(LightModel, PixelsMatchTheReference) {
 
 INSTANTIATE_TEST_SUITE_P(Shaders, LightModel,
                          ::testing::Values(Program{"vsRe", "fsRe", Kind::Plain},
+                                           Program{"vsRe", "fsReGrey", Kind::Grey},
                                            Program{"vsRe", "fsReTex", Kind::Tex},
                                            Program{"vsRe", "fsReUNI", Kind::OneShader},
-                                           Program{"vsBall", "fsBallDirt", Kind::Ball}),
+                                           Program{"vsRe", "fsReLL", Kind::LL},
+                                           Program{"vsRe", "fsRe_LL", Kind::UnitOneLL},
+                                           Program{"vsRe", "fsReTexLL", Kind::TexLL},
+                                           Program{"vsBall", "fsBallDirt", Kind::BallDirt},
+                                           Program{"vsBall", "fsBallRefDirt", Kind::BallRefDirt},
+                                           Program{"vsBall", "fsBallClean", Kind::BallClean},
+                                           Program{"vsBall", "fsBallRefClean", Kind::BallRefClean},
+                                           Program{"vsReTN", "fsReTN", Kind::TN},
+                                           Program{"vsReTN", "fsReTN_noh", Kind::TNnoh},
+                                           Program{"vsReTN", "fsReTNSH", Kind::TNSH},
+                                           Program{"vsReTN", "fsReTNSH_noh", Kind::TNSHnoh}),
                          [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.fragment); });
 
 }  // namespace

@@ -70,9 +70,10 @@ vec4 latLong(sampler2D map, vec3 n, vec3 e) {
   return texture2D(map, uv, bias);
 }
 
-// How much of the environment the surface reflects, from the angle to the eye.
+// How much of the environment the surface reflects, from the angle to the eye. A normal turned
+// away from the eye (on silhouettes) reflects nothing rather than a negative amount.
 float facing(vec3 n, vec3 e) {
-  return 1.0 - pow(max(1.0 - dot(n, e), 0.0), 5.0);
+  return 1.0 - pow(1.0 - clamp(dot(n, e), 0.0, 1.0), 5.0);
 }
 
 void main() {
