@@ -75,6 +75,14 @@ TEST_F(CompileShadersExport, LinksResourceNamesAndSourceText) {
   EXPECT_EQ(GetFileAttributesA(logPath().c_str()), INVALID_FILE_ATTRIBUTES) << log();
 }
 
+// The resources are stored in capitals; the system's lookup finds them by any case, as the
+// module's resource interception looks up the fixed host shader.
+TEST_F(CompileShadersExport, ResourcesAreFoundInAnyCase) {
+  for (const char* name : {"vsFp_Fix", "VSFP_FIX", "fsReTex", "fsretn_noh"})
+    EXPECT_NE(FindResourceA(zax_, name, "TEXT"), nullptr) << name;
+  EXPECT_EQ(FindResourceA(zax_, "fsNoSuchShader", "TEXT"), nullptr);
+}
+
 TEST_F(CompileShadersExport, AFailingSourceWritesBothLinesBesideTheModule) {
   const std::string broken = std::string(kFragmentSource) + "\nthis is no GLSL";
   EXPECT_EQ(compile_("vsFp_Fix", broken.c_str()), 0u);
