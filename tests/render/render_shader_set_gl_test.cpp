@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "gl_test_context.h"
 #include "render/render_shader_library.h"
@@ -117,6 +118,50 @@ TEST_F(ShaderSet, EveryProgramLinksWithTheFixedSlotsAndTheRendererUniforms) {
     }
     glDeleteProgram(program);
   }
+}
+
+// The normals display: from each triangle corner a line 5 units along the normal, white at the far
+// end and red at the corner; a normal shorter than 0.1 stands for the current normal `GNormal`.
+TEST(NormalsProgram, DrawsALineFromFiveUnitsOutToEachCorner) {
+  testsupport::GlTestContext context(64, 64);
+  ASSERT_TRUE(context.ok()) << context.error();
+  const std::string folder = testsupport::makeTempDir("zax-normals-");
+  settings::setModuleFolder(folder.c_str());
+  const GLuint program = render::createProgram("vsReNorm", "gsReNorm", "fsReNorm");
+  ASSERT_NE(program, 0u);
+  glUseProgram(program);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-32, 32, -32, 32, -32, 32);  // one unit per pixel
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  const GLfloat corners[9] = {-20.5f, -20.5f, 0, 10.5f, -20.5f, 0, -5.5f, 14.5f, 0};
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, corners);
+  struct Normals {
+    GLfloat attribute[3];
+    GLfloat current[3];
+  } cases[] = {{{0, 1, 0}, {0, 0, 0}}, {{0, 0.05f, 0}, {0, 1, 0}}};
+  for (const Normals& n : cases) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glVertexAttrib3fv(1, n.attribute);
+    glUniform3fv(glGetUniformLocation(program, "GNormal"), 1, n.current);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    const std::vector<uint8_t> px = context.readPixels();
+    const testsupport::PixelBox red = testsupport::findColour(px, 64, 64, 255, 0, 0, 70);
+    const testsupport::PixelBox white = testsupport::findColour(px, 64, 64, 255, 255, 255, 70);
+    ASSERT_GT(red.count, 0);
+    ASSERT_GT(white.count, 0);
+    // Corners at rows 11 and 46, lines up to rows 16 and 51; columns 11, 26 and 42.
+    EXPECT_NEAR(red.minY, 11, 1);
+    EXPECT_NEAR(red.maxY, 47, 2);
+    EXPECT_NEAR(white.maxY, 51, 1);
+    EXPECT_GT(white.minY, red.minY + 1);
+    EXPECT_EQ(red.minX, 11);
+    EXPECT_EQ(red.maxX, 42);
+  }
+  glDeleteProgram(program);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
