@@ -17,7 +17,8 @@ Vec3 normalized(Vec3 a) {
   return n > 0 ? scale(a, 1 / n) : a;
 }
 
-// Camera at position c looking at target, picture y down, scene y up.
+}  // namespace
+
 Pose lookAt(Vec3 c, Vec3 target) {
   const Vec3 f = normalized(sub(target, c));
   const Vec3 r = normalized(cross(f, Vec3{0, 1, 0}));
@@ -35,8 +36,6 @@ Pose lookAt(Vec3 c, Vec3 target) {
   p.t[2] = -rc.z;
   return p;
 }
-
-}  // namespace
 
 Vec3 apply(const Pose& p, Vec3 v) {
   return {p.R[0] * v.x + p.R[1] * v.y + p.R[2] * v.z + p.t[0],
@@ -160,36 +159,42 @@ int modulePixels(const CameraReport& r, double points[8]) {
   return n;
 }
 
-Scene defaultScene(double baselineMm) {
+Scene makeScene(const SceneLayout& l) {
   Scene s;
-  // Above and behind the backbox, looking down the cabinet at the player.
-  const Vec3 c0{-baselineMm / 2, 1300, -700};
-  const Vec3 target{0, 250, 700};
   PinholeCamera& a = s.cam[0];
   a.fx = 1280, a.fy = 1282, a.cx = 510, a.cy = 378;
-  a.k1 = -0.06, a.k2 = 0.05, a.p1 = 0.0006, a.p2 = -0.0004;
-  a.pose = lookAt(c0, target);
+  a.k1 = l.distortion * -0.06, a.k2 = l.distortion * 0.05, a.p1 = l.distortion * 0.0006, a.p2 = l.distortion * -0.0004;
   PinholeCamera& b = s.cam[1];
   b.fx = 1270, b.fy = 1271, b.cx = 505, b.cy = 384;
-  b.k1 = -0.05, b.k2 = 0.03, b.p1 = -0.0003, b.p2 = 0.0005;
-  // baselineMm along camera 0's right, then a small yaw and roll of its own.
-  const Vec3 right{a.pose.R[0], a.pose.R[1], a.pose.R[2]};
-  Pose base = lookAt(add(c0, scale(right, baselineMm)), add(target, scale(right, baselineMm)));
-  const Pose turn = compose(rotation({0, 0, 1}, 0.008), rotation({0, 1, 0}, -0.025));
-  b.pose = compose(turn, base);
-  // A 42-inch 16:9 screen lying down the cabinet (short side across), marks 15/1080 of the short
-  // side inside its edges, the LED held 10 mm above the glass.
-  const double shortSide = 42 * 25.4 * 9 / std::sqrt(337.0), longSide = shortSide * 16 / 9;
+  b.k1 = l.distortion * -0.05, b.k2 = l.distortion * 0.03, b.p1 = l.distortion * -0.0003, b.p2 = l.distortion * 0.0005;
+  // Side by side across the cabinet, turned in a little towards each other, the pictures rolled.
+  const Pose roll = rotation({0, 0, 1}, l.rollDeg * 3.14159265358979323846 / 180);
+  for (int k = 0; k < 2; ++k) {
+    const Vec3 offset{(k == 0 ? -0.5 : 0.5) * l.baselineMm, 0, 0};
+    s.cam[k].pose = compose(roll, lookAt(add(l.cameraCentre, offset), add(l.target, scale(offset, 0.5))));
+  }
+  // Camera 1 is not mounted quite straight.
+  b.pose = compose(compose(rotation({0, 0, 1}, 0.008), rotation({1, 0, 0}, -0.006)), b.pose);
+  // A 16:9 screen lying down the cabinet (short side across), marks 15/1080 of the short side
+  // inside its edges, the LED held 10 mm above the glass.
+  const double shortSide = l.screenInches * 25.4 * 9 / std::sqrt(337.0), longSide = shortSide * 16 / 9;
   const double inset = 15.0 / 1080 * shortSide;
   const double X = shortSide / 2 - inset, Y = longSide / 2 - inset, zc = longSide / 2;
   s.marks[0] = {-X, 10, zc + Y};
   s.marks[1] = {X, 10, zc + Y};
   s.marks[2] = {0, 10, zc};
+  s.headCentre = l.headCentre;
+  s.headHalfExtent = l.headHalfExtent;
   return s;
 }
 
-Pose boardPose(const Scene& s, double distance, double du, double dv, double tiltA, double tiltB,
-               double roll) {
+Scene defaultScene(double baselineMm) {
+  SceneLayout l;
+  l.baselineMm = baselineMm;
+  return makeScene(l);
+}
+
+Pose boardPoseAt(const Scene& s, Vec3 centreScene, double tiltA, double tiltB, double roll) {
   const PinholeCamera& c = s.cam[0];
   // Board x (p1 -> p2) down the picture, board y (p1 -> p3) to the right, face to the camera.
   Pose base;
@@ -198,7 +203,7 @@ Pose boardPose(const Scene& s, double distance, double du, double dv, double til
   Pose r = compose(rotation({0, 0, 1}, roll),
                    compose(base, compose(rotation({1, 0, 0}, tiltA), rotation({0, 1, 0}, tiltB))));
   const Vec3 centreBoard{(s.boardLeds[0].x + s.boardLeds[3].x) / 2, (s.boardLeds[0].y + s.boardLeds[3].y) / 2, 0};
-  const Vec3 centreCam{du / c.fx * distance, dv / c.fy * distance, distance};
+  const Vec3 centreCam = apply(c.pose, centreScene);
   const Vec3 rc = apply(r, centreBoard);
   r.t[0] = centreCam.x - rc.x;
   r.t[1] = centreCam.y - rc.y;
@@ -206,25 +211,35 @@ Pose boardPose(const Scene& s, double distance, double du, double dv, double til
   return compose(inverse(c.pose), r);
 }
 
+Pose boardPose(const Scene& s, double distance, double du, double dv, double tiltA, double tiltB,
+               double roll) {
+  const PinholeCamera& c = s.cam[0];
+  const Vec3 centreCam{du / c.fx * distance, dv / c.fy * distance, distance};
+  return boardPoseAt(s, apply(inverse(c.pose), centreCam), tiltA, tiltB, roll);
+}
+
 std::vector<Pose> calibrationBoardPoses(const Scene& s, int n) {
-  // distance, du, dv, tiltA, tiltB, roll: spread over the view both cameras share.
-  static const double kPoses[20][6] = {
-      {900, 150, 0, 0.35, 0.0, 0.05},      {1000, 250, -180, -0.3, 0.25, -0.1},
-      {1100, 50, 180, 0.0, -0.35, 0.12},   {1250, 300, 120, 0.4, 0.3, 0.0},
-      {1400, 100, -220, -0.4, -0.2, 0.08}, {950, 0, 100, 0.25, -0.4, -0.05},
-      {1050, 200, 220, -0.2, 0.4, 0.1},    {1150, 320, -60, 0.45, -0.1, -0.12},
-      {1300, -50, 0, -0.1, 0.45, 0.0},     {1500, 220, -260, 0.3, 0.35, 0.15},
-      {1200, 120, 260, -0.45, 0.0, -0.08}, {1000, -60, -150, 0.1, 0.3, 0.1},
-      {1350, 350, 30, -0.3, -0.35, 0.05},  {1100, 180, -250, 0.4, 0.15, -0.15},
-      {1450, 0, 200, 0.2, -0.45, 0.0},     {950, 280, 60, -0.35, -0.3, 0.12},
-      {1250, 60, -100, 0.5, 0.1, -0.05},   {1150, 240, 150, -0.15, -0.5, 0.05},
-      {1050, 100, -30, -0.5, 0.2, 0.0},    {1400, 300, 240, 0.15, 0.5, -0.1},
+  // Spread over distances along the cameras' mean view, across the view both share, and over
+  // tilts in both directions: planar views of four points need varied tilts for the intrinsics.
+  const Pose inv0 = inverse(s.cam[0].pose), inv1 = inverse(s.cam[1].pose);
+  const Vec3 mid{(inv0.t[0] + inv1.t[0]) / 2, (inv0.t[1] + inv1.t[1]) / 2, (inv0.t[2] + inv1.t[2]) / 2};
+  auto axis = [&](int row) {
+    return normalized(Vec3{s.cam[0].pose.R[row * 3] + s.cam[1].pose.R[row * 3],
+                           s.cam[0].pose.R[row * 3 + 1] + s.cam[1].pose.R[row * 3 + 1],
+                           s.cam[0].pose.R[row * 3 + 2] + s.cam[1].pose.R[row * 3 + 2]});
   };
+  const Vec3 right = axis(0), down = axis(1), forward = axis(2);
   std::vector<Pose> out;
   for (int i = 0; i < n; ++i) {
-    const double* p = kPoses[i % 20];
-    const double wobble = 0.02 * (i / 20);
-    out.push_back(boardPose(s, p[0], p[1], p[2], p[3] + wobble, p[4] - wobble, p[5]));
+    const double a = (i * 7 % 20) / 19.0, b = (i * 11 % 20) / 19.0, c = (i * 13 % 20) / 19.0;
+    const double distance = s.boardNear + (s.boardFar - s.boardNear) * a;
+    const double u = (b - 0.5) * s.boardSpreadU / s.cam[0].fx * distance;
+    const double v = (c - 0.5) * s.boardSpreadV / s.cam[0].fy * distance;
+    const Vec3 centre = add(mid, add(scale(forward, distance), add(scale(right, u), scale(down, v))));
+    const double tiltA = ((i % 4) < 2 ? 1 : -1) * (0.35 + 0.3 * b);
+    const double tiltB = ((i % 4) % 2 == 0 ? 1 : -1) * (0.35 + 0.3 * c);
+    const double roll = 0.15 * (a - 0.5);
+    out.push_back(boardPoseAt(s, centre, tiltA, tiltB, roll));
   }
   return out;
 }

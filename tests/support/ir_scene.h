@@ -29,6 +29,8 @@ struct Pose {
 Vec3 apply(const Pose& p, Vec3 v);
 Pose inverse(const Pose& p);
 Pose compose(const Pose& outer, const Pose& inner);  // outer after inner
+// Camera pose (scene -> camera) at position c looking at target, picture y down, scene y up.
+Pose lookAt(Vec3 c, Vec3 target);
 // Rotation about a unit axis by an angle (radians).
 Pose rotation(Vec3 axis, double angle);
 
@@ -99,14 +101,28 @@ struct Scene {
   // The three display marks (bottom left, bottom right, centre) where the player holds the LED.
   Vec3 marks[3];
   // The middle of the tracking volume and its half extents.
-  Vec3 headCentre{0, 420, 950};
-  Vec3 headHalfExtent{160, 90, 120};
+  Vec3 headCentre;
+  Vec3 headHalfExtent;
+  // Where the calibration board is shown: distances from camera 0 and the spread over the picture.
+  double boardNear = 900, boardFar = 1300, boardSpreadU = 100, boardSpreadV = 200;
 };
 
-// Cameras on top of the backbox looking down at the player, camera 1 to the right of camera 0 by
-// baselineMm (with a slight yaw and roll of its own), both with the Wiimote's field of view at
-// 1024 x 768 raw and a little lens distortion; a 42-inch screen with its three marks 10 mm above it.
-Scene defaultScene(double baselineMm = 200);
+// How the scene is laid out.
+struct SceneLayout {
+  double baselineMm = 300;
+  // 90: the Wiimotes lie on their side, so the long side of the picture runs up the cabinet and
+  // the screen and the player's head both fit in; the pair's baseline then runs along picture y.
+  double rollDeg = 90;
+  Vec3 cameraCentre{0, 850, -200};  // midway between the cameras, on top of the backbox
+  Vec3 target{0, 300, 600};         // where they look
+  double screenInches = 42;
+  double distortion = 1;            // scale of the lens distortion (0: none)
+  Vec3 headCentre{0, 430, 950};
+  Vec3 headHalfExtent{150, 80, 100};
+};
+Scene makeScene(const SceneLayout& layout);
+// The layout's defaults with another baseline.
+Scene defaultScene(double baselineMm = 300);
 
 // Board -> scene pose that shows the board to camera 0 at the given distance, offset in the
 // picture (pixels from the centre), tilted about the board's two axes and rolled (radians). With
@@ -114,6 +130,8 @@ Scene defaultScene(double baselineMm = 200);
 // left (p1 above p2), p3, p4 on the right.
 Pose boardPose(const Scene& s, double distance, double du, double dv, double tiltA, double tiltB,
                double roll);
+// The same with the board's centre at a scene point.
+Pose boardPoseAt(const Scene& s, Vec3 centreScene, double tiltA, double tiltB, double roll);
 // A varied, fixed set of n board poses over the common field of view.
 std::vector<Pose> calibrationBoardPoses(const Scene& s, int n);
 void boardLedsInScene(const Scene& s, const Pose& board, Vec3 out[4]);
