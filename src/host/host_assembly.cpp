@@ -28,6 +28,8 @@
 #include "table/table_data.h"
 #include "table/table_reader.h"
 #include "tracking/tracking_calibration_files.h"
+#include "tracking/tracking_ir_capture.h"
+#include "tracking/tracking_ir_head.h"
 #include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_manager.h"
 
@@ -187,6 +189,11 @@ void AssembleModule() {
   c = tracking::CalibrationFileHooks{};
   c.boardLoaded = boardToMenu;
   c.syncBoard = syncBoardWithMenu;
+  // Every IR input: the calibration's frame capture, then the head location. The three-point
+  // setup triangulates its camera dots with the same calibration.
+  tracking::setIrCaptureStep(tracking::CaptureStep);
+  tracking::setIrHeadComputation(tracking::LocateHead);
+  camera::setDotTriangulation(tracking::triangulateDots);
 
   // Plug-ins: their interception transactions use the module's interception library.
   plugins::DetourOps& d = plugins::detourOps();
