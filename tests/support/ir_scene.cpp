@@ -89,7 +89,8 @@ void PinholeCamera::matrix(double out[9]) const {
 
 bool projectCameraPoint(const PinholeCamera& c, Vec3 pc, double& u, double& v) {
   if (!(pc.z > 1e-9)) return false;
-  const double x = pc.x / pc.z, y = pc.y / pc.z;
+  // The module's pixels are a mirror image: x grows to the camera's left.
+  const double x = -pc.x / pc.z, y = pc.y / pc.z;
   const double r2 = x * x + y * y;
   const double radial = 1 + c.k1 * r2 + c.k2 * r2 * r2 + c.k3 * r2 * r2 * r2;
   const double xd = x * radial + 2 * c.p1 * x * y + c.p2 * (r2 + 2 * x * x);
@@ -196,9 +197,10 @@ Scene defaultScene(double baselineMm) {
 
 Pose boardPoseAt(const Scene& s, Vec3 centreScene, double tiltA, double tiltB, double roll) {
   const PinholeCamera& c = s.cam[0];
-  // Board x (p1 -> p2) down the picture, board y (p1 -> p3) to the right, face to the camera.
+  // Board x (p1 -> p2) down the picture, board y (p1 -> p3) to the right in the module's (mirrored)
+  // pixels, that is to the camera's left.
   Pose base;
-  const double R[9] = {0, 1, 0, 1, 0, 0, 0, 0, -1};
+  const double R[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
   std::copy(R, R + 9, base.R);
   Pose r = compose(rotation({0, 0, 1}, roll),
                    compose(base, compose(rotation({1, 0, 0}, tiltA), rotation({0, 1, 0}, tiltB))));

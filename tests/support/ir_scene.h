@@ -7,9 +7,14 @@
 //
 // Frames and units. The scene frame is the cabinet's, in millimetres: x to the player's right, y up
 // (y = 0 is the screen surface), z along the screen towards the player. A camera maps a scene point
-// X to its own frame as Xc = R X + t (x right, y down, z forward in the picture). The pinhole model
-// works in the module's pixel convention (pixel x = 1016 - raw x, pixel y = 759 - raw y), so the
-// pixels the module computes from a report are exactly the projected ones, rounded.
+// X to its own frame as Xc = R X + t (x right, y down, z forward as the camera looks).
+//
+// Pictures. A Wiimote's raw IR picture has x to the right and y upwards as the camera looks, so the
+// module's pixels (pixel x = 1016 - raw x, pixel y = 759 - raw y) are a mirror image, x growing to
+// the camera's left. The pinhole model here works in those module pixels (fx, fy, cx, cy and the
+// distortion are what a calibration from them recovers): pixel = K distort(-x / z, y / z). Camera
+// spaces reconstructed from module pixels are therefore mirrored (x negated) against the cameras'
+// own frames; the three-point setup relies on that handedness to put "up" at positive world y.
 #include <cstdint>
 #include <random>
 #include <string>
