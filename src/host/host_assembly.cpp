@@ -19,6 +19,7 @@
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
+#include "hud/hud_overlay_calibration.h"
 #include "platform/platform_process.h"
 #include "plugins/plugin_loader.h"
 #include "plugins/plugin_loader_detours.h"
@@ -170,6 +171,7 @@ void AssembleModule() {
   // The overlay and the menu: what they need from the plug-ins and the host.
   hud::OverlayHooks& o = hud::overlayHooks();
   o = hud::OverlayHooks{};
+  o.calibrationSequence = hud::CalibrationSequence;
   o.pluginOSD = guarded<plugins::CallPluginOSD>;
   o.pluginHudDisplay = guarded<plugins::CallPluginHudDisplay>;
   hud::MenuTreeHooks& m = hud::menuTreeHooks();

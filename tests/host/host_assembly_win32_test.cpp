@@ -23,8 +23,6 @@ const char* const kNotBuiltYet[] = {
     // Wiimote device layer
     "subsystems.prepareWiimotes", "subsystems.sendIrSensitivity", "subsystems.startWiimoteConnection",
     "menuTree.swapCams", "menuTree.sendIrSensitivity", "menuTree.writeCameraFile",
-    // IR tracking: the calibration sequence
-    "overlay.calibrationSequence",
     // Camera images
     "subsystems.createCameraImageTextures", "subsystems.allocateCameraImageBuffers",
     "subsystems.deleteCameraImageTextures", "frameSteps.uploadCameraImages", "overlay.drawCamViews",
