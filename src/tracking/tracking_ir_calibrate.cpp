@@ -184,7 +184,15 @@ void publishStereoCalibration(const StereoCalibration& from) {
   StereoCalibration& r = stereoCalibration();
   std::memcpy(r.M0, from.M0, offsetof(StereoCalibration, W) - offsetof(StereoCalibration, M0));
   r.stackedVertically = from.stackedVertically;
+  r.triangulationUsed = from.triangulationUsed;
+  std::memcpy(r.unused, from.unused, sizeof r.unused);
   r.quality = from.quality;
+  std::memcpy(r.descriptors, from.descriptors, sizeof r.descriptors);
+}
+
+void markTriangulationUsed() {
+  std::lock_guard<std::mutex> lock(recordMutex());
+  stereoCalibration().triangulationUsed = 1;
 }
 
 StereoCalibration stereoCalibrationSnapshot() {

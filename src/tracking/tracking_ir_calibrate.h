@@ -21,7 +21,7 @@ constexpr int64_t kMaxCalibrationPoints = 200000;
 // on any failure (bad counts, non-finite input, an OpenCV error) the record is left as it was.
 bool StereoCalibrate(const double* imagePoints0, const double* imagePoints1, int frames, const double* boardPoints,
                      int pointsPerFrame, StereoCalibration& record);
-// The same on the process-wide record, published to the IR tracking under its lock.
+// The same on the process-wide record, published under its lock.
 bool StereoCalibrate(const double* imagePoints0, const double* imagePoints1, int frames, const double* boardPoints,
                      int pointsPerFrame);
 
@@ -42,9 +42,12 @@ PendingIntrinsics& pendingIntrinsics();
 // false (and nothing written) when the sizes are out of bounds.
 bool gridBoardPoints(int cols, int rows, double* out, int64_t capacity);
 
-// Copies the calibration part of the process-wide stereo record under the lock the IR tracking
-// reads it with (W and its flag are the tracker manager's).
+// Copies everything but W and its flag into the process-wide stereo record, under the lock the IR
+// tracking reads it with (W and its flag are the tracker manager's, under its own lock).
 void publishStereoCalibration(const StereoCalibration& from);
+// A copy of the process-wide record taken under that lock (W as it stands).
 StereoCalibration stereoCalibrationSnapshot();
+// Sets the triangulation-used flag of the process-wide record.
+void markTriangulationUsed();
 
 }  // namespace tracking

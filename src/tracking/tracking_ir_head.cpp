@@ -153,6 +153,7 @@ bool locateHead(const IrInput& ir, TrackingInput& input, double now, const Stere
   IrCandidate c[16];
   const int n = irCandidates(ir, cal, w, c);
   if (n == 0) return false;
+  state.triangulated = true;
   if (now == state.lastMeasurementMs) return false;
   return two ? twoLeds(c, n, input, now, p, state) : oneLed(c, n, input, now, p, state);
 }
@@ -178,7 +179,10 @@ void LocateHead(const IrInput& ir, TrackingInput& input, double trackingNow) {
   CameraToWorld w;
   std::copy(cal.W, cal.W + 16, w.m);
   w.valid = cal.wValid != 0;
-  locateHead(ir, input, trackingNow, cal, w, p, irHeadState());
+  IrHeadState& st = irHeadState();
+  locateHead(ir, input, trackingNow, cal, w, p, st);
+  // The record notes that the calibration has been used (it is saved with it, never read).
+  if (st.triangulated && !cal.triangulationUsed) markTriangulationUsed();
 }
 
 bool triangulateDots(const double dots[4], double out[3]) {

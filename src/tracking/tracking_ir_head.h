@@ -31,6 +31,7 @@ struct IrHeadState {
   bool firstLock = true;
   Vec3 previousLed[2];
   double previousPairSum = 0;
+  bool triangulated = false;  // some report gave a candidate
 };
 
 // Up to 16 candidates of one report; returns their number.
