@@ -117,4 +117,16 @@ TEST(IrScene, HeadPathParserIsTolerantAndBounded) {
   EXPECT_TRUE(readHeadPath("/nonexistent/path.txt").empty());
 }
 
+// The path kept with the test data stays inside the scene's tracking volume.
+TEST(IrScene, TheRepositoryHeadPathStaysInTheTrackingVolume) {
+  const auto path = readHeadPath(ZAX_TEST_DATA "/ir/head_path.txt");
+  ASSERT_GE(path.size(), 5u);
+  const Scene s = defaultScene();
+  for (const PathPoint& p : path) {
+    EXPECT_LE(std::abs(p.x - s.headCentre.x), s.headHalfExtent.x) << p.t;
+    EXPECT_LE(std::abs(p.y - s.headCentre.y), s.headHalfExtent.y) << p.t;
+    EXPECT_LE(std::abs(p.z - s.headCentre.z), s.headHalfExtent.z) << p.t;
+  }
+}
+
 }  // namespace
