@@ -19,6 +19,8 @@
 #include "tracking/tracking_head.h"
 #include "tracking/tracking_ir_head.h"
 #include "tracking/tracking_manager.h"
+#include "tracking/tracking_sample_history.h"
+#include "zax_tracker.h"
 
 namespace {
 
