@@ -66,6 +66,9 @@ bool twoLeds(const IrCandidate* c, int n, TrackingInput& in, double now, const I
   const int k = std::min(distinct0, distinct1);
   if (k < 2) return false;
   int a = 0, b = 1;
+  // The pair search's memory, kept only when the measurement is accepted.
+  Vec3 newLed[2] = {st.previousLed[0], st.previousLed[1]};
+  double newPairSum = st.previousPairSum;
   if (!(most <= 1 && k == 2)) {
     const double limit = 2 * cmToWorld(p.maxLedSeparationCm, p);
     const bool noPrevious = isZero(st.previousLed[0]) && isZero(st.previousLed[1]);
@@ -101,9 +104,9 @@ bool twoLeds(const IrCandidate* c, int n, TrackingInput& in, double now, const I
       a = 0;
       b = 1;
     }
-    st.previousLed[0] = c[a].world;
-    st.previousLed[1] = c[b].world;
-    st.previousPairSum = found ? bestSum : 0;
+    newLed[0] = c[a].world;
+    newLed[1] = c[b].world;
+    newPairSum = found ? bestSum : 0;
   }
   const IrCandidate& left = c[b].world.x < c[a].world.x ? c[b] : c[a];
   const IrCandidate& right = &left == &c[a] ? c[b] : c[a];
@@ -119,6 +122,9 @@ bool twoLeds(const IrCandidate* c, int n, TrackingInput& in, double now, const I
   if (p.eye == 2) t = 0.5 + h / d;
   if (!std::isfinite(t)) t = 0.5;  // unknown screen geometry: the centre
   st.previousHead = m;
+  st.previousLed[0] = newLed[0];
+  st.previousLed[1] = newLed[1];
+  st.previousPairSum = newPairSum;
   in.firstEye = left.camera;
   in.secondEye = right.camera;
   in.worldPoint = left.world * (1 - t) + right.world * t;

@@ -157,6 +157,16 @@ TEST(IrHead, TwoLedsWithAReflectionFindThePairWithinTheSeparationLimit) {
   expectNear(in.secondEye, R);
   EXPECT_NEAR(st.previousPairSum, 600, 1e-6);
   EXPECT_EQ(in.twoEyeMs, 100000);
+
+  // The pair 10 cm further 10 ms later (almost 400 inches per second): rejected, and the pair
+  // search keeps what it had.
+  const IrHeadState before = st;
+  const Vec3 shift{100, 0, 0};
+  EXPECT_FALSE(locateHead(seen({L + shift, R + shift, reflection}), in, 100010, c, identityW(), mmParams(1), st));
+  expectNear(st.previousLed[0], before.previousLed[0]);
+  expectNear(st.previousLed[1], before.previousLed[1]);
+  EXPECT_EQ(st.previousPairSum, before.previousPairSum);
+  EXPECT_EQ(in.twoEyeMs, 100000);
 }
 
 TEST(IrHead, TwoLedsBeyondTheSeparationLimitFallBackToTheFirstTwoCandidates) {
