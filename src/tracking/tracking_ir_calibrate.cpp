@@ -11,6 +11,9 @@
 namespace tracking {
 namespace {
 
+// Frames of this many points or fewer calibrate the cameras with fewer distortion terms.
+constexpr int kFewPointsPerFrame = 8;
+
 std::mutex& recordMutex() {
   static std::mutex m;
   return m;
@@ -76,13 +79,13 @@ double epipolarQuality(const Points2& p0, const Points2& p1, const cv::Mat& M0, 
   return count > 0 ? sum / count : 0;
 }
 
-bool calibrateOne(const Points3& obj, const Points2& img, cv::Mat& M, cv::Mat& D) {
+bool calibrateOne(const Points3& obj, const Points2& img, cv::Mat& M, cv::Mat& D, int flags) {
   const cv::TermCriteria crit(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 100, static_cast<float>(1e-6));
   std::vector<cv::Mat> rv, tv;
   M = cv::Mat::eye(3, 3, CV_64F);
   D = cv::Mat::zeros(8, 1, CV_64F);
   const double rms = cv::calibrateCamera(obj, img, cv::Size(kCalibrationImageWidth, kCalibrationImageHeight), M, D,
-                                         rv, tv, 0, crit);
+                                         rv, tv, flags, crit);
   return std::isfinite(rms);
 }
 
@@ -132,11 +135,14 @@ bool StereoCalibrate(const double* ip0, const double* ip1, int frames, const dou
       const int64_t gv = static_cast<int64_t>(pi.frames) * gn * 2;
       if (!finiteAll(pi.points0, gv) || !finiteAll(pi.points1, gv)) return false;
       const Points3 gobj = objectSets(grid.data(), pi.frames, static_cast<int>(gn));
-      if (!calibrateOne(gobj, imageSets(pi.points0, pi.frames, static_cast<int>(gn)), M0, D0) ||
-          !calibrateOne(gobj, imageSets(pi.points1, pi.frames, static_cast<int>(gn)), M1, D1))
+      if (!calibrateOne(gobj, imageSets(pi.points0, pi.frames, static_cast<int>(gn)), M0, D0, 0) ||
+          !calibrateOne(gobj, imageSets(pi.points1, pi.frames, static_cast<int>(gn)), M1, D1, 0))
         return false;
     } else {
-      if (!calibrateOne(obj, p0, M0, D0) || !calibrateOne(obj, p1, M1, D1)) return false;
+      // The stereo frames themselves: with as few as four points a frame (the IR board) the
+      // tangential terms and k3 are not determined and bend the reconstructed space; they stay 0.
+      const int flags = n <= kFewPointsPerFrame ? cv::CALIB_ZERO_TANGENT_DIST | cv::CALIB_FIX_K3 : 0;
+      if (!calibrateOne(obj, p0, M0, D0, flags) || !calibrateOne(obj, p1, M1, D1, flags)) return false;
     }
     cv::Mat R, T, E, F;
     const cv::TermCriteria crit(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 200, static_cast<float>(1e-6));

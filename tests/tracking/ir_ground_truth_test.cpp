@@ -27,7 +27,7 @@ struct CalibrationCase {
 
 TEST(IrGroundTruth, TwentyBoardFramesRecoverTheBaseline) {
   const irscene::Scene s = irscene::defaultScene();
-  const CalibrationCase cases[] = {{"ready intrinsics", true, 1.0}, {"board only", false, 1.5}};
+  const CalibrationCase cases[] = {{"ready intrinsics", true, 1.0}, {"board only", false, 1.0}};
   for (const CalibrationCase& k : cases) {
     const irtruth::Calibrated c = irtruth::calibrate(s, 0.2, 11, k.ready);
     ASSERT_TRUE(c.ok) << k.name;
@@ -85,6 +85,48 @@ double headRmsMm(const irscene::Scene& s, const tracking::StereoCalibration& r, 
     sum += std::pow(p.x - t.x, 2) + std::pow(p.y - t.y, 2) + std::pow(p.z - t.z, 2);
   }
   return std::sqrt(sum / (n * n * n));
+}
+
+// World positions after a three-point transform onto the scene's own millimetres (exact mark dots).
+double worldRmsMm(const irscene::Scene& s, const tracking::StereoCalibration& r) {
+  double M[3][3], T[3][3];
+  for (int k = 0; k < 3; ++k) {
+    double d[4];
+    irscene::projectScenePoint(s.cam[0], s.marks[k], d[0], d[1]);
+    irscene::projectScenePoint(s.cam[1], s.marks[k], d[2], d[3]);
+    tracking::Vec3 p;
+    double e;
+    if (!tracking::Triangulate(r, d[0], d[1], d[2], d[3], p, e)) return 1e9;
+    M[k][0] = p.x, M[k][1] = p.y, M[k][2] = p.z;
+    T[k][0] = s.marks[k].x, T[k][1] = s.marks[k].y, T[k][2] = s.marks[k].z;
+  }
+  tracking::CameraToWorld w;
+  w.valid = camera::solveThreePoints(M, T, 0, w.m);
+  if (!w.valid) return 1e9;
+  irscene::Observer o({});
+  double sum = 0;
+  const int n = 5;
+  for (int i = 0; i < n * n * n; ++i) {
+    const Vec3 h = irtruth::volumePoint(s, i, n);
+    const tracking::IrInput ir = irtruth::observe(s, o, &h, 1);
+    tracking::Vec3 p;
+    double e;
+    tracking::Triangulate(r, ir.points1[0], ir.points1[1], ir.points2[0], ir.points2[1], p, e);
+    const tracking::Vec3 q = tracking::applyCameraToWorld(w, p);
+    sum += std::pow(q.x - h.x, 2) + std::pow(q.y - h.y, 2) + std::pow(q.z - h.z, 2);
+  }
+  return std::sqrt(sum / (n * n * n));
+}
+
+// The board alone: four points a frame leave the tangential terms and k3 undetermined; free, they
+// bent the space by 14 cm RMS at 0.2 px noise.
+TEST(IrGroundTruth, BoardOnlyCalibrationKeepsTheSpaceStraight) {
+  const irscene::Scene s = irscene::defaultScene();
+  const irtruth::Calibrated c = irtruth::calibrate(s, 0.2, 11, false);
+  ASSERT_TRUE(c.ok);
+  EXPECT_LT(worldRmsMm(s, c.record), 25);
+  EXPECT_EQ(c.record.D0[2], 0);
+  EXPECT_EQ(c.record.D0[4], 0);
 }
 
 TEST(IrGroundTruth, HeadPositionsAcrossTheVolumeWithinTwoMillimetresRms) {
