@@ -7,6 +7,7 @@
 
 #include "camera/camera_three_point.h"
 #include "ir_ground_truth.h"
+#include "tracking/tracking_ir_capture.h"
 #include "tracking/tracking_ir_head.h"
 #include "tracking/tracking_ir_triangulate.h"
 
@@ -64,6 +65,25 @@ void BM_LocateHeadTwoLeds(benchmark::State& st) {
   st.counters["located"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LocateHeadTwoLeds);
+
+// One report through the tracker manager's IR handler as the Wiimote pair calls it: the input
+// stored under the lock, the capture step, the head location (one LED, 1 + 1 dots) and the
+// world point written: the module's share of the time from a report to the head position.
+void BM_HandleIrReport(benchmark::State& st) {
+  const irscene::Scene& s = scene();
+  tracking::publishStereoCalibration(calibration());
+  tracking::CameraToWorld w;
+  sceneW(calibration(), w);
+  tracking::setCameraToWorld(w.m, true);
+  tracking::setIrCaptureStep(tracking::CaptureStep);
+  tracking::setIrHeadComputation(tracking::LocateHead);
+  irscene::Observer o({});
+  const tracking::IrInput ir = irtruth::observe(s, o, &s.headCentre, 1);
+  for (auto _ : st) tracking::handleIrReport(ir.points1, ir.count1, ir.points2, ir.count2);
+  tracking::setIrCaptureStep(nullptr);
+  tracking::setIrHeadComputation(nullptr);
+}
+BENCHMARK(BM_HandleIrReport);
 
 void BM_Triangulate(benchmark::State& st) {
   const irscene::Scene& s = scene();
