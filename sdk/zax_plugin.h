@@ -91,6 +91,20 @@ ZAX_TRACKER_API void ZAX_menu_additional_data2(double** x, double** y, double** 
 ZAX_TRACKER_API int ZAX_AttachDetour(void** target, void* detour);
 ZAX_TRACKER_API int ZAX_DetachDetour(void** target, void* detour);
 
+/* Calibration of the camera pair with the plug-in's own image points. Image points are (x, y)
+ * pairs of doubles in pixels of a 1016 x 760 picture, frame after frame; each frame holds a
+ * cols x rows grid of unit spacing (point (j, i, 0) for row i, column j, rows outer).
+ * ZAX_calibrate calibrates now (on the calling thread) and returns 1, or 0 when the input was
+ * refused (fewer than 4 or more than 1024 points per frame, more than 1000 frames, non-finite
+ * values) or the calibration failed; the previous calibration then stays. ZAX_calibrateCams keeps
+ * its pointers for the next calibration, which first calibrates each camera alone on that data
+ * set; ZAX_set_CamsParams keeps pointers to ready intrinsics (3 x 3 matrix and 8 distortion
+ * coefficients per camera) that win over both. The pointed-to data must stay valid until then. */
+ZAX_TRACKER_API int ZAX_calibrate(const double* points0, const double* points1, int cols, int rows, int frames);
+ZAX_TRACKER_API int ZAX_calibrateCams(const double* points0, const double* points1, int cols, int rows, int frames);
+ZAX_TRACKER_API const double* ZAX_set_CamsParams(const double* M0, const double* D0, const double* M1,
+                                                 const double* D1);
+
 /* The on-screen checkerboard and the three-point display setup */
 ZAX_TRACKER_API void* ZAX_get_CalbrationBoard(void);
 

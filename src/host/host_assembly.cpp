@@ -19,6 +19,7 @@
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
+#include "hud/hud_overlay_calibration.h"
 #include "platform/platform_process.h"
 #include "plugins/plugin_loader.h"
 #include "plugins/plugin_loader_detours.h"
@@ -29,6 +30,8 @@
 #include "table/table_reader.h"
 #include "tracking/tracking_calibration_files.h"
 #include "tracking/tracking_cam_images.h"
+#include "tracking/tracking_ir_capture.h"
+#include "tracking/tracking_ir_head.h"
 #include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_manager.h"
 
@@ -173,6 +176,7 @@ void AssembleModule() {
   // The overlay and the menu: what they need from the plug-ins and the host.
   hud::OverlayHooks& o = hud::overlayHooks();
   o = hud::OverlayHooks{};
+  o.calibrationSequence = hud::CalibrationSequence;
   o.pluginOSD = guarded<plugins::CallPluginOSD>;
   o.pluginHudDisplay = guarded<plugins::CallPluginHudDisplay>;
   hud::MenuTreeHooks& m = hud::menuTreeHooks();
@@ -193,6 +197,11 @@ void AssembleModule() {
   c = tracking::CalibrationFileHooks{};
   c.boardLoaded = boardToMenu;
   c.syncBoard = syncBoardWithMenu;
+  // Every IR input: the calibration's frame capture, then the head location. The three-point
+  // setup triangulates its camera dots with the same calibration.
+  tracking::setIrCaptureStep(tracking::CaptureStep);
+  tracking::setIrHeadComputation(tracking::LocateHead);
+  camera::setDotTriangulation(tracking::triangulateDots);
 
   // Plug-ins: their interception transactions use the module's interception library.
   plugins::DetourOps& d = plugins::detourOps();

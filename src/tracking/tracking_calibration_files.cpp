@@ -7,6 +7,7 @@
 #include "platform/platform_files.h"
 #include "settings/settings_store.h"
 #include "tracking/tracking_calibration_records.h"
+#include "tracking/tracking_ir_calibrate.h"
 #include "tracking/tracking_manager.h"
 
 namespace tracking {
@@ -29,7 +30,7 @@ bool dataPath(char out[settings::kPathBytes], const char* name, const char* ext)
 
 // The live stereo record with W and its flag as the tracker manager holds them.
 StereoCalibration stereoSnapshot() {
-  StereoCalibration r = stereoCalibration();
+  StereoCalibration r = stereoCalibrationSnapshot();
   const CameraToWorld w = cameraToWorld();
   std::memcpy(r.W, w.m, sizeof r.W);
   r.wValid = w.valid ? 1 : 0;
@@ -61,13 +62,7 @@ bool loadStereoCalibrationFile() {
   stereoFromFile(bytes, n, r);
   // Everything but W here; W and its flag through the tracker manager's lock, since the
   // tracking threads read them.
-  StereoCalibration& live = stereoCalibration();
-  std::memcpy(&live, &r, offsetof(StereoCalibration, W));
-  live.stackedVertically = r.stackedVertically;
-  live.triangulationUsed = r.triangulationUsed;
-  std::memcpy(live.unused, r.unused, sizeof live.unused);
-  live.quality = r.quality;
-  std::memcpy(live.descriptors, r.descriptors, sizeof live.descriptors);
+  publishStereoCalibration(r);
   setCameraToWorld(r.W, false);
   g_stereoWrittenSinceLoad = false;
   return n >= 0;

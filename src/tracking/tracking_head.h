@@ -23,6 +23,8 @@ void setHostCamera(bool hostOwnCamera, const double hostCameraPosition[3]);
 // Cabinet geometry for the eye axis: the slanted table length (table units) and the picture height
 // in inches. Until both are positive the eye axis keeps its previous value.
 void setScreenGeometry(double slantedTableLength, double screenHeightInches);
+// The last values set, for any thread (the IR tracking converts world units to inches with them).
+void screenGeometry(double& slantedTableLength, double& screenHeightInches);
 
 // The host's effective screen size in pixels (rotation applied); used for the outside-program record.
 void setEffectiveScreenSize(int width, int height);

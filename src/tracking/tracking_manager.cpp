@@ -141,9 +141,20 @@ void setHostCamera(bool hostOwnCamera, const double hostCameraPosition[3]) {
   if (hostCameraPosition) fs().hostCameraPosition = {hostCameraPosition[0], hostCameraPosition[1], hostCameraPosition[2]};
 }
 
+namespace {
+std::atomic<double> g_sharedTableLength{0}, g_sharedScreenHeight{0};
+}
+
 void setScreenGeometry(double slantedTableLength, double screenHeightInches) {
   fs().slantedTableLength = slantedTableLength;
   fs().screenHeightInches = screenHeightInches;
+  g_sharedTableLength.store(slantedTableLength, std::memory_order_relaxed);
+  g_sharedScreenHeight.store(screenHeightInches, std::memory_order_relaxed);
+}
+
+void screenGeometry(double& slantedTableLength, double& screenHeightInches) {
+  slantedTableLength = g_sharedTableLength.load(std::memory_order_relaxed);
+  screenHeightInches = g_sharedScreenHeight.load(std::memory_order_relaxed);
 }
 
 void setEffectiveScreenSize(int width, int height) {

@@ -23,8 +23,6 @@ const char* const kNotBuiltYet[] = {
     // Wiimote device layer
     "subsystems.prepareWiimotes", "subsystems.sendIrSensitivity", "subsystems.startWiimoteConnection",
     "menuTree.swapCams", "menuTree.sendIrSensitivity", "menuTree.writeCameraFile",
-    // IR tracking: the calibration sequence
-    "overlay.calibrationSequence",
     // Renderer
     "subsystems.chooseRendererShaderSet", "subsystems.resetRendererCapture", "subsystems.releaseRenderer",
     "frameSteps.ballMultMatrix", "frameSteps.ballTranslate", "frameSteps.ballReset",

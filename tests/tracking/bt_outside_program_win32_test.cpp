@@ -61,6 +61,23 @@ int main() {
   double cam[3] = {};
   check(ZAX_GetStaticCam(cam) == cam, "ZAX_GetStaticCam returns its argument");
 
+  // The calibration exports, plain cdecl names (a plug-in finds them with GetProcAddress).
+  using CalibrateFn = int(__cdecl*)(const double*, const double*, int, int, int);
+  using CamsParamsFn = const double*(__cdecl*)(const double*, const double*, const double*, const double*);
+  auto calibrate = reinterpret_cast<CalibrateFn>(GetProcAddress(zax, "ZAX_calibrate"));
+  auto calibrateCams = reinterpret_cast<CalibrateFn>(GetProcAddress(zax, "ZAX_calibrateCams"));
+  auto camsParams = reinterpret_cast<CamsParamsFn>(GetProcAddress(zax, "ZAX_set_CamsParams"));
+  check(calibrate && calibrateCams && camsParams, "the calibration exports are exported");
+  if (calibrate && calibrateCams && camsParams) {
+    const double pts[8] = {};
+    check(calibrate(pts, pts, 65536, 65537, 1) == 0, "ZAX_calibrate refuses a grid whose size wraps");
+    check(calibrate(pts, pts, 2, 2, 1) == 0, "ZAX_calibrate refuses one degenerate frame");
+    check(calibrateCams(nullptr, nullptr, 0, 0, 7) == 7, "ZAX_calibrateCams returns frames");
+    calibrateCams(nullptr, nullptr, 0, 0, 0);
+    check(camsParams(nullptr, nullptr, nullptr, pts) == pts, "ZAX_set_CamsParams returns its last argument");
+    camsParams(nullptr, nullptr, nullptr, nullptr);
+  }
+
   kill();
   FreeLibrary(zax);
   return g_failures == 0 ? 0 : 1;

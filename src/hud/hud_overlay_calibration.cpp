@@ -1,0 +1,132 @@
+// The guided calibration of the Wiimote pair: show the board, count down, capture twenty frames,
+// count down, calibrate, save, then go on to the three-point page. Its state is the three-point
+// page's counter, so leaving either page starts it again.
+#include "hud/hud_overlay_calibration.h"
+
+#include <cstdio>
+
+#include "camera/camera_three_point.h"
+#include "hud/hud_markup.h"
+#include "hud/hud_menu_nav.h"
+#include "hud/hud_overlay.h"
+#include "hud/hud_overlay_clock.h"
+#include "platform/platform_gl.h"
+#include "settings/settings_store.h"
+#include "tracking/tracking_calibration_files.h"
+#include "tracking/tracking_calibration_records.h"
+#include "tracking/tracking_ir_calibrate.h"
+#include "tracking/tracking_ir_capture.h"
+
+namespace hud {
+namespace {
+
+uint32_t g_since = 0;  // multimedia time the current countdown started
+
+bool runCalibration() {
+  tracking::CalibrationCapture& cap = tracking::calibrationCapture();
+  const int frames = cap.count.load();
+  if (frames < tracking::kCaptureFrames) return false;
+  // The menu keeps its own copy of the board's LED positions.
+  if (tracking::calibrationFileHooks().syncBoard) tracking::calibrationFileHooks().syncBoard();
+  double board[12];
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 3; ++j) board[k * 3 + j] = tracking::calibrationBoard().led[k][j];
+  double p0[tracking::kCaptureFrames * 8], p1[tracking::kCaptureFrames * 8];
+  tracking::capturedImagePoints(cap, 0, frames, p0);
+  tracking::capturedImagePoints(cap, 1, frames, p1);
+  return tracking::StereoCalibrate(p0, p1, frames, board, 4);
+}
+
+// The three-point page in place of the calibration page (Back returns where calibration was
+// entered from), its first selectable row chosen.
+void switchToThreePoints() {
+  MenuList list = menuHomeLists().threePoints;
+  if (!list) return;
+  currentList = list;
+  selectedIndex = 0;
+  for (int i = 1; i < kMaxFlatRows && list[i] && list[i]->getText(); ++i) {
+    if (list[i]->isSelectable()) {
+      selectedIndex = i;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+CalibrationFrame calibrationSequenceStep(uint32_t now) {
+  CalibrationFrame f;
+  int& state = camera::threePointPage().pointsTaken;
+  tracking::CalibrationCapture& cap = tracking::calibrationCapture();
+  const double elapsed = static_cast<double>(now - g_since);
+  switch (state) {
+    case 0:
+      std::snprintf(f.first, sizeof f.first, "Show me Calibration Board#m0#");
+      if (cap.boardVisible.load()) {
+        g_since = now;
+        cap.count = 0;
+        state = 1;
+      }
+      break;
+    case 1:
+      std::snprintf(f.first, sizeof f.first, "Frames capture start in %.1f#m0#", 3 - elapsed / 1000);
+      if (elapsed >= 3000) {
+        cap.count = 0;
+        state = 2;
+      }
+      break;
+    case 2:
+      std::snprintf(f.first, sizeof f.first, "Frames captured: %d / %d#m0#", cap.count.load(), tracking::kCaptureFrames);
+      if (cap.count.load() >= tracking::kCaptureFrames) {
+        g_since = now;
+        state = 3;
+      }
+      break;
+    case 3:
+      std::snprintf(f.first, sizeof f.first, "Calculations start in %.1f#m0#", 3 - elapsed / 1000);
+      if (elapsed >= 3000) {
+        std::snprintf(f.first, sizeof f.first, "Calculations in progress#m0#");
+        f.second = "Please wait#m0#";
+        state = 4;
+      }
+      break;
+    case 4:
+      if (!runCalibration()) {
+        // The previous calibration stays; the player starts again from the board.
+        hudMessage(540, 300, 3.0f, true, 3000, "#cf00#Calibration failed#m0#");
+        state = 0;
+        break;
+      }
+      std::snprintf(f.first, sizeof f.first, "Saving results#m0#");
+      state = 5;
+      break;
+    case 5:
+      settings::settingsSaved = false;
+      settings::saveChangedFiles();
+      state = 6;
+      break;
+    case 6:
+      std::snprintf(f.first, sizeof f.first, "Calibration completed#m0#");
+      f.second = "Now switching to \"3 Points setup\"#m0#";
+      f.secondSize = 3;
+      if (elapsed > 1000) {
+        state = 0;
+        f.toThreePoints = true;
+      }
+      break;
+    default:
+      state = 0;
+      break;
+  }
+  return f;
+}
+
+void CalibrationSequence() {
+  const CalibrationFrame f = calibrationSequenceStep(overlayTimerMs());
+  platform::real().glColor4ub(255, 255, 60, 255);
+  if (f.first[0]) hudPrint(740, 250, 4.0f, true, "%s", f.first);
+  if (f.second) hudPrint(740, 200, f.secondSize, true, "%s", f.second);
+  if (f.toThreePoints) switchToThreePoints();
+}
+
+}  // namespace hud
