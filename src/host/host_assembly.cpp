@@ -183,6 +183,7 @@ void AssembleModule() {
   tracking::TrackingSystemHooks& t = tracking::trackingSystemHooks();
   t = tracking::TrackingSystemHooks{};
   t.startTrackingSystem = StartTrackingSystem;
+  t.publishRealToWorld = camera::publishRealToWorld;
   tracking::CalibrationFileHooks& c = tracking::calibrationFileHooks();
   c = tracking::CalibrationFileHooks{};
   c.boardLoaded = boardToMenu;
