@@ -1,0 +1,75 @@
+#include "opentrack_receiver.h"
+
+#include <cstdio>
+
+namespace opentrack {
+
+void Receiver::roll(double nowMs) {
+  if (!windowStarted_) {
+    windowStarted_ = true;
+    windowStartMs_ = nowMs;
+    return;
+  }
+  if (nowMs - windowStartMs_ < 1000) return;
+  // A gap of more than a whole second shows as no data.
+  lastRate_ = nowMs - windowStartMs_ < 2000 ? static_cast<double>(windowCount_) : 0;
+  windowCount_ = 0;
+  windowStartMs_ = nowMs - windowStartMs_ < 2000 ? windowStartMs_ + 1000 : nowMs;
+}
+
+bool Receiver::take(const void* data, std::size_t size, double arrivalMs, Pose& pose) {
+  roll(arrivalMs);
+  Pose parsed;
+  switch (parseDatagram(data, size, parsed)) {
+    case Verdict::WrongSize:
+      ++counters_.wrongSize;
+      return false;
+    case Verdict::NotFinite:
+      ++counters_.notFinite;
+      return false;
+    case Verdict::OutOfRange:
+      ++counters_.outOfRange;
+      return false;
+    case Verdict::Accepted:
+      break;
+  }
+  if (hasPushed_ && arrivalMs - lastPushMs_ < kMinPushIntervalMs && arrivalMs >= lastPushMs_) {
+    ++counters_.flooded;
+    return false;
+  }
+  hasPushed_ = true;
+  lastPushMs_ = arrivalMs;
+  ++counters_.accepted;
+  ++windowCount_;
+  pose = parsed;
+  return true;
+}
+
+double Receiver::rate(double nowMs) {
+  roll(nowMs);
+  return lastRate_;
+}
+
+void statusText(char* out, std::size_t size, State state, int port, double rate, uint64_t dropped) {
+  if (!out || size == 0) return;
+  const char* lead = "#-Status:#r165##+ ";
+  switch (state) {
+    case State::Receiving:
+      std::snprintf(out, size, "%s#c0f0#receiving#cfff#, %.0f/s, port %d, %llu dropped", lead, rate, port,
+                    static_cast<unsigned long long>(dropped));
+      break;
+    case State::PortInUse:
+      std::snprintf(out, size, "%s#cf00#port %d is in use", lead, port);
+      break;
+    case State::SocketError:
+      std::snprintf(out, size, "%s#cf00#no network (port %d)", lead, port);
+      break;
+    case State::Stopped:
+    case State::Waiting:
+      std::snprintf(out, size, "%s#cfa0#waiting for data#cfff# on port %d, %llu dropped", lead, port,
+                    static_cast<unsigned long long>(dropped));
+      break;
+  }
+}
+
+}  // namespace opentrack

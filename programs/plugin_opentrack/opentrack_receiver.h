@@ -1,0 +1,62 @@
+#pragma once
+// What the receiving thread does with each datagram before pushing it: parse and validate, count
+// what it drops, keep a flood from reaching the module (at most one push per kMinPushIntervalMs),
+// and keep the figures of the status row. Single-threaded: the receiving thread owns it.
+#include <cstddef>
+#include <cstdint>
+
+#include "opentrack_datagram.h"
+
+namespace opentrack {
+
+constexpr double kMinPushIntervalMs = 0.5;  // 2000 pushes a second at most
+constexpr double kReceivingForMs = 1000;    // "receiving" while the last pose is this recent
+
+struct Counters {
+  uint64_t accepted = 0;
+  uint64_t wrongSize = 0, notFinite = 0, outOfRange = 0;
+  uint64_t flooded = 0;  // valid, but too soon after the last push
+  uint64_t dropped() const { return wrongSize + notFinite + outOfRange + flooded; }
+};
+
+class Receiver {
+ public:
+  // True when the datagram that arrived at `arrivalMs` is to be pushed; `pose` then holds it.
+  bool take(const void* data, std::size_t size, double arrivalMs, Pose& pose);
+  const Counters& counters() const { return counters_; }
+  // Accepted datagrams per second over the last whole second before `nowMs`.
+  double rate(double nowMs);
+  bool receiving(double nowMs) const { return hasPushed_ && nowMs - lastPushMs_ <= kReceivingForMs; }
+
+ private:
+  void roll(double nowMs);
+  Counters counters_;
+  bool hasPushed_ = false;
+  double lastPushMs_ = 0;
+  double windowStartMs_ = 0;
+  bool windowStarted_ = false;
+  uint64_t windowCount_ = 0;
+  double lastRate_ = 0;
+};
+
+enum class State { Stopped, Waiting, Receiving, PortInUse, SocketError };
+// The status row's text (menu markup), cut to `size` bytes.
+void statusText(char* out, std::size_t size, State state, int port, double rate, uint64_t dropped);
+
+}  // namespace opentrack
+
+namespace opentrack {
+
+// What the plug-in exports as "OpenTrackUDP_GetStatus" for programs that watch it (tests, tools).
+#pragma pack(push, 8)
+struct StatusRecord {
+  int32_t state;  // State
+  int32_t port;
+  double rate;    // accepted datagrams per second
+  uint64_t accepted;
+  uint64_t dropped;
+};
+#pragma pack(pop)
+static_assert(sizeof(StatusRecord) == 32, "StatusRecord is 32 bytes");
+
+}  // namespace opentrack
