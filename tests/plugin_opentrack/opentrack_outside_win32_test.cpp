@@ -261,6 +261,20 @@ TEST_F(OpenTrackOutside, StoppingClosesThePortAndEndsTheThread) {
   EXPECT_TRUE(canBind(port_)) << "the port is free as soon as the plug-in is stopped";
   EXPECT_EQ(threadCount(), idle) << "the thread ends at the stop, not at unload";
   EXPECT_EQ(status().state, static_cast<int>(opentrack::State::Stopped));
+
+  // The start wrote the chosen centre back; the file is whole and nothing temporary is left.
+  HANDLE f = CreateFileA((dir_ + "\\plugins\\OpenTrackUDP.cfg").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  unsigned char bytes[256];
+  DWORD got = 0;
+  ReadFile(f, bytes, sizeof bytes, &got, nullptr);
+  CloseHandle(f);
+  opentrack::Settings saved;
+  ASSERT_TRUE(opentrack::readSettingsFile(bytes, got, saved));
+  EXPECT_EQ(saved.centreSet, 1);
+  EXPECT_EQ(opentrack::portOf(saved), port_);
+  EXPECT_EQ(GetFileAttributesA((dir_ + "\\plugins\\OpenTrackUDP.cfg.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(OpenTrackOutside, APortInUseLeavesTheStaticCamAndIsTakenOnceFree) {
