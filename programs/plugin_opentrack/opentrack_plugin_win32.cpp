@@ -47,7 +47,7 @@ bool g_havePose = false;
 std::atomic<int> g_state{static_cast<int>(State::Stopped)};
 std::atomic<int> g_port{kDefaultPort};
 std::atomic<double> g_rate{0};
-std::atomic<uint64_t> g_accepted{0}, g_dropped{0};
+std::atomic<uint64_t> g_accepted{0}, g_bad{0}, g_skipped{0};
 std::atomic<bool> g_stop{false};
 std::atomic<DWORD> g_messageSince{0};
 std::atomic<int> g_messagePort{0};
@@ -236,7 +236,8 @@ void receiveLoop() {
     const double now = nowMs();
     g_rate.store(rx.rate(now));
     g_accepted.store(rx.counters().accepted);
-    g_dropped.store(rx.counters().dropped());
+    g_bad.store(rx.counters().bad());
+    g_skipped.store(rx.counters().flooded);
     setState(rx.receiving(now) ? State::Receiving : State::Waiting);
   }
   if (sock != INVALID_SOCKET) closesocket(sock);
@@ -294,7 +295,7 @@ __declspec(dllexport) void ZAX_load(HMODULE) {
   g_handedOver = g_menu;
   g_shared = g_menu;
   g_port.store(portOf(g_menu));
-  statusText(g_statusRow, sizeof g_statusRow, State::Waiting, portOf(g_menu), 0, 0);
+  statusText(g_statusRow, sizeof g_statusRow, State::Waiting, portOf(g_menu), 0, 0, 0);
 
   const int m = static_cast<int>(kMenuId);
   ZAX_menu_create(kMenuId, "OpenTrack UDP",
@@ -361,7 +362,7 @@ __declspec(dllexport) void ZAX_OSD() {
   try {
     handOverMenu();
     const State state = static_cast<State>(g_state.load());
-    statusText(g_statusRow, sizeof g_statusRow, state, g_port.load(), g_rate.load(), g_dropped.load());
+    statusText(g_statusRow, sizeof g_statusRow, state, g_port.load(), g_rate.load(), g_bad.load(), g_skipped.load());
     {
       std::lock_guard<std::mutex> lock(g_lock);
       const Pose& p = g_lastPose;
@@ -391,7 +392,8 @@ __declspec(dllexport) void OpenTrackUDP_GetStatus(StatusRecord* out) {
   out->port = g_port.load();
   out->rate = g_rate.load();
   out->accepted = g_accepted.load();
-  out->dropped = g_dropped.load();
+  out->bad = g_bad.load();
+  out->dropped = out->bad + g_skipped.load();
 }
 
 }  // extern "C"

@@ -50,13 +50,16 @@ double Receiver::rate(double nowMs) {
   return lastRate_;
 }
 
-void statusText(char* out, std::size_t size, State state, int port, double rate, uint64_t dropped) {
+void statusText(char* out, std::size_t size, State state, int port, double rate, uint64_t bad, uint64_t skipped) {
   if (!out || size == 0) return;
   const char* lead = "#-Status:#r165##+ ";
+  char counts[64] = "";
+  if (bad || skipped)
+    std::snprintf(counts, sizeof counts, ", %llu bad, %llu skipped", static_cast<unsigned long long>(bad),
+                  static_cast<unsigned long long>(skipped));
   switch (state) {
     case State::Receiving:
-      std::snprintf(out, size, "%s#c0f0#receiving#cfff#, %.0f/s, port %d, %llu dropped", lead, rate, port,
-                    static_cast<unsigned long long>(dropped));
+      std::snprintf(out, size, "%s#c0f0#receiving#cfff#, %.0f/s, port %d%s", lead, rate, port, counts);
       break;
     case State::PortInUse:
       std::snprintf(out, size, "%s#cf00#port %d is in use", lead, port);
@@ -66,8 +69,7 @@ void statusText(char* out, std::size_t size, State state, int port, double rate,
       break;
     case State::Stopped:
     case State::Waiting:
-      std::snprintf(out, size, "%s#cfa0#waiting for data#cfff# on port %d, %llu dropped", lead, port,
-                    static_cast<unsigned long long>(dropped));
+      std::snprintf(out, size, "%s#cfa0#waiting for data#cfff# on port %d%s", lead, port, counts);
       break;
   }
 }

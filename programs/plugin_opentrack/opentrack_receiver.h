@@ -16,7 +16,8 @@ struct Counters {
   uint64_t accepted = 0;
   uint64_t wrongSize = 0, notFinite = 0, outOfRange = 0;
   uint64_t flooded = 0;  // valid, but too soon after the last push
-  uint64_t dropped() const { return wrongSize + notFinite + outOfRange + flooded; }
+  uint64_t bad() const { return wrongSize + notFinite + outOfRange; }
+  uint64_t dropped() const { return bad() + flooded; }
 };
 
 class Receiver {
@@ -40,8 +41,9 @@ class Receiver {
 };
 
 enum class State { Stopped, Waiting, Receiving, PortInUse, SocketError };
-// The status row's text (menu markup), cut to `size` bytes.
-void statusText(char* out, std::size_t size, State state, int port, double rate, uint64_t dropped);
+// The status row's text (menu markup), cut to `size` bytes: bad datagrams, and valid ones skipped
+// by the flood cap (a burst read at once after a busy moment is skipped the same way).
+void statusText(char* out, std::size_t size, State state, int port, double rate, uint64_t bad, uint64_t skipped);
 
 }  // namespace opentrack
 
@@ -54,9 +56,10 @@ struct StatusRecord {
   int32_t port;
   double rate;    // accepted datagrams per second
   uint64_t accepted;
-  uint64_t dropped;
+  uint64_t dropped;  // bad and skipped
+  uint64_t bad;
 };
 #pragma pack(pop)
-static_assert(sizeof(StatusRecord) == 32, "StatusRecord is 32 bytes");
+static_assert(sizeof(StatusRecord) == 40, "StatusRecord is 40 bytes");
 
 }  // namespace opentrack

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <fstream>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -166,6 +167,14 @@ TEST(OpenTrackInHost, TheViewFollowsTheScriptedPosesThenReturnsToTheStaticCam) {
     block.profile(i).trackerId = 0x100;
   }
   ASSERT_TRUE(settings::saveSettingsBlock(block, nullptr));
+  // The advanced menu, which opens on the camera mode's own page: the plug-in's.
+  settings::GlobalBlock global = settings::defaultGlobalBlock();
+  global.basicMenu = 0;
+  {
+    std::ofstream out(dir + "\\Reality.dat", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&global), sizeof global);
+    ASSERT_TRUE(out.good());
+  }
   maketable::TableSpec layout;
   layout.width = 500;
   layout.length = 1000;
@@ -181,6 +190,10 @@ TEST(OpenTrackInHost, TheViewFollowsTheScriptedPosesThenReturnsToTheStaticCam) {
     DeleteFileA(shotFiles.back().c_str());
     shots += " --shot " + std::to_string(frame) + ":" + quote(shotFiles.back());
   }
+  // Last, the menu opens on the plug-in's page (a picture for the demo, not classified).
+  const std::string page = kOut + "\\opentrack-page.png";
+  DeleteFileA(page.c_str());
+  shots += " --key " + std::to_string(kFrames - 8) + ":Q --shot " + std::to_string(kFrames - 2) + ":" + quote(page);
   const std::string cmd = quote(kLauncher) + " --dll " + quote(dir + "\\ZAX.dll") + " " + quote(kHost) +
                           " --registry-scope opentrack-host --reg-reset --reg ArcadeMode=1 --reg Width=1024"
                           " --reg Height=768 --no-backbox --frames " + std::to_string(kFrames) +
@@ -217,6 +230,10 @@ TEST(OpenTrackInHost, TheViewFollowsTheScriptedPosesThenReturnsToTheStaticCam) {
     ASSERT_TRUE(pngtest::readPng(file, &img, &error)) << error;
     ASSERT_EQ(img.width, W);
     seen += classify(img);
+    // The first shot of each view stays beside the test's output, for the demo.
+    const char c = seen.back();
+    if (c != '?' && seen.find(c) == seen.size() - 1)
+      CopyFileA(file.c_str(), (kOut + "\\opentrack-view-" + c + ".png").c_str(), FALSE);
   }
   std::printf("views of the shots: %s\n", seen.c_str());
   // Before the first datagram the Static Cam shows; then the script in order; then the Static

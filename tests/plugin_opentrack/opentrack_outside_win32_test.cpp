@@ -233,7 +233,7 @@ TEST_F(OpenTrackOutside, ListedSelectedMovedByEachAxisThenStaticCamWhenSilent) {
 TEST_F(OpenTrackOutside, BadDatagramsAreDroppedAndNeverMoveTheHead) {
   ASSERT_TRUE(api_.set(kId));
   const ZAX_Info held = holdPose(0, 0, 10);
-  const uint64_t droppedBefore = status().dropped;
+  const uint64_t badBefore = status().bad;
   const double nan = std::nan(""), inf = INFINITY;
   const double bad[][6] = {{nan, 0, 0, 0, 0, 0}, {0, inf, 0, 0, 0, 0}, {0, 0, 1001, 0, 0, 0},
                            {0, 0, 10, 0, 361, 0}, {-2000, 0, 0, 0, 0, 0}};
@@ -247,7 +247,7 @@ TEST_F(OpenTrackOutside, BadDatagramsAreDroppedAndNeverMoveTheHead) {
     const ZAX_Info now = *api_.data();
     expectNear(&now.headX, &held.headX, 0.05, "with bad datagrams between good ones");
   }
-  EXPECT_EQ(status().dropped - droppedBefore, 30u * 7);
+  EXPECT_EQ(status().bad - badBefore, 30u * 7);
 }
 
 TEST_F(OpenTrackOutside, StoppingClosesThePortAndEndsTheThread) {

@@ -186,6 +186,7 @@ TEST(OpenTrackReceiver, CountsDropsCapsFloodsAndMeasuresTheRate) {
   EXPECT_EQ(rx.counters().wrongSize, 1u);
   EXPECT_EQ(rx.counters().outOfRange, 1u);
   EXPECT_EQ(rx.counters().flooded, 46u);
+  EXPECT_EQ(rx.counters().bad(), 2u);
   EXPECT_EQ(rx.counters().dropped(), 48u);
   EXPECT_TRUE(rx.receiving(t + 1000));
   EXPECT_FALSE(rx.receiving(t + 1010));
@@ -199,14 +200,16 @@ TEST(OpenTrackReceiver, CountsDropsCapsFloodsAndMeasuresTheRate) {
 
 TEST(OpenTrackReceiver, StatusRowTexts) {
   char text[256];
-  statusText(text, sizeof text, State::Waiting, 4242, 0, 3);
+  statusText(text, sizeof text, State::Waiting, 4242, 0, 3, 0);
   EXPECT_NE(std::strstr(text, "waiting for data"), nullptr);
-  statusText(text, sizeof text, State::Receiving, 4242, 250, 0);
+  EXPECT_NE(std::strstr(text, "3 bad, 0 skipped"), nullptr);
+  statusText(text, sizeof text, State::Receiving, 4242, 250, 0, 0);
   EXPECT_NE(std::strstr(text, "receiving"), nullptr);
   EXPECT_NE(std::strstr(text, "250/s"), nullptr);
-  statusText(text, sizeof text, State::PortInUse, 4243, 0, 0);
+  EXPECT_EQ(std::strstr(text, "bad"), nullptr) << "no counts while nothing was dropped";
+  statusText(text, sizeof text, State::PortInUse, 4243, 0, 0, 0);
   EXPECT_NE(std::strstr(text, "port 4243 is in use"), nullptr);
-  statusText(text, 10, State::Receiving, 4242, 250, 0);
+  statusText(text, 10, State::Receiving, 4242, 250, 0, 0);
   EXPECT_EQ(std::strlen(text), 9u);
 }
 
