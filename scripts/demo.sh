@@ -142,7 +142,8 @@ wine "$bin/ZAXLauncher.exe" --dll "$(win "$cb_dir/ZAX.dll")" "$bin/FuturePinball
 # The tracker plug-in OpenTrackUDP.dll in the "plugins" folder of a module of its own, in its camera
 # mode: its integration test plays OpenTrack, sending poses over UDP (15 cm left, right, up, then
 # silence), and checks each screenshot's marker pixels against the off-axis view from the eye the
-# pose gives; it keeps one shot of each view and, last, the plug-in's page in the menu.
+# pose gives; it keeps one shot of each view and, last, the plug-in's page in the menu; then a run
+# with the plug-in's port held by another program: its message, and the Static Cam.
 step "scene opentrack: head tracking from OpenTrack's UDP output, checked by pixels"
 ctest --test-dir build/win32 -R '^opentrack_host_win32_test$' --output-on-failure
 ot_out=build/win32/tests/plugin_opentrack/out
@@ -151,6 +152,7 @@ cp "$ot_out/opentrack-view-B.png" "$shots/opentrack-2-head-right.png"
 cp "$ot_out/opentrack-view-C.png" "$shots/opentrack-3-head-up.png"
 cp "$ot_out/opentrack-view-S.png" "$shots/opentrack-4-silent-static-cam.png"
 cp "$ot_out/opentrack-page.png" "$shots/opentrack-5-plugin-page.png"
+cp "$ot_out/opentrack-port-in-use.png" "$shots/opentrack-6-port-in-use.png"
 
 # The integration tests open the menu page with the longest labels ("DEV options") and the page
 # whose help has the longest line, and fail unless every label stays inside its field (no label

@@ -131,20 +131,17 @@ char classify(const pngtest::Image& img) {
   return '?';
 }
 
-TEST(OpenTrackInHost, TheViewFollowsTheScriptedPosesThenReturnsToTheStaticCam) {
-  WSADATA wsa;
-  WSAStartup(MAKEWORD(2, 2), &wsa);
-  // The module, the plug-in and their settings in a folder of their own.
-  const std::string dir = kOut + "\\opentrack_host";
+// The module, the plug-in (listening on `port`) and their settings in a folder of their own, the
+// table's profiles in the plug-in's camera mode; returns the table's path.
+std::string prepareFolder(const std::string& dir, int port) {
   CreateDirectoryA(kOut.c_str(), nullptr);
   CreateDirectoryA(dir.c_str(), nullptr);
   CreateDirectoryA((dir + "\\plugins").c_str(), nullptr);
   for (const char* f : {"Reality.dat", "default.cfg", "zax.cfg", "plugins\\OpenTrackUDP.cfg"})
     DeleteFileA((dir + "\\" + f).c_str());
-  ASSERT_TRUE(CopyFileA((kModuleDir + "\\ZAX.dll").c_str(), (dir + "\\ZAX.dll").c_str(), FALSE));
-  ASSERT_TRUE(CopyFileA(wintest::winPath(OPENTRACK_PLUGIN).c_str(), (dir + "\\plugins\\OpenTrackUDP.dll").c_str(),
+  EXPECT_TRUE(CopyFileA((kModuleDir + "\\ZAX.dll").c_str(), (dir + "\\ZAX.dll").c_str(), FALSE));
+  EXPECT_TRUE(CopyFileA(wintest::winPath(OPENTRACK_PLUGIN).c_str(), (dir + "\\plugins\\OpenTrackUDP.dll").c_str(),
                         FALSE));
-  const int port = freePort();
   opentrack::Settings ots;
   ots.port = port;
   unsigned char bytes[opentrack::kSettingsFileSize];
@@ -166,14 +163,14 @@ TEST(OpenTrackInHost, TheViewFollowsTheScriptedPosesThenReturnsToTheStaticCam) {
     block.profile(i).cameraMode = 5;
     block.profile(i).trackerId = 0x100;
   }
-  ASSERT_TRUE(settings::saveSettingsBlock(block, nullptr));
+  EXPECT_TRUE(settings::saveSettingsBlock(block, nullptr));
   // The advanced menu, which opens on the camera mode's own page: the plug-in's.
   settings::GlobalBlock global = settings::defaultGlobalBlock();
   global.basicMenu = 0;
   {
     std::ofstream out(dir + "\\Reality.dat", std::ios::binary);
     out.write(reinterpret_cast<const char*>(&global), sizeof global);
-    ASSERT_TRUE(out.good());
+    EXPECT_TRUE(out.good());
   }
   maketable::TableSpec layout;
   layout.width = 500;
@@ -181,7 +178,17 @@ TEST(OpenTrackInHost, TheViewFollowsTheScriptedPosesThenReturnsToTheStaticCam) {
   layout.glassB = layout.glassA = kGlass;
   layout.script = "' generated table\r\nOption Explicit\r\nSub Table1_Init()\r\nEnd Sub\r\n";
   const std::string table = dir + "\\" + name + ".fpt";
-  ASSERT_EQ(maketable::writeTable(layout, table), "");
+  EXPECT_EQ(maketable::writeTable(layout, table), "");
+  return table;
+}
+
+TEST(OpenTrackInHost, TheViewFollowsTheScriptedPosesThenReturnsToTheStaticCam) {
+  WSADATA wsa;
+  WSAStartup(MAKEWORD(2, 2), &wsa);
+  const std::string dir = kOut + "\\opentrack_host";
+  const int port = freePort();
+  const std::string table = prepareFolder(dir, port);
+  ASSERT_FALSE(HasFailure());
 
   std::string shots;
   std::vector<std::string> shotFiles;
@@ -243,6 +250,49 @@ TEST(OpenTrackInHost, TheViewFollowsTheScriptedPosesThenReturnsToTheStaticCam) {
     if (c != '?' && (order.empty() || order.back() != c)) order += c;
   if (!order.empty() && order[0] == 'S') order.erase(0, 1);
   EXPECT_EQ(order, "ABCS") << "views of the shots, in order: " << seen;
+}
+
+// A port another program holds: one red message in the middle of the screen, and the Static Cam.
+TEST(OpenTrackInHost, APortInUseShowsOneMessageAndTheStaticCam) {
+  WSADATA wsa;
+  WSAStartup(MAKEWORD(2, 2), &wsa);
+  const std::string dir = kOut + "\\opentrack_port_in_use";
+  const int port = freePort();
+  const std::string table = prepareFolder(dir, port);
+  ASSERT_FALSE(HasFailure());
+  SOCKET holder = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<u_short>(port));
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  const std::string shot = kOut + "\\opentrack-port-in-use.png";
+  DeleteFileA(shot.c_str());
+  const std::string cmd = quote(kLauncher) + " --dll " + quote(dir + "\\ZAX.dll") + " " + quote(kHost) +
+                          " --registry-scope opentrack-port --reg-reset --reg ArcadeMode=1 --reg Width=1024"
+                          " --reg Height=768 --no-backbox --frames 24 --shot-after-swap --shot 20:" + quote(shot) +
+                          " --table " + quote(table);
+  const int code = runWait(cmd);
+  closesocket(holder);
+  WSACleanup();
+  ASSERT_EQ(code, 0) << cmd;
+  pngtest::Image img;
+  std::string error;
+  ASSERT_TRUE(pngtest::readPng(shot, &img, &error)) << error;
+  // The message is drawn centred on HUD point (540, 300); HUD space is 1080 units wide.
+  const double k = double(W) / 1080;
+  const int cy = int(300 * k);
+  int red = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const std::uint8_t* c = img.atWindow(x, y);
+      if (!(c[0] > 200 && c[1] < 60 && c[2] < 60)) continue;
+      red += std::abs(y - cy) < 40 && x > W / 8 && x < W - W / 8;
+    }
+  EXPECT_GT(red, 300) << "no red message text around HUD (540, 300)";
+  // Nothing reaches the camera: the markers stand where the Static Cam puts them (the red centre
+  // marker aside, which the message may cover).
+  EXPECT_EQ(classify(img), 'S');
 }
 
 }  // namespace
