@@ -86,14 +86,22 @@ class Receiving {
       FD_SET(sock_, &readable);
       timeval wait{0, 20000};
       if (select(sock_ + 1, &readable, nullptr, nullptr, &wait) <= 0) continue;
+      uint64_t valid = 0;
+      opentrack::Pose newest;
+      double newestMs = 0;
       for (int i = 0; i < 512; ++i) {
         const ssize_t got = recv(sock_, buf, sizeof buf, MSG_DONTWAIT);
         if (got < 0) break;
         const double arrival = tracking::historyNowMs();
         opentrack::Pose pose;
         if (!rx.take(buf, static_cast<size_t>(got), arrival, pose)) continue;
-        const opentrack::Real r = opentrack::mapPose(settings_, pose);
-        tracking::pushRealXYZ(kId, {r.x, r.y, r.z}, arrival);
+        ++valid;
+        newest = pose;
+        newestMs = arrival;
+      }
+      if (rx.admit(valid, newestMs)) {
+        const opentrack::Real r = opentrack::mapPose(settings_, newest);
+        tracking::pushRealXYZ(kId, {r.x, r.y, r.z}, newestMs);
       }
     }
   }

@@ -27,23 +27,31 @@ void datagrams(const uint8_t* data, size_t size) {
   s.scale[0] = 10;
   s.centre[1] = 1000;
   double t = 0;
-  size_t taken = 0, seen = 0;
+  size_t valid = 0, seen = 0, inDrain = 0;
   while (size > 0) {
     const size_t n = data[0] < size - 1 ? data[0] : size - 1;
     Pose p;
     if (rx.take(data + 1, n, t, p)) {
-      ++taken;
+      ++valid;
+      ++inDrain;
       const Real r = mapPose(s, p);
       check(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z));
       check(std::fabs(p.x) <= kMaxTranslationCm && std::fabs(p.yaw) <= kMaxAngleDeg);
     }
     ++seen;
+    // A length byte with its top bit set ends a drain.
+    if (data[0] & 0x80) {
+      rx.admit(inDrain, t);
+      inDrain = 0;
+    }
     t += data[0] % 3 * 0.3;
     data += n + 1;
     size -= n + 1;
   }
-  check(rx.counters().accepted == taken);
-  check(rx.counters().accepted + rx.counters().dropped() == seen);
+  rx.admit(inDrain, t);
+  const Counters& c = rx.counters();
+  check(c.valid == valid && c.pushed + c.skipped == valid);
+  check(c.valid + c.bad() == seen);
   check(rx.rate(t) >= 0);
 }
 

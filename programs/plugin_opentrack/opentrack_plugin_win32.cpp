@@ -208,6 +208,10 @@ void receiveLoop() {
     timeval wait{0, kWaitMs * 1000};
     const int ready = select(0, &readable, nullptr, nullptr, &wait);
     if (ready < 0) Sleep(kWaitMs);
+    // Drain what is there; only the newest valid pose of the drain is pushed.
+    uint64_t valid = 0;
+    Pose newest;
+    double newestMs = 0;
     for (int i = 0; ready > 0 && i < kMaxPerWake; ++i) {
       sockaddr_in from{};
       int fromLength = sizeof from;
@@ -227,17 +231,22 @@ void receiveLoop() {
       }
       Pose pose;
       if (!rx.take(buf, size, arrival, pose)) continue;
-      const Real r = mapPose(cfg, pose);
-      ZAX_push_real_XYZ_wts(static_cast<int>(kMenuId), r.x, r.y, r.z, arrival);
+      ++valid;
+      newest = pose;
+      newestMs = arrival;
+    }
+    if (rx.admit(valid, newestMs)) {
+      const Real r = mapPose(cfg, newest);
+      ZAX_push_real_XYZ_wts(static_cast<int>(kMenuId), r.x, r.y, r.z, newestMs);
       std::lock_guard<std::mutex> lock(g_lock);
-      g_lastPose = pose;
+      g_lastPose = newest;
       g_havePose = true;
     }
     const double now = nowMs();
     g_rate.store(rx.rate(now));
-    g_accepted.store(rx.counters().accepted);
+    g_accepted.store(rx.counters().valid);
     g_bad.store(rx.counters().bad());
-    g_skipped.store(rx.counters().flooded);
+    g_skipped.store(rx.counters().skipped);
     setState(rx.receiving(now) ? State::Receiving : State::Waiting);
   }
   if (sock != INVALID_SOCKET) closesocket(sock);

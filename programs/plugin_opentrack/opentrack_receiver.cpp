@@ -33,15 +33,24 @@ bool Receiver::take(const void* data, std::size_t size, double arrivalMs, Pose& 
     case Verdict::Accepted:
       break;
   }
-  if (hasPushed_ && arrivalMs - lastPushMs_ < kMinPushIntervalMs && arrivalMs >= lastPushMs_) {
-    ++counters_.flooded;
+  ++counters_.valid;
+  ++windowCount_;
+  hasValid_ = true;
+  lastValidMs_ = arrivalMs;
+  pose = parsed;
+  return true;
+}
+
+bool Receiver::admit(uint64_t valid, double newestMs) {
+  if (valid == 0) return false;
+  if (hasPushed_ && newestMs - lastPushMs_ < kMinPushIntervalMs && newestMs >= lastPushMs_) {
+    counters_.skipped += valid;
     return false;
   }
+  counters_.skipped += valid - 1;
+  ++counters_.pushed;
   hasPushed_ = true;
-  lastPushMs_ = arrivalMs;
-  ++counters_.accepted;
-  ++windowCount_;
-  pose = parsed;
+  lastPushMs_ = newestMs;
   return true;
 }
 

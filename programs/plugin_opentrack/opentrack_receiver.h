@@ -1,7 +1,9 @@
 #pragma once
-// What the receiving thread does with each datagram before pushing it: parse and validate, count
-// what it drops, keep a flood from reaching the module (at most one push per kMinPushIntervalMs),
-// and keep the figures of the status row. Single-threaded: the receiving thread owns it.
+// What the receiving thread does with the datagrams it reads: parse and validate each, count what
+// it drops, and push at most the newest valid pose of each drain of the socket, at most one per
+// kMinPushIntervalMs, so that neither a flood nor a burst read late after a busy moment queues up
+// anything (the rest are counted as skipped). It also keeps the figures of the status row.
+// Single-threaded: the receiving thread owns it.
 #include <cstddef>
 #include <cstdint>
 
@@ -13,27 +15,31 @@ constexpr double kMinPushIntervalMs = 0.5;  // 2000 pushes a second at most
 constexpr double kReceivingForMs = 1000;    // "receiving" while the last pose is this recent
 
 struct Counters {
-  uint64_t accepted = 0;
+  uint64_t valid = 0;  // datagrams that passed the checks
+  uint64_t pushed = 0;
   uint64_t wrongSize = 0, notFinite = 0, outOfRange = 0;
-  uint64_t flooded = 0;  // valid, but too soon after the last push
+  uint64_t skipped = 0;  // valid, but not the newest of their drain, or too soon after the last push
   uint64_t bad() const { return wrongSize + notFinite + outOfRange; }
-  uint64_t dropped() const { return bad() + flooded; }
+  uint64_t dropped() const { return bad() + skipped; }
 };
 
 class Receiver {
  public:
-  // True when the datagram that arrived at `arrivalMs` is to be pushed; `pose` then holds it.
+  // One datagram that arrived at `arrivalMs`: true when it is valid; `pose` then holds it.
   bool take(const void* data, std::size_t size, double arrivalMs, Pose& pose);
+  // The end of a drain that read `valid` valid datagrams, the newest at `newestMs`: true when that
+  // newest one is to be pushed.
+  bool admit(uint64_t valid, double newestMs);
   const Counters& counters() const { return counters_; }
-  // Accepted datagrams per second over the last whole second before `nowMs`.
+  // Valid datagrams per second over the last whole second before `nowMs`.
   double rate(double nowMs);
-  bool receiving(double nowMs) const { return hasPushed_ && nowMs - lastPushMs_ <= kReceivingForMs; }
+  bool receiving(double nowMs) const { return hasValid_ && nowMs - lastValidMs_ <= kReceivingForMs; }
 
  private:
   void roll(double nowMs);
   Counters counters_;
-  bool hasPushed_ = false;
-  double lastPushMs_ = 0;
+  bool hasValid_ = false, hasPushed_ = false;
+  double lastValidMs_ = 0, lastPushMs_ = 0;
   double windowStartMs_ = 0;
   bool windowStarted_ = false;
   uint64_t windowCount_ = 0;
@@ -55,8 +61,8 @@ struct StatusRecord {
   int32_t state;  // State
   int32_t port;
   double rate;    // accepted datagrams per second
-  uint64_t accepted;
-  uint64_t dropped;  // bad and skipped
+  uint64_t accepted;  // valid datagrams
+  uint64_t dropped;   // bad and skipped
   uint64_t bad;
 };
 #pragma pack(pop)

@@ -167,29 +167,43 @@ TEST(OpenTrackSettings, ShortOrForeignFilesLeaveDefaultsAndValuesAreClamped) {
   EXPECT_EQ(portOf(fractional), 65535);
 }
 
-TEST(OpenTrackReceiver, CountsDropsCapsFloodsAndMeasuresTheRate) {
+TEST(OpenTrackReceiver, CountsDropsPushesTheNewestOfADrainAndCapsFloods) {
   Receiver rx;
-  const double good[6] = {1, 2, 3, 4, 5, 6}, bad[6] = {1, 2, 3, 4, 5, 400};
-  const std::vector<unsigned char> g = datagram(good), b = datagram(bad);
+  const double good[6] = {1, 2, 3, 4, 5, 6}, newer[6] = {1, 2, 9, 4, 5, 6}, bad[6] = {1, 2, 3, 4, 5, 400};
+  const std::vector<unsigned char> g = datagram(good), n = datagram(newer), b = datagram(bad);
   Pose p;
   double t = 1000;
   EXPECT_FALSE(rx.receiving(t));
-  EXPECT_TRUE(rx.take(g.data(), 48, t, p));
+  EXPECT_FALSE(rx.admit(0, t)) << "an empty drain pushes nothing";
+  // One datagram per drain, as a steady tracker gives: each is pushed.
+  ASSERT_TRUE(rx.take(g.data(), 48, t, p));
   EXPECT_EQ(p.z, 3);
+  EXPECT_TRUE(rx.admit(1, t));
   EXPECT_FALSE(rx.take(g.data(), 40, t + 1, p));
   EXPECT_FALSE(rx.take(b.data(), 48, t + 2, p));
-  // A flood: 50 valid datagrams within 2 ms. One push per half millisecond gets through.
+  // A burst read at once: three valid ones, the newest pushed, the two older skipped.
+  Pose newest;
+  int valid = 0;
+  for (const auto* d : {&g, &g, &n}) valid += rx.take(d->data(), 48, t + 10, newest);
+  EXPECT_EQ(newest.z, 9);
+  EXPECT_TRUE(rx.admit(valid, t + 10));
+  // A flood: drains 0.1 ms apart; one push per half millisecond gets through.
   int pushed = 0;
-  for (int i = 0; i < 50; ++i) pushed += rx.take(g.data(), 48, t + 3 + i * 0.04, p);
-  EXPECT_EQ(pushed, 4);
-  EXPECT_EQ(rx.counters().accepted, 5u);
-  EXPECT_EQ(rx.counters().wrongSize, 1u);
-  EXPECT_EQ(rx.counters().outOfRange, 1u);
-  EXPECT_EQ(rx.counters().flooded, 46u);
-  EXPECT_EQ(rx.counters().bad(), 2u);
-  EXPECT_EQ(rx.counters().dropped(), 48u);
-  EXPECT_TRUE(rx.receiving(t + 1000));
-  EXPECT_FALSE(rx.receiving(t + 1010));
+  for (int i = 1; i <= 20; ++i) {
+    rx.take(g.data(), 48, t + 10 + i * 0.1, p);
+    pushed += rx.admit(1, t + 10 + i * 0.1);
+  }
+  EXPECT_EQ(pushed, 4);  // at 10.5, 11.0, 11.5, 12.0
+  const Counters& c = rx.counters();
+  EXPECT_EQ(c.valid, 24u);
+  EXPECT_EQ(c.pushed, 6u);
+  EXPECT_EQ(c.skipped, 18u);
+  EXPECT_EQ(c.wrongSize, 1u);
+  EXPECT_EQ(c.outOfRange, 1u);
+  EXPECT_EQ(c.bad(), 2u);
+  EXPECT_EQ(c.dropped(), 20u);
+  EXPECT_TRUE(rx.receiving(t + 12 + 1000));
+  EXPECT_FALSE(rx.receiving(t + 12 + 1010));
 
   // 250 a second for two seconds reads 250 a second; silence reads 0.
   Receiver steady;
