@@ -226,6 +226,7 @@ void receiveLoop() {
         } else if (e == WSAECONNRESET) {
           continue;
         } else {
+          if (e != WSAEWOULDBLOCK) Sleep(kWaitMs);  // a failing socket must not spin
           break;  // drained
         }
       }
