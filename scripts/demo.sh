@@ -5,7 +5,8 @@
 # a menu session driven by keys: the menu key opens the menu, the keys switch to the advanced menu
 # and choose the camera mode "Static Cam", move "Cam X" one step, the menu key closes the menu and
 # ZAX's off-axis camera shows the table; the "Force Arcade Mode" key with its on-screen message;
-# the sample plug-in's checkerboard; last, the integration tests that check by pixels that the
+# the sample plug-in's checkerboard; the OpenTrack UDP plug-in's camera mode driven by poses sent
+# over UDP (its integration test); last, the integration tests that check by pixels that the
 # menu's text fits its layout (the stand-in's font at the host's scale) and that the stand-in's
 # dot-matrix display keeps its colour with the module loaded. Screenshots land in
 # out/screenshots/ (traces beside them).
@@ -28,7 +29,8 @@ step "win32 build"
 cmake --preset win32 >/dev/null
 # The programs the demo runs; the whole tree builds with: cmake --build --preset win32
 cmake --build --preset win32 -j 2 --target standin_host launcher ZAX plugin_checkerboard \
-  standin_menu_text_win32 standin_dmd_win32 hud_cam_views_screen_win32_test
+  standin_menu_text_win32 standin_dmd_win32 hud_cam_views_screen_win32_test \
+  plugin_opentrack opentrack_host_win32_test
 
 bin=$root/build/win32/bin
 for f in FuturePinball.exe ZAXLauncher.exe ZAX.dll; do
@@ -137,6 +139,21 @@ wine "$bin/ZAXLauncher.exe" --dll "$(win "$cb_dir/ZAX.dll")" "$bin/FuturePinball
   --shot "75:$(win "$shots/checkerboard-3-board-near.png")" \
   --shot "77:$(win "$shots/checkerboard-4-red-discs-near.png")" \
   --shot "84:$(win "$shots/checkerboard-5-corners-in-metres.png")"
+
+# The tracker plug-in OpenTrackUDP.dll in the "plugins" folder of a module of its own, in its camera
+# mode: its integration test plays OpenTrack, sending poses over UDP (15 cm left, right, up, then
+# silence), and checks each screenshot's marker pixels against the off-axis view from the eye the
+# pose gives; it keeps one shot of each view and, last, the plug-in's page in the menu; then a run
+# with the plug-in's port held by another program: its message, and the Static Cam.
+step "scene opentrack: head tracking from OpenTrack's UDP output, checked by pixels"
+ctest --test-dir build/win32 -R '^opentrack_host_win32_test$' --output-on-failure
+ot_out=build/win32/tests/plugin_opentrack/out
+cp "$ot_out/opentrack-view-A.png" "$shots/opentrack-1-head-left.png"
+cp "$ot_out/opentrack-view-B.png" "$shots/opentrack-2-head-right.png"
+cp "$ot_out/opentrack-view-C.png" "$shots/opentrack-3-head-up.png"
+cp "$ot_out/opentrack-view-S.png" "$shots/opentrack-4-silent-static-cam.png"
+cp "$ot_out/opentrack-page.png" "$shots/opentrack-5-plugin-page.png"
+cp "$ot_out/opentrack-port-in-use.png" "$shots/opentrack-6-port-in-use.png"
 
 # The integration tests open the menu page with the longest labels ("DEV options") and the page
 # whose help has the longest line, and fail unless every label stays inside its field (no label

@@ -14,6 +14,12 @@
  * Tracker plug-ins push positions with the ZAX_push_... functions (camera-space points; times in
  * milliseconds). A push for a tracker that is not the current one returns the current tracker's
  * identifier (-1 when there is none) and is ignored; 0 means it was taken.
+ *
+ * ZAX_push_real_XYZ_wts takes the head in the cabinet's real-world frame instead: inches, the axes
+ * of the "Camera real world position" rows of the Static Cam page (x across the screen, y up from
+ * the glass, z down the screen), converted with the cabinet's settings; no three-point setup is
+ * needed. A position or time that is not finite is ignored and gives -2. A real position with
+ * ZAX_convert_FpToReal(ZAX_GetStaticCam(...)) is where the Static Cam puts the head.
  */
 #ifndef ZAX_TRACKER_H
 #define ZAX_TRACKER_H
@@ -60,6 +66,7 @@ ZAX_TRACKER_API int ZAX_push_raw_XYZ_2Eyes(int id, double x1, double y1, double 
                                            double z2);
 ZAX_TRACKER_API int ZAX_push_raw_XYZ_2Eyes_wts(int id, double x1, double y1, double z1, double x2, double y2,
                                                double z2, double sourceTime);
+ZAX_TRACKER_API int ZAX_push_real_XYZ_wts(int id, double x, double y, double z, double sourceTime);
 ZAX_TRACKER_API int ZAX_push_raw_cam(const double points1[8], int count1, const double points2[8], int count2);
 ZAX_TRACKER_API int ZAX_push_setFrameRate(int ignored, double fps);
 ZAX_TRACKER_API int ZAX_testing_SetCamXYZ(double x, double y, double z);

@@ -898,6 +898,7 @@ int main(int argc, char** argv) {
     double t0 = nowMs();
     runFrame(h, frame, &nextKey);
     h.lastFrameMs = nowMs() - t0;
+    if (h.opt.frameMs > 0 && h.lastFrameMs < h.opt.frameMs) Sleep(static_cast<DWORD>(h.opt.frameMs - h.lastFrameMs));
     if (frame >= warmup) {
       sum += h.lastFrameMs;
       ++timed;

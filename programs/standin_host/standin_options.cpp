@@ -116,6 +116,8 @@ bool parseOptions(int argc, const char* const* argv, Options* out, std::string* 
       o.help = true;
     } else if (a == "--frames") {
       if (!value(&v) || !parseInt(v, 0, 1 << 30, &o.frames)) return fail("--frames needs a count (0 = until closed)");
+    } else if (a == "--frame-ms") {
+      if (!value(&v) || !parseInt(v, 0, 10000, &o.frameMs)) return fail("--frame-ms needs milliseconds (0 to 10000)");
     } else if (a == "--bench") {
       if (!value(&v) || !parseInt(v, 1, 1 << 30, &o.frames)) return fail("--bench needs a frame count");
       o.bench = true;
@@ -193,6 +195,7 @@ const char* usageText() {
          "  /play                 start playing at once (any case, anywhere on the line)\n"
          "  /open PATH, --table PATH  open a table file (CreateFileA, ReadFile, CloseHandle)\n"
          "  --frames N            frames to draw, 0 = until the window is closed (default 10)\n"
+         "  --frame-ms MS         each frame takes at least MS milliseconds (a paced host)\n"
          "  --shot F:PATH         write a PNG of the main window at frame F (repeatable)\n"
          "  --shot-after-swap     capture what the window shows after SwapBuffers (GDI) instead of\n"
          "                        reading the back buffer before it\n"

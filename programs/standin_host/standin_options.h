@@ -24,6 +24,7 @@ struct RegistryWrite {
 
 struct Options {
   int frames = 10;  // 0: run until the window is closed
+  int frameMs = 0;  // each frame takes at least this long (a paced host), 0 = as fast as it draws
   std::vector<ShotRequest> shots;
   bool shotAfterSwap = false;  // capture the window after SwapBuffers instead of the back buffer before
   std::vector<KeyEvent> keys;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/host_settings.h"
+#include "tracking/tracking_manager.h"
 #include "settings/settings_records.h"
 
 namespace camera {
@@ -231,6 +232,14 @@ void apply(const float m[16], const double in[3], double out[3]) {
 
 void RealToFp(const double in[3], double out[3]) { apply(UpdateCabinetMatrices().realToFp, in, out); }
 void FpToReal(const double in[3], double out[3]) { apply(UpdateCabinetMatrices().fpToReal, in, out); }
+
+void publishRealToWorld() {
+  const float* m = UpdateCabinetMatrices().realToFp;  // column-major
+  double rowMajor[16];
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 4; ++col) rowMajor[row * 4 + col] = m[col * 4 + row];
+  tracking::setRealToWorld(rowMajor, true);
+}
 
 double UnitToFp(double v) {
   const CabinetInputs in = currentCabinetInputs();

@@ -69,6 +69,8 @@ const CabinetMatrices& UpdateCabinetMatrices();
 void RealToFp(const double in[3], double out[3]);
 void FpToReal(const double in[3], double out[3]);
 double UnitToFp(double v);
+// Hands the current RealToFp to the tracker manager, for pushes of real positions (frame thread).
+void publishRealToWorld();
 
 // --- Backbox placement ---
 struct BackboxInput {

@@ -193,6 +193,7 @@ void AssembleModule() {
   t = tracking::TrackingSystemHooks{};
   t.startTrackingSystem = StartTrackingSystem;
   t.freeCameraImages = tracking::freeCamImageBuffers;
+  t.publishRealToWorld = camera::publishRealToWorld;
   tracking::CalibrationFileHooks& c = tracking::calibrationFileHooks();
   c = tracking::CalibrationFileHooks{};
   c.boardLoaded = boardToMenu;

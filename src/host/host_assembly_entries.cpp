@@ -19,7 +19,7 @@ static_assert(sizeof(camera::FrameSteps) == 18 * sizeof(void (*)()), "list every
 static_assert(sizeof(hud::OverlayHooks) == 4 * sizeof(void (*)()), "list every entry of OverlayHooks below");
 static_assert(sizeof(hud::MenuTreeHooks) == 11 * sizeof(void (*)()), "list every entry of MenuTreeHooks below");
 static_assert(sizeof(settings::StoreHooks) == 8 * sizeof(void (*)()), "list every entry of StoreHooks below");
-static_assert(sizeof(tracking::TrackingSystemHooks) == 3 * sizeof(void (*)()), "list every entry of TrackingSystemHooks below");
+static_assert(sizeof(tracking::TrackingSystemHooks) == 4 * sizeof(void (*)()), "list every entry of TrackingSystemHooks below");
 static_assert(sizeof(tracking::CalibrationFileHooks) == 2 * sizeof(void (*)()), "list every entry of CalibrationFileHooks below");
 static_assert(sizeof(plugins::DetourOps) == 5 * sizeof(void (*)()), "list every entry of DetourOps below");
 
@@ -106,6 +106,7 @@ const AssemblyEntry* assemblyEntries(int& count) {
     ENTRY(trackingSystem, tracking::trackingSystemHooks(), startTrackingSystem),
     ENTRY(trackingSystem, tracking::trackingSystemHooks(), switchStereoOff),
     ENTRY(trackingSystem, tracking::trackingSystemHooks(), freeCameraImages),
+    ENTRY(trackingSystem, tracking::trackingSystemHooks(), publishRealToWorld),
     ENTRY(calibrationFiles, tracking::calibrationFileHooks(), boardLoaded),
     ENTRY(calibrationFiles, tracking::calibrationFileHooks(), syncBoard),
     ENTRY(detourOps, plugins::detourOps(), begin),

@@ -47,6 +47,14 @@ int ZAX_push_raw_XYZ_2Eyes_wts(int id, double x1, double y1, double z1, double x
   }
 }
 
+int ZAX_push_real_XYZ_wts(int id, double x, double y, double z, double sourceTime) {
+  try {
+    return tracking::pushRealXYZ(id, {x, y, z}, sourceTime);
+  } catch (...) {
+    return -1;
+  }
+}
+
 int ZAX_push_raw_cam(const double* points1, int count1, const double* points2, int count2) {
   try {
     return tracking::pushRawCam(points1, count1, points2, count2);

@@ -26,6 +26,12 @@ struct SharedInput {
   IrInput ir{{-1, -1, -1, -1, -1, -1, -1, -1}, 0, {-1, -1, -1, -1, -1, -1, -1, -1}, 0};
   IrStepFn capture = nullptr;
   IrStepFn headComputation = nullptr;
+  // The last real-world position pushed; realSource while it is the input's source (a raw push
+  // clears it), so that each frame converts it with the current cabinet transform, as W converts
+  // the raw point.
+  CameraToWorld realToWorld{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, false};
+  Vec3 realPoint;
+  bool realSource = false;
 };
 
 SharedInput& shared() {
@@ -101,7 +107,10 @@ void callStop(int index) {
 
 void callStart(int index) {
   const plugins::PluginRegistry& reg = plugins::pluginRegistry();
-  if (reg.valid(index) && reg.at(index).start) reg.at(index).start();
+  if (!reg.valid(index)) return;
+  // A tracker that pushes real positions from its first datagram on needs the transform already.
+  publishRealToWorld();
+  if (reg.at(index).start) reg.at(index).start();
 }
 
 HeadSample makeSample(double sourceMs, Vec3 p, Vec3 axis) {
@@ -198,6 +207,23 @@ Vec3 applyCameraToWorld(const CameraToWorld& w, Vec3 p) {
           m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
 }
 
+void setRealToWorld(const double rowMajor[16], bool valid) {
+  SharedInput& s = shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (rowMajor) std::memcpy(s.realToWorld.m, rowMajor, sizeof s.realToWorld.m);
+  s.realToWorld.valid = valid && rowMajor;
+}
+
+CameraToWorld realToWorld() {
+  SharedInput& s = shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.realToWorld;
+}
+
+void publishRealToWorld() {
+  if (fs().hooks.publishRealToWorld) fs().hooks.publishRealToWorld();
+}
+
 TrackingInput trackingInputSnapshot() {
   SharedInput& s = shared();
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -223,6 +249,7 @@ int pushRawXYZ(int32_t id, Vec3 p, const double* sourceTime) {
   const double now = trackingNowMs();
   s.input.lastUpdateMs = now;
   s.input.rawPoint = p;
+  s.realSource = false;
   PushSample(makeSample(sourceTime ? *sourceTime : now, applyCameraToWorld(lockedW(), p), {1, 0, 0}));
   return 0;
 }
@@ -234,6 +261,7 @@ int pushRawXYZ2Eyes(int32_t id, Vec3 p1, Vec3 p2, const double* sourceTime) {
   std::lock_guard<std::mutex> lock(s.mutex);
   const double now = trackingNowMs();
   s.input.lastUpdateMs = s.input.twoEyeMs = now;
+  s.realSource = false;
   s.input.firstEye = p1;
   s.input.secondEye = p2;
   s.input.rawPoint = (p1 + p2) * 0.5;
@@ -245,11 +273,29 @@ int pushRawXYZ2Eyes(int32_t id, Vec3 p1, Vec3 p2, const double* sourceTime) {
   return 0;
 }
 
+int pushRealXYZ(int32_t id, Vec3 real, double sourceTime) {
+  const int32_t current = currentTrackerId();
+  if (current < 0 || id != current) return current;
+  if (!std::isfinite(real.x) || !std::isfinite(real.y) || !std::isfinite(real.z) || !std::isfinite(sourceTime))
+    return kPushRejected;
+  SharedInput& s = shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.input.lastUpdateMs = trackingNowMs();
+  // No camera-space point: the raw point stays zero, so the frame takes the real one.
+  s.input.rawPoint = {0, 0, 0};
+  s.realPoint = real;
+  s.realSource = true;
+  s.input.worldPoint = applyCameraToWorld(s.realToWorld, real);
+  PushSample(makeSample(sourceTime, s.input.worldPoint, {1, 0, 0}));
+  return 0;
+}
+
 int pushRawCam(const double* points1, int count1, const double* points2, int count2) {
   SharedInput& s = shared();
   std::lock_guard<std::mutex> lock(s.mutex);
   const double now = trackingNowMs();
   if (count1 > 0 || count2 > 0) s.input.lastUpdateMs = now;
+  s.realSource = false;
   storeIr(s, points1, count1, points2, count2);
   if (s.capture) s.capture(s.ir, s.input, now);
   if (s.headComputation) s.headComputation(s.ir, s.input, now);
@@ -376,6 +422,7 @@ void ComputeHeadPosition(double& x, double& y, double& z) {
   }
   f.cacheValid = true;
   f.cachedFrame = f.frameNumber;
+  publishRealToWorld();
   const double now = trackingNowMs();
   settings::GlobalBlock& g = settings::globalBlock();
   const int32_t mode = liveCameraMode();
@@ -406,6 +453,8 @@ void ComputeHeadPosition(double& x, double& y, double& z) {
         TrackingInput& live = s.input;
         if (trackerId >= 144 && trackerId <= 152 && !isZero(live.worldPoint)) {
           // These trackers deliver world positions.
+        } else if (s.realSource) {
+          live.worldPoint = applyCameraToWorld(s.realToWorld, s.realPoint);
         } else if (!isZero(live.rawPoint)) {
           if (std::abs(live.twoEyeMs - live.lastUpdateMs) < 100 && g.stereoMode != 0) {
             live.rawPoint = (live.firstEye + live.secondEye) * 0.5;
@@ -497,6 +546,7 @@ const char* btGetTrackersList() {
   append(kBuiltIn[1], std::strlen(kBuiltIn[1]), kZovevUvuId);
   buf[used] = buf[used + 1] = '\0';
   if (f.hooks.startTrackingSystem) f.hooks.startTrackingSystem();
+  publishRealToWorld();
   if (f.hooks.switchStereoOff) f.hooks.switchStereoOff();
   return buf;
 }
@@ -570,6 +620,10 @@ void resetTrackerManager() {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.input = TrackingInput{};
     setLockedW(kIdentity, false);
+    std::memcpy(s.realToWorld.m, kIdentity, sizeof kIdentity);
+    s.realToWorld.valid = false;
+    s.realPoint = {};
+    s.realSource = false;
     storeIr(s, nullptr, 0, nullptr, 0);
     s.capture = s.headComputation = nullptr;
   }

@@ -32,6 +32,16 @@ CameraToWorld cameraToWorld();
 // W . (x, y, z, 1), first three results; the origin while W is not valid.
 Vec3 applyCameraToWorld(const CameraToWorld& w, Vec3 p);
 
+// --- Real-world-to-world transform: the cabinet's conversion from real positions (inches, the
+// axes of the "Camera real world position" rows) to table units, row-major like W. The camera
+// publishes it on the frame thread (publishRealToWorld below); pushes of real positions from other
+// threads apply this copy, so they never run the cabinet computation themselves. ---
+void setRealToWorld(const double rowMajor[16], bool valid);
+CameraToWorld realToWorld();
+// Asks the camera to publish the current transform (the hook below); runs on the frame thread
+// before each head computation and before a tracker plug-in is started.
+void publishRealToWorld();
+
 // --- Tracking input ---
 TrackingInput trackingInputSnapshot();
 // The filtered position shown as "Tracked cam position".
@@ -43,6 +53,11 @@ int pushRawXYZ(int32_t id, Vec3 p, const double* sourceTime);
 int pushRawXYZ2Eyes(int32_t id, Vec3 p1, Vec3 p2, const double* sourceTime);
 int pushRawCam(const double* points1, int count1, const double* points2, int count2);
 int testingSetCamXYZ(Vec3 p);
+// A real-world head position (inches) with its source time, for trackers that measure the head in
+// the cabinet's own frame and need no three-point setup. The identifier rule as above; a position
+// or time that is not finite is ignored and gives kPushRejected.
+constexpr int kPushRejected = -2;
+int pushRealXYZ(int32_t id, Vec3 real, double sourceTime);
 
 // --- IR input of the two-Wiimote tracker ---
 struct IrInput {
@@ -95,6 +110,7 @@ struct TrackingSystemHooks {
   void (*startTrackingSystem)() = nullptr;  // all start steps, in their order
   void (*switchStereoOff)() = nullptr;
   void (*freeCameraImages)() = nullptr;
+  void (*publishRealToWorld)() = nullptr;  // the camera's RealToFp, handed to setRealToWorld
 };
 void setTrackingSystemHooks(const TrackingSystemHooks& hooks);
 TrackingSystemHooks& trackingSystemHooks();

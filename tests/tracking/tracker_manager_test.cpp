@@ -13,6 +13,7 @@ int ZAX_push_raw_XYZ_wts(int id, double x, double y, double z, double sourceTime
 int ZAX_push_raw_XYZ_2Eyes(int id, double x1, double y1, double z1, double x2, double y2, double z2);
 int ZAX_push_raw_cam(const double* points1, int count1, const double* points2, int count2);
 int ZAX_testing_SetCamXYZ(double x, double y, double z);
+int ZAX_push_real_XYZ_wts(int id, double x, double y, double z, double sourceTime);
 double* ZAX_GetStaticCam(double* out);
 }
 
@@ -393,6 +394,63 @@ TEST_F(ManagerTest, InjectedWorldPositionMovesTheWiiMoteCamAndFallsBack) {
   EXPECT_EQ(nextFrame(), (Vec3{30, 40, 50}));
   clock.now += 1;
   EXPECT_EQ(nextFrame(), (Vec3{1, 2, 3}));
+}
+
+// The camera's cabinet transform as the publishing hook hands it over: scale k, shift along z.
+double g_realScale = 2;
+int g_publishes = 0;
+void publishScaled() {
+  ++g_publishes;
+  const double k = g_realScale;
+  const double m[16] = {k, 0, 0, 0, 0, k, 0, 0, 0, 0, k, 100, 0, 0, 0, 1};
+  tracking::setRealToWorld(m, true);
+}
+
+TEST_F(ManagerTest, RealPositionsConvertWithThePublishedCabinetTransformEachFrame) {
+  addPlugin(7, "Real");
+  settings::liveProfile().cameraMode = 5;
+  setStaticCam(1, 2, 3);
+  setTranslationW(1000, 1000, 1000);  // W plays no part for real positions
+  useFilter(0);
+  g_realScale = 2;
+  g_publishes = 0;
+  tracking::trackingSystemHooks().publishRealToWorld = publishScaled;
+  ASSERT_TRUE(BT::SetTracker(7));  // publishes before the plug-in starts pushing
+  ASSERT_EQ(ZAX_push_real_XYZ_wts(7, 10, 30, 5, 1234.5), 0);
+  EXPECT_EQ(newestSample().sourceMs, 1234.5);
+  EXPECT_EQ((Vec3{newestSample().x, newestSample().y, newestSample().z}), (Vec3{20, 60, 110}));
+  EXPECT_EQ(nextFrame(), (Vec3{20, 60, 110}));
+  // A cabinet edited in the menu moves the head at the next frame, without a new push.
+  g_realScale = 3;
+  EXPECT_EQ(nextFrame(), (Vec3{30, 90, 115}));
+  EXPECT_GE(g_publishes, 3);
+  // A raw push takes over again through W.
+  ASSERT_EQ(ZAX_push_raw_XYZ(7, 1, 50, 2), 0);
+  EXPECT_EQ(nextFrame(), (Vec3{1001, 1050, 1002}));
+  // Stale after 1000 ms like every source.
+  ASSERT_EQ(ZAX_push_real_XYZ_wts(7, 10, 30, 5, 0), 0);
+  clock.now += 1001;
+  EXPECT_EQ(nextFrame(), (Vec3{1, 2, 3}));
+  tracking::trackingSystemHooks().publishRealToWorld = nullptr;
+}
+
+TEST_F(ManagerTest, RealPushesFollowTheIdentifierRuleAndRejectNonFiniteValues) {
+  addPlugin(7, "Real");
+  settings::liveProfile().cameraMode = 5;
+  const double inf = INFINITY, nan = NAN;
+  struct Case {
+    int id;
+    double x, y, z, t;
+    int expected;
+  };
+  const Case cases[] = {{8, 1, 2, 3, 0, 7}, {7, nan, 2, 3, 0, -2}, {7, 1, inf, 3, 0, -2},
+                        {7, 1, 2, -inf, 0, -2}, {7, 1, 2, 3, nan, -2}, {7, 1, 2, 3, 0, 0}};
+  for (const Case& c : cases) {
+    tracking::resetTrackerManager();
+    EXPECT_EQ(ZAX_push_real_XYZ_wts(c.id, c.x, c.y, c.z, c.t), c.expected);
+    EXPECT_EQ(historyCount(), c.expected == 0 ? 1 : 0);
+    EXPECT_EQ(tracking::trackingInputSnapshot().lastUpdateMs != 0, c.expected == 0);
+  }
 }
 
 TEST_F(ManagerTest, GetStaticCamCopiesTheProfilePosition) {

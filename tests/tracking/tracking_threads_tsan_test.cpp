@@ -18,6 +18,7 @@ int ZAX_push_raw_XYZ_2Eyes_wts(int id, double x1, double y1, double z1, double x
 int ZAX_push_raw_cam(const double* points1, int count1, const double* points2, int count2);
 int ZAX_testing_SetCamXYZ(double x, double y, double z);
 int ZAX_push_setFrameRate(int ignored, double fps);
+int ZAX_push_real_XYZ_wts(int id, double x, double y, double z, double sourceTime);
 }
 
 namespace {
@@ -36,6 +37,15 @@ void irStep(const tracking::IrInput& ir, tracking::TrackingInput& in, double now
   in.lastUpdateMs = now;
 }
 
+// The camera's cabinet transform, published by the frame thread at each head computation while
+// real positions are pushed from another thread; it changes now and then, as a menu edit would.
+int g_publishes = 0;
+void publishCabinet() {
+  const double k = 1 + (g_publishes++ / 50) % 3;
+  const double m[16] = {k, 0, 0, 0, 0, k, 0, 10, 0, 0, k, 500, 0, 0, 0, 1};
+  tracking::setRealToWorld(m, true);
+}
+
 }  // namespace
 
 int main() {
@@ -50,6 +60,7 @@ int main() {
   const double w[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   tracking::setCameraToWorld(w, true);
   tracking::setIrHeadComputation(irStep);
+  tracking::trackingSystemHooks().publishRealToWorld = publishCabinet;
 
   constexpr int kPushes = 3000;
   std::atomic<bool> stop{false};
@@ -74,6 +85,9 @@ int main() {
       ZAX_testing_SetCamXYZ(i, 200, 30);
       if (i % 100 == 0) ZAX_push_setFrameRate(0, (i / 100) % 3 == 0 ? 0 : 60);
     }
+  });
+  threads.emplace_back([] {
+    for (int i = 0; i < kPushes; ++i) ZAX_push_real_XYZ_wts(7, i % 11, 30, -5, i * 2.0);
   });
   // The frame thread: every filter type in turn, with the history reset now and then.
   int frames = 0;
