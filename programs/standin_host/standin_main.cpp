@@ -21,6 +21,7 @@
 #include "standin_mesh.h"
 #include "standin_options.h"
 #include "standin_png.h"
+#include "standin_renderer_scene.h"
 #include "standin_scene.h"
 #include "standin_trace.h"
 
@@ -387,6 +388,7 @@ struct Host {
   Textures tex;
   Lists lists;
   double lastFrameMs = 0;
+  long glCallsThisFrame = 0;  // the lit-draws scene's own calls
   std::string shader514, shader515;  // as the host's resource reads returned them
   Dmd dmd;
 };
@@ -550,6 +552,19 @@ void drawMain(Host& h, int frame) {
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_LIGHTING);
 
+  if (h.opt.scene == Scene::kRenderer) {
+    traceFrame(h, frame);
+    drawRendererScene(frame, frame == 0 && g_trace != nullptr);
+    drawScreenLayer(h, frame);
+    return;
+  }
+  if (h.opt.scene == Scene::kLitDraws) {
+    traceFrame(h, frame);
+    h.glCallsThisFrame = drawLitDraws(h.opt.draws);
+    drawScreenLayer(h, frame);
+    return;
+  }
+
   // Playfield: lit, texture on unit 0.
   unitTexture(h, 0, h.tex.playfield, GL_MODULATE, false);
   glColor4f(1, 1, 1, 1);
@@ -709,6 +724,14 @@ void runFrame(Host& h, int frame, size_t* nextKey) {
   if (g_trace) std::fflush(g_trace);
 }
 
+// CPU time (user and kernel) the calling thread has used, in milliseconds.
+double threadCpuMs() {
+  FILETIME created, exited, kernel, user;
+  if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+  auto ms = [](const FILETIME& f) { return double((ULONGLONG(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 10000.0; };
+  return ms(kernel) + ms(user);
+}
+
 double nowMs() {
   LARGE_INTEGER f, c;
   QueryPerformanceFrequency(&f);
@@ -856,6 +879,19 @@ int main(int argc, char** argv) {
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);
   compileTable(&h.lists);
+  SceneCalls sceneCalls;
+  sceneCalls.activeTexture = h.activeTexture;
+  sceneCalls.loadTexture = loadTexture;
+  sceneCalls.compileObject = compileObject;
+  sceneCalls.trace = traceLine;
+  if (h.opt.scene == Scene::kRenderer) {
+    RendererSceneOptions so;
+    so.ballVariants = h.opt.ballVariants;
+    so.rotateDegrees = h.reg.rotateDegrees;
+    prepareRendererScene(sceneCalls, so);
+  } else if (h.opt.scene == Scene::kLitDraws) {
+    prepareLitDraws(sceneCalls);
+  }
 
   // Fixed state of the table's lights and materials.
   const float ambient0[4] = {0.25f, 0.25f, 0.25f, 1}, diffuse0[4] = {0.85f, 0.85f, 0.8f, 1},
@@ -891,14 +927,17 @@ int main(int argc, char** argv) {
   // Frames.
   size_t nextKey = 0;
   int drawn = 0;
-  double sum = 0;
+  double sum = 0, cpuSum = 0;
+  long long glCalls = 0;
   int timed = 0;
   const int warmup = h.opt.frames >= 20 ? 10 : h.opt.frames / 2;
   for (int frame = 0; !g_quit && (h.opt.frames == 0 || frame < h.opt.frames); ++frame) {
-    double t0 = nowMs();
+    double t0 = nowMs(), c0 = h.opt.bench ? threadCpuMs() : 0.0;
     runFrame(h, frame, &nextKey);
     h.lastFrameMs = nowMs() - t0;
     if (frame >= warmup) {
+      if (h.opt.bench) cpuSum += threadCpuMs() - c0;
+      glCalls += h.glCallsThisFrame;
       sum += h.lastFrameMs;
       ++timed;
     }
@@ -922,7 +961,8 @@ int main(int argc, char** argv) {
   }
 
   if (h.opt.bench)
-    std::printf("standin-bench frames=%d timed=%d mean_ms=%.4f\n", drawn, timed, timed ? sum / timed : 0.0);
+    std::printf("standin-bench frames=%d timed=%d mean_ms=%.4f cpu_ms=%.4f host_gl_calls=%.1f\n", drawn, timed,
+                timed ? sum / timed : 0.0, timed ? cpuSum / timed : 0.0, timed ? double(glCalls) / timed : 0.0);
 
   // Shutdown as the simulator does it: the backbox context is deleted while it is current, then
   // the main window's.

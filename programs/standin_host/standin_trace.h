@@ -22,6 +22,14 @@
 //   dmd program <name>              with --dmd: the program built from SHADERS 514 and 515
 //   texture <name> <image name>     every texture the host created, image name "-" when none
 //   list <object> <list name>       every display list the host compiled for a table object
+//   object <name> <list> <key> <program> <x0> <y0> <x1> <y1>
+//                                   --scene renderer, first frame: one record per object as it is
+//                                   drawn; key = what a renderer following the host's texture units,
+//                                   lighting and ball sequence computes (8 hex digits; "-" for an
+//                                   unlit draw, which stays the host's own), program = the program
+//                                   that key chooses ("fixed" unlit, "invisible" fully transparent);
+//                                   x0..y1 = a window rectangle (x right, y up, inclusive) that
+//                                   lies inside the object
 //   frame <n> visible <0|1> foreground <0|1> projection <16 floats> modelview <16 floats>
 //         light0 <4 floats>         (one line) matrices read back just before the playfield list
 //                                   is called; light0 = GL_POSITION of light 0 in eye space
