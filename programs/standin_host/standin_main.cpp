@@ -961,6 +961,9 @@ int main(int argc, char** argv) {
   }
 
   if (h.opt.bench)
+    traceLine("bench frames %d timed %d mean_ms %.4f cpu_ms %.4f host_gl_calls %.1f", drawn, timed,
+              timed ? sum / timed : 0.0, timed ? cpuSum / timed : 0.0, timed ? double(glCalls) / timed : 0.0);
+  if (h.opt.bench)
     std::printf("standin-bench frames=%d timed=%d mean_ms=%.4f cpu_ms=%.4f host_gl_calls=%.1f\n", drawn, timed,
                 timed ? sum / timed : 0.0, timed ? cpuSum / timed : 0.0, timed ? double(glCalls) / timed : 0.0);
 

@@ -37,6 +37,10 @@
 //   shot <frame> <path>
 //   key <frame> <vk> <down|up> <GetAsyncKeyState right after sending, 4 hex digits>
 //   unload <name> <ok|failed>
+//   bench frames <n> timed <n> mean_ms <ms> cpu_ms <ms> host_gl_calls <n>
+//                                   with --bench: frames drawn and timed (after the warm-up), mean
+//                                   frame time, the host thread's CPU time per frame, and the GL calls
+//                                   the host made per frame for the lit-draws scene
 //   end <frames drawn>              written last; missing when the host failed
 #include <array>
 #include <cstdio>
