@@ -154,7 +154,7 @@ const BallVariant kBallVariants[] = {
     {"ball-clean", 0, 400, true, {0.25f, 0.25f, 0.3f, 1},
      {kOff, {&g_tex.room, GL_ADD, GL_SPHERE_MAP}, {&g_tex.ballPf, GL_ADD, GL_SPHERE_MAP}}, "40011006", "BallClean"},
     {"ball-refdirt", 190, 400, false, {0.9f, 0.9f, 0.9f, 1},
-     {{&g_tex.dirt, GL_MODULATE, 0}, {&g_tex.room, GL_MODULATE, GL_SPHERE_MAP}, kOff}, "43001003", "BallRefDirt"},
+     {{&g_tex.dirt, GL_BLEND, 0}, {&g_tex.room, GL_MODULATE, GL_SPHERE_MAP}, kOff}, "43001003", "BallRefDirt"},
 };
 
 // Where an object lies in the window: a rectangle around its projected centre that lies inside the
@@ -209,7 +209,8 @@ void ballPass(GLuint list, const float colour[4], float x, float z, bool transla
 }
 
 // The three passes: room reflection (sphere-mapped), playfield reflection (the same list, blended
-// GL_ONE, GL_SRC_ALPHA), dirt (another list, blended GL_ZERO, GL_SRC_COLOR).
+// GL_ONE, GL_SRC_ALPHA), dirt (another list, blended GL_ZERO, GL_SRC_COLOR, the dirt texture as a
+// GL_BLEND factor towards black).
 void drawThreePassBall() {
   const float white[4] = {1, 1, 1, 1}, reflection[4] = {0.35f, 0.35f, 0.35f, 0.6f};
   applyUnits({{&g_tex.room, GL_MODULATE, GL_SPHERE_MAP}, kOff, kOff});
@@ -219,7 +220,7 @@ void drawThreePassBall() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_SRC_ALPHA);
   ballPass(g_balls.ball, reflection, g_balls.x, g_balls.z, false);
-  applyUnits({{&g_tex.dirt, GL_MODULATE, 0}, kOff, kOff});
+  applyUnits({{&g_tex.dirt, GL_BLEND, 0}, kOff, kOff});
   glBlendFunc(GL_ZERO, GL_SRC_COLOR);
   ballPass(g_balls.dirt, white, g_balls.x, g_balls.z, false);
   glDisable(GL_BLEND);
@@ -319,9 +320,11 @@ void prepareRendererScene(const SceneCalls& calls, const RendererSceneOptions& o
     o[2] = 70;
   });
   g_tex.ballPf = calls.loadTexture("SceneBallPlayfield", 64, 64, GL_RGB, pf.data(), false);
+  // Dirt is a blend factor (texture environment GL_BLEND with a black environment colour): dark
+  // where the ball is clean, light specks where it is dirty.
   Pixels dirt = image(64, 64, 3, [](int x, int y, std::uint8_t* o) {
     const bool speck = ((x * 13 + y * 29) % 23) == 0;
-    o[0] = o[1] = o[2] = speck ? 150 : 245;
+    o[0] = o[1] = o[2] = speck ? 140 : 12;
   });
   g_tex.dirt = calls.loadTexture("SceneBallDirt", 64, 64, GL_RGB, dirt.data(), false);
   Pixels unlit = image(32, 32, 3, [](int x, int y, std::uint8_t* o) {

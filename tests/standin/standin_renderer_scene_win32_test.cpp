@@ -222,16 +222,17 @@ TEST(RendererScene, DrawsEveryObjectWhereItsTraceSaysAndReachesEveryProgramWitho
 // rounding in each picture and the texture filtering, which is the same in both. Sphere- and
 // reflection-mapped coordinates are generated per vertex by the host and per pixel by the
 // renderer: on a flat 8 x 8 tile the difference in the looked-up mean colour stays under 4 %.
-// The ball: the renderer draws the three passes in one and lights once where the host lights and
-// blends three passes; its dirt is a blend factor where the host multiplies by the dirt colour, so
-// only the overall level is held to a wide tolerance.
+// The ball: the renderer draws the three passes in one and lights it once, where the host lights
+// each pass and blends them (the playfield reflection added at 0.35 of its colour over the room
+// reflection kept at the pass's alpha 0.6, then the dirt factor multiplied in), so only the
+// overall level is held, to a wide tolerance.
 struct Comparison {
   const char* object;
   double tolerance;
 };
 constexpr Comparison kComparisons[] = {
-    {"plain", 6},          {"tex", 6},           {"textex", 6},   {"group", 6},
-    {"tex-add-sphere", 10}, {"tex-add-reflect", 10}, {"ball", 40},
+    {"plain", 6},   {"tex", 6},   {"tex2", 6},          {"textex", 6},           {"group", 6},
+    {"add-sphere", 10}, {"tex-add-sphere", 10}, {"tex-add-reflect", 10}, {"ball", 40},
 };
 
 class RendererPixels : public ::testing::Test {
