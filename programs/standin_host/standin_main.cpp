@@ -233,6 +233,27 @@ GLuint loadTexture(const char* imageName, int width, int height, GLenum format, 
 
 using Pixels = std::vector<std::uint8_t>;
 
+// A caller other than the texture loader: glGenTextures with a names array at the very start of a
+// page whose preceding page is not readable (reserved only, then committed without access), as any
+// program's heap or stack may be. Nothing may fault while the texture is named.
+void generateTexturesAtPageStart() {
+  SYSTEM_INFO si;
+  GetSystemInfo(&si);
+  const SIZE_T page = si.dwPageSize;
+  for (int variant = 0; variant < 2; ++variant) {
+    auto* base = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE, PAGE_NOACCESS));
+    if (!base) fail(kExitGraphics, "cannot reserve two pages (error %lu)", GetLastError());
+    if (variant == 1 && !VirtualAlloc(base, page, MEM_COMMIT, PAGE_NOACCESS))
+      fail(kExitGraphics, "cannot commit the guard page (error %lu)", GetLastError());
+    auto* names = static_cast<GLuint*>(VirtualAlloc(base + page, page, MEM_COMMIT, PAGE_READWRITE));
+    if (!names) fail(kExitGraphics, "cannot commit the names page (error %lu)", GetLastError());
+    glGenTextures(1, names);
+    traceLine("texture %u page-start %s", names[0], variant == 0 ? "reserved" : "noaccess");
+    glDeleteTextures(1, names);
+    VirtualFree(base, 0, MEM_RELEASE);
+  }
+}
+
 // Procedural images: w x h pixels of n channels from a function of (x, y).
 template <typename F>
 Pixels makeImage(int w, int h, int n, F f) {
@@ -865,6 +886,7 @@ int main(int argc, char** argv) {
   if (h.tex.font != 1) fail(kExitGraphics, "the font texture is object %u, not 1", h.tex.font);
   compileFont(atlas);
   loadTableTextures(&h.tex);
+  if (h.opt.texturesAtPageStart) generateTexturesAtPageStart();
   if (h.opt.dmd) {
     const std::vector<std::uint8_t> dots = dmdImage();
     h.dmd.texture = loadTexture("DMD", kDmdColumns * kDmdDotPixels, kDmdRows * kDmdDotPixels, GL_RGB, dots.data());

@@ -185,6 +185,8 @@ bool parseOptions(int argc, const char* const* argv, Options* out, std::string* 
       else return fail("--scene needs table, renderer or lit-draws, got '" + v + "'");
     } else if (a == "--draws") {
       if (!value(&v) || !parseInt(v, 1, 100000, &o.draws)) return fail("--draws needs a count from 1 to 100000");
+    } else if (a == "--textures-at-page-start") {
+      o.texturesAtPageStart = true;
     } else if (a == "--ball-variants") {
       o.ballVariants = true;
     } else if (a == "--dmd") {
@@ -227,6 +229,8 @@ const char* usageText() {
          "  --ball-variants       renderer scene: also the single-pass balls (clean, reflection only,\n"
          "                        reflection and dirt); meant for RotateDegrees 0, where no ball\n"
          "                        passes are merged\n"
+         "  --textures-at-page-start  also call glGenTextures with the names array at the start of a\n"
+         "                        page below which nothing is readable (reserved, then no-access)\n"
          "  --bench N             draw N frames as fast as possible and print the mean frame time,\n"
          "                        the host thread's CPU time per frame and the host's GL calls per frame\n"
          "exit codes: 0 ok, 1 a check failed, 2 bad command line, 3 window or OpenGL failure,\n"

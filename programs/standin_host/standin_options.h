@@ -48,6 +48,7 @@ struct Options {
   Scene scene = Scene::kTable;
   int draws = 2000;           // lit draws per frame of the lit-draws scene
   bool ballVariants = false;  // the renderer scene's single-pass balls
+  bool texturesAtPageStart = false;  // glGenTextures with nothing readable below the names array
   bool play = false;  // "/play" anywhere on the command line (any case)
   bool exitAfterPlay = false;
   bool help = false;

@@ -21,6 +21,8 @@
 //                                   GDI drew it with
 //   dmd program <name>              with --dmd: the program built from SHADERS 514 and 515
 //   texture <name> <image name>     every texture the host created, image name "-" when none
+//   texture <name> page-start <reserved|noaccess>   with --textures-at-page-start: a texture
+//                                   generated with nothing readable below its names array
 //   list <object> <list name>       every display list the host compiled for a table object
 //   object <name> <list> <key> <program> <x0> <y0> <x1> <y1>
 //                                   --scene renderer, first frame: one record per object as it is

@@ -213,6 +213,20 @@ TEST(RendererScene, DrawsEveryObjectWhereItsTraceSaysAndReachesEveryProgramWitho
     }
 }
 
+// A caller that is not the texture loader: its names array starts a page below which nothing is
+// readable (reserved only, or committed without access). The module looks for the loader's image
+// name below the array; that look must not fault inside the host.
+TEST(RendererScene, TexturesGeneratedWithNothingReadableBelowTheNamesDoNotFault) {
+  SceneRun r;
+  runScene("page-start", 3, "--textures-at-page-start --no-backbox", &r);
+  if (HasFatalFailure()) return;
+  int seen = 0;
+  auto range = r.trace.records.equal_range("texture");
+  for (auto it = range.first; it != range.second; ++it) seen += it->second.find(" page-start ") != std::string::npos;
+  EXPECT_EQ(seen, 2);
+  EXPECT_TRUE(r.trace.ended);
+}
+
 // ---------------------------------------------------------------- the renderer's half
 
 // Mean colour tolerance per object, in 8-bit levels per channel, fixed function against renderer:
