@@ -316,6 +316,10 @@ void loadTableTextures(Textures* t) {
 
 // ---------------------------------------------------------------- display lists
 
+// Set for the renderer scene: its lists carry the one coordinate array for units 0 and 1, so a
+// unit-1 texture without coordinate generation is mapped as on unit 0.
+PFNGLCLIENTACTIVETEXTUREPROC g_clientActiveTexture = nullptr;
+
 // One table object: a display list compiled from one interleaved client array with one
 // glDrawArrays inside glNewList/glEndList. The array pointers are set after glNewList.
 GLuint compileObject(const char* what, const Mesh& mesh, GLenum mode = GL_TRIANGLES) {
@@ -323,6 +327,11 @@ GLuint compileObject(const char* what, const Mesh& mesh, GLenum mode = GL_TRIANG
   glNewList(list, GL_COMPILE);
   glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &mesh[0].pos);
   glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &mesh[0].uv);
+  if (g_clientActiveTexture) {
+    g_clientActiveTexture(GL_TEXTURE1);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &mesh[0].uv);
+    g_clientActiveTexture(GL_TEXTURE0);
+  }
   glNormalPointer(GL_FLOAT, sizeof(Vertex), &mesh[0].normal);
   glDrawArrays(mode, 0, GLsizei(mesh.size()));
   glEndList();
@@ -575,7 +584,11 @@ void drawMain(Host& h, int frame) {
 
   if (h.opt.scene == Scene::kRenderer) {
     traceFrame(h, frame);
-    drawRendererScene(frame, frame == 0 && g_trace != nullptr);
+    // Objects are traced where the pictures are taken (the module's camera may differ from the
+    // first frame's), or in the first frame when none is.
+    bool shotHere = false;
+    for (const ShotRequest& s : h.opt.shots) shotHere = shotHere || s.frame == frame;
+    drawRendererScene(frame, g_trace != nullptr && (shotHere || (h.opt.shots.empty() && frame == 0)));
     drawScreenLayer(h, frame);
     return;
   }
@@ -907,6 +920,12 @@ int main(int argc, char** argv) {
   sceneCalls.compileObject = compileObject;
   sceneCalls.trace = traceLine;
   if (h.opt.scene == Scene::kRenderer) {
+    g_clientActiveTexture = reinterpret_cast<PFNGLCLIENTACTIVETEXTUREPROC>(
+        reinterpret_cast<void*>(wglGetProcAddress("glClientActiveTexture")));
+    if (!g_clientActiveTexture) fail(kExitGraphics, "OpenGL offers no glClientActiveTexture");
+    g_clientActiveTexture(GL_TEXTURE1);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    g_clientActiveTexture(GL_TEXTURE0);
     RendererSceneOptions so;
     so.ballVariants = h.opt.ballVariants;
     so.rotateDegrees = h.reg.rotateDegrees;

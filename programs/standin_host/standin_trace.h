@@ -25,7 +25,8 @@
 //                                   generated with nothing readable below its names array
 //   list <object> <list name>       every display list the host compiled for a table object
 //   object <name> <list> <key> <program> <x0> <y0> <x1> <y1>
-//                                   --scene renderer, first frame: one record per object as it is
+//                                   --scene renderer, in every frame with a --shot (else the first):
+//                                   one record per object as it is
 //                                   drawn; key = what a renderer following the host's texture units,
 //                                   lighting and ball sequence computes (8 hex digits; "-" for an
 //                                   unlit draw, which stays the host's own), program = the program

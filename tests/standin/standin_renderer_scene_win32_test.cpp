@@ -5,7 +5,11 @@
 // host's fixed function (the module loaded, "Light System" 2) and by the New Renderer ("Light
 // System" 3), both with neutral tone values, agree object by object; the "Grey" draw mode draws
 // lit objects grey; the dot-matrix display keeps its colour while the renderer draws. Those checks
-// run only when the build sets ZAX_RENDERER_PIXEL_CHECKS (off until the renderer draws).
+// run when the build sets ZAX_RENDERER_PIXEL_CHECKS (off by default until the module's renderer
+// draws in this branch; they passed against a merge of the renderer). The reflection pass is compared
+// only with ZAX_RENDERER_REFLECTION_CHECK: the renderer's draws do not yet honour the host's
+// enabled clip plane 0 (a vertex shader that writes no gl_ClipVertex while a fixed-function clip
+// plane is on clips undefinedly; Mesa drops the whole reflection).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -28,6 +32,9 @@
 #ifndef ZAX_RENDERER_PIXEL_CHECKS
 #define ZAX_RENDERER_PIXEL_CHECKS 0
 #endif
+#ifndef ZAX_RENDERER_REFLECTION_CHECK
+#define ZAX_RENDERER_REFLECTION_CHECK 0
+#endif
 
 namespace {
 
@@ -40,7 +47,9 @@ using hostrun::kModuleDir;
 using hostrun::kOut;
 
 constexpr bool kRendererPixelChecks = ZAX_RENDERER_PIXEL_CHECKS != 0;
-constexpr int kFrames = 12, kShotFrame = 10;  // the renderer is set up from the fourth drawn frame on
+constexpr bool kReflectionCheck = ZAX_RENDERER_REFLECTION_CHECK != 0;
+constexpr int kFrames = 12;  // the shot is taken two frames before the end; the renderer is set up
+                             // from the fourth drawn frame on
 
 struct Object {
   std::string name, key, program;
@@ -48,6 +57,7 @@ struct Object {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// The objects as the last traced frame drew them.
 std::vector<Object> objectsOf(const standin::Trace& t) {
   std::vector<Object> out;
   auto range = t.records.equal_range("object");
@@ -56,7 +66,10 @@ std::vector<Object> objectsOf(const standin::Trace& t) {
     Object o;
     s >> o.name >> o.list >> o.key >> o.program >> o.x0 >> o.y0 >> o.x1 >> o.y1;
     EXPECT_TRUE(bool(s)) << "malformed object record: " << it->second;
-    out.push_back(o);
+    bool replaced = false;
+    for (Object& seen : out)
+      if (seen.name == o.name) seen = o, replaced = true;
+    if (!replaced) out.push_back(o);
   }
   return out;
 }
@@ -138,7 +151,7 @@ void writeSettings(const std::string& dir, int lightSystem) {
 // lightSystem < 0: the host alone. Otherwise the module from a folder of its own with the
 // settings above.
 void runScene(const std::string& name, int lightSystem, const std::string& hostArgs, SceneRun* out,
-              const std::string& keys = std::string()) {
+              const std::string& keys = std::string(), int frames = kFrames) {
   const std::string dir = kOut + "\\scene-" + name;
   CreateDirectoryA(kOut.c_str(), nullptr);
   CreateDirectoryA(dir.c_str(), nullptr);
@@ -146,12 +159,19 @@ void runScene(const std::string& name, int lightSystem, const std::string& hostA
   DeleteFileA(png.c_str());
   DeleteFileA(trace.c_str());
   std::string cmd = quote(kHost) + " --registry-scope scene-" + name + " --reg-reset --scene renderer --dmd" +
-                    " --frames " + std::to_string(kFrames) + " --shot " + std::to_string(kShotFrame) + ":" +
+                    " --frames " + std::to_string(frames) + " --shot " + std::to_string(frames - 2) + ":" +
                     quote(png) + " --trace " + quote(trace) + " " + hostArgs + keys;
   if (lightSystem < 0) {
     cmd += " --expect-no-module ZAX.dll";
   } else {
-    for (const char* f : {"Reality.dat", "default.cfg", "zax.cfg", "ZAX_debug.log"}) DeleteFileA((dir + "\\" + f).c_str());
+    // Every file a run leaves (settings, the table-less ".cfg", calibration) goes, so each run
+    // starts from the settings written here.
+    WIN32_FIND_DATAA fd;
+    HANDLE found = FindFirstFileA((dir + "\\*").c_str(), &fd);
+    for (bool more = found != INVALID_HANDLE_VALUE; more; more = FindNextFileA(found, &fd) != 0)
+      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && std::string(fd.cFileName) != "shot.png")
+        DeleteFileA((dir + "\\" + fd.cFileName).c_str());
+    if (found != INVALID_HANDLE_VALUE) FindClose(found);
     const std::string dll = dir + "\\ZAX.dll";
     ASSERT_TRUE(CopyFileA((kModuleDir + "\\ZAX.dll").c_str(), dll.c_str(), FALSE));
     writeSettings(dir, lightSystem);
@@ -246,7 +266,8 @@ struct Comparison {
 };
 constexpr Comparison kComparisons[] = {
     {"plain", 6},   {"tex", 6},   {"tex2", 6},          {"textex", 6},           {"group", 6},
-    {"add-sphere", 10}, {"tex-add-sphere", 10}, {"tex-add-reflect", 10}, {"ball", 40},
+    {"add-sphere", 10}, {"tex-add-sphere", 10}, {"tex-add-reflect", 10}, {"reflection", 10},
+    {"mirror", 6},      {"ball", 40},
 };
 
 class RendererPixels : public ::testing::Test {
@@ -263,6 +284,7 @@ TEST_F(RendererPixels, TheRendererDrawsEachObjectAsTheHostsFixedFunctionDoes) {
   runScene("renderer", 3, "--reg RotateDegrees=2", &renderer);
   if (HasFatalFailure()) return;
   for (const Comparison& c : kComparisons) {
+    if (std::string(c.object) == "reflection" && !kReflectionCheck) continue;
     SCOPED_TRACE(c.object);
     const Object* a = fixed.find(c.object);
     const Object* b = renderer.find(c.object);
@@ -287,14 +309,35 @@ TEST_F(RendererPixels, TheRendererDrawsEachObjectAsTheHostsFixedFunctionDoes) {
   }
 }
 
-// The menu keys that set the developer page's "Draw mode" to 1 ("grey"): the renderer's menu rows
-// decide them; empty until they exist.
-const char* const kGreyDrawModeKeys = "";
+// "Draw mode" is not stored: the menu sets it. In the host's arcade mode the menu ("Q") opens as
+// the basic menu; Options > "Menu type" makes it the advanced menu, Config > "DEV options" holds
+// "Draw mode" below the nine material rows; Right chooses "grey", "Q" closes the menu.
+std::string greyDrawModeKeys(int* lastFrame) {
+  std::vector<const char*> keys = {"Q"};
+  auto repeat = [&keys](int n, const char* k) { keys.insert(keys.end(), n, k); };
+  repeat(12, "DOWN");
+  keys.insert(keys.end(), {"RETURN", "DOWN", "RIGHT"});
+  repeat(5, "DOWN");
+  keys.push_back("RETURN");
+  repeat(10, "DOWN");
+  keys.push_back("RETURN");
+  repeat(9, "DOWN");
+  keys.insert(keys.end(), {"RIGHT", "Q"});
+  std::string args;
+  int frame = 8;
+  for (const char* k : keys) {
+    args += " --key " + std::to_string(frame) + ":" + k;
+    frame += 2;
+  }
+  *lastFrame = frame;
+  return args;
+}
 
 TEST_F(RendererPixels, GreyDrawModeDrawsLitObjectsGrey) {
-  ASSERT_NE(std::string(kGreyDrawModeKeys), "") << "no key sequence for the grey draw mode yet";
   SceneRun grey;
-  runScene("grey", 3, "--reg RotateDegrees=2", &grey, std::string(" ") + kGreyDrawModeKeys);
+  int lastKey = 0;
+  const std::string keys = greyDrawModeKeys(&lastKey);
+  runScene("grey", 3, "/play --reg ArcadeMode=1 --no-backbox", &grey, keys, lastKey + 8);
   if (HasFatalFailure()) return;
   for (const char* name : {"plain", "tex", "tex2", "textex", "tex-add-sphere"}) {
     const Mean m = meanColour(grey.shot, *grey.find(name));
