@@ -26,7 +26,9 @@ if [ -f scripts/deps-win32.sh ]; then
 fi
 
 step "win32 build"
-cmake --preset win32 >/dev/null
+# ZAX_RENDERER_PIXEL_CHECKS=ON (for a build whose renderer draws) adds the renderer scene's pictures
+# drawn by the New Renderer and in its grey draw mode.
+cmake --preset win32 ${ZAX_RENDERER_PIXEL_CHECKS:+-DZAX_RENDERER_PIXEL_CHECKS=$ZAX_RENDERER_PIXEL_CHECKS} >/dev/null
 # The programs the demo runs; the whole tree builds with: cmake --build --preset win32
 cmake --build --preset win32 -j 2 --target standin_host launcher ZAX plugin_checkerboard \
   standin_menu_text_win32 standin_dmd_win32 standin_renderer_scene_win32
@@ -158,7 +160,7 @@ cp build/win32/tests/standin/out/menu-text-*.png build/win32/tests/standin/out/d
 step "renderer scene, checked by pixels"
 ctest --test-dir build/win32 -R '^standin_renderer_scene_win32$' --output-on-failure
 for d in build/win32/tests/standin/out/scene-*/; do
-  [ -f "$d/shot.png" ] && cp "$d/shot.png" "$shots/renderer-$(basename "$d").png"
+  if [ -f "$d/shot.png" ]; then cp "$d/shot.png" "$shots/renderer-$(basename "$d").png"; fi
 done
 
 step "screenshots"
