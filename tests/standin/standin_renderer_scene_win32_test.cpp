@@ -259,7 +259,8 @@ TEST(RendererScene, TexturesGeneratedWithNothingReadableBelowTheNamesDoNotFault)
 // The ball: the renderer draws the three passes in one and lights it once, where the host lights
 // each pass and blends them (the playfield reflection added at 0.35 of its colour over the room
 // reflection kept at the pass's alpha 0.6, then the dirt factor multiplied in), so only the
-// overall level is held, to a wide tolerance.
+// overall level is held, to a wide tolerance. Measured on a trial merge of the renderer: every tile
+// within 0.1 level of the host's, the ball 22.4 levels darker in red.
 struct Comparison {
   const char* object;
   double tolerance;
@@ -267,7 +268,7 @@ struct Comparison {
 constexpr Comparison kComparisons[] = {
     {"plain", 6},   {"tex", 6},   {"tex2", 6},          {"textex", 6},           {"group", 6},
     {"add-sphere", 10}, {"tex-add-sphere", 10}, {"tex-add-reflect", 10}, {"reflection", 10},
-    {"mirror", 6},      {"ball", 40},
+    {"mirror", 6},      {"ball", 30},
 };
 
 class RendererPixels : public ::testing::Test {
