@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Demo: installs what is missing, builds the win32 preset, and plays the stand-in simulator with
 # ZAX.dll loaded through the launcher under Xvfb and Wine, once with the simulator's perspective
-# camera and once in its arcade mode; then the simulator alone (its own arcade view, no module), and
+# camera and once in its arcade mode, then its renderer scene; then the simulator alone (its own arcade view, no module), and
 # a menu session driven by keys: the menu key opens the menu, the keys switch to the advanced menu
 # and choose the camera mode "Static Cam", move "Cam X" one step, the menu key closes the menu and
 # ZAX's off-axis camera shows the table; the "Force Arcade Mode" key with its on-screen message;
 # the sample plug-in's checkerboard; the OpenTrack UDP plug-in's camera mode driven by poses sent
 # over UDP (its integration test); last, the integration tests that check by pixels that the
 # menu's text fits its layout (the stand-in's font at the host's scale) and that the stand-in's
-# dot-matrix display keeps its colour with the module loaded. Screenshots land in
+# dot-matrix display keeps its colour with the module loaded, and the renderer scene's pixel test
+# (its pictures in the simulator's look, and in the New Renderer's when those checks are on). Screenshots land in
 # out/screenshots/ (traces beside them).
 # Idempotent: a second run rebuilds nothing and only replays the scenes.
 set -euo pipefail
@@ -26,11 +27,13 @@ if [ -f scripts/deps-win32.sh ]; then
 fi
 
 step "win32 build"
-cmake --preset win32 >/dev/null
+# ZAX_RENDERER_PIXEL_CHECKS=ON (for a build whose renderer draws) adds the renderer scene's pictures
+# drawn by the New Renderer and in its grey draw mode.
+cmake --preset win32 ${ZAX_RENDERER_PIXEL_CHECKS:+-DZAX_RENDERER_PIXEL_CHECKS=$ZAX_RENDERER_PIXEL_CHECKS} >/dev/null
 # The programs the demo runs; the whole tree builds with: cmake --build --preset win32
 cmake --build --preset win32 -j 2 --target standin_host launcher ZAX plugin_checkerboard \
   standin_menu_text_win32 standin_dmd_win32 hud_cam_views_screen_win32_test \
-  plugin_opentrack opentrack_host_win32_test
+  plugin_opentrack opentrack_host_win32_test standin_renderer_scene_win32
 
 bin=$root/build/win32/bin
 for f in FuturePinball.exe ZAXLauncher.exe ZAX.dll; do
@@ -65,6 +68,11 @@ play() {  # play <scene> [host options...]
 # reads return.
 play perspective --registry-scope demo-perspective --reg-reset --dmd
 play arcade --registry-scope demo-arcade --reg-reset --reg ArcadeMode=1 --dmd
+
+# The renderer scene: one object per way the simulator sets up its texture units, lights 0-7, the
+# three-pass ball, a mirror with its reflection pass, drawn in the simulator's own look (the
+# module's "Light System" setting is not "New Renderer" here).
+play renderer-scene --registry-scope demo-renderer-scene --reg-reset --scene renderer --dmd
 
 step "scene host-alone: the simulator's own arcade view, without the module"
 wine "$bin/FuturePinball.exe" /play --registry-scope demo-host --reg-reset --reg ArcadeMode=1 \
@@ -169,6 +177,15 @@ step "camera images of the menu, checked by pixels"
 ctest --test-dir build/win32 -R '^hud_cam_views_screen_win32_test$' --output-on-failure
 cp build/win32/tests/hud/out/camviews_large.png "$shots/camera-views-1-plugin-large-image.png"
 cp build/win32/tests/hud/out/camviews_wiimote.png "$shots/camera-views-2-wiimote-calibration-page.png"
+
+# The renderer scene's pixel test: every object where the trace puts it; with the build option
+# ZAX_RENDERER_PIXEL_CHECKS also the same scene in the simulator's look ("fixed"), drawn by the New
+# Renderer ("renderer") and in the grey draw mode ("grey"), compared object by object.
+step "renderer scene, checked by pixels"
+ctest --test-dir build/win32 -R '^standin_renderer_scene_win32$' --output-on-failure
+for d in build/win32/tests/standin/out/scene-*/; do
+  if [ -f "$d/shot.png" ]; then cp "$d/shot.png" "$shots/renderer-$(basename "$d").png"; fi
+done
 
 step "screenshots"
 ls -1 "$shots"/*.png

@@ -19,6 +19,7 @@ struct ShaderCalls {
   PFNGLLINKPROGRAMPROC linkProgram = nullptr;
   PFNGLGETPROGRAMIVPROC getProgramiv = nullptr;
   PFNGLGETPROGRAMINFOLOGPROC getProgramInfoLog = nullptr;
+  // The host binds its programs through the ARB name, as wglGetProcAddress hands it out.
   PFNGLUSEPROGRAMPROC useProgram = nullptr;
   PFNGLGETUNIFORMLOCATIONPROC getUniformLocation = nullptr;
   PFNGLUNIFORM1IPROC uniform1i = nullptr;
@@ -37,7 +38,7 @@ bool loadShaderCalls() {
          load(&g_gl.getShaderInfoLog, "glGetShaderInfoLog") && load(&g_gl.createProgram, "glCreateProgram") &&
          load(&g_gl.attachShader, "glAttachShader") && load(&g_gl.linkProgram, "glLinkProgram") &&
          load(&g_gl.getProgramiv, "glGetProgramiv") && load(&g_gl.getProgramInfoLog, "glGetProgramInfoLog") &&
-         load(&g_gl.useProgram, "glUseProgram") && load(&g_gl.getUniformLocation, "glGetUniformLocation") &&
+         load(&g_gl.useProgram, "glUseProgramObjectARB") && load(&g_gl.getUniformLocation, "glGetUniformLocation") &&
          load(&g_gl.uniform1i, "glUniform1i");
 }
 

@@ -21,6 +21,7 @@
 #include "standin_mesh.h"
 #include "standin_options.h"
 #include "standin_png.h"
+#include "standin_renderer_scene.h"
 #include "standin_scene.h"
 #include "standin_trace.h"
 
@@ -232,6 +233,27 @@ GLuint loadTexture(const char* imageName, int width, int height, GLenum format, 
 
 using Pixels = std::vector<std::uint8_t>;
 
+// A caller other than the texture loader: glGenTextures with a names array at the very start of a
+// page whose preceding page is not readable (reserved only, then committed without access), as any
+// program's heap or stack may be. Nothing may fault while the texture is named.
+void generateTexturesAtPageStart() {
+  SYSTEM_INFO si;
+  GetSystemInfo(&si);
+  const SIZE_T page = si.dwPageSize;
+  for (int variant = 0; variant < 2; ++variant) {
+    auto* base = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE, PAGE_NOACCESS));
+    if (!base) fail(kExitGraphics, "cannot reserve two pages (error %lu)", GetLastError());
+    if (variant == 1 && !VirtualAlloc(base, page, MEM_COMMIT, PAGE_NOACCESS))
+      fail(kExitGraphics, "cannot commit the guard page (error %lu)", GetLastError());
+    auto* names = static_cast<GLuint*>(VirtualAlloc(base + page, page, MEM_COMMIT, PAGE_READWRITE));
+    if (!names) fail(kExitGraphics, "cannot commit the names page (error %lu)", GetLastError());
+    glGenTextures(1, names);
+    traceLine("texture %u page-start %s", names[0], variant == 0 ? "reserved" : "noaccess");
+    glDeleteTextures(1, names);
+    VirtualFree(base, 0, MEM_RELEASE);
+  }
+}
+
 // Procedural images: w x h pixels of n channels from a function of (x, y).
 template <typename F>
 Pixels makeImage(int w, int h, int n, F f) {
@@ -294,6 +316,10 @@ void loadTableTextures(Textures* t) {
 
 // ---------------------------------------------------------------- display lists
 
+// Set for the renderer scene: its lists carry the one coordinate array for units 0 and 1, so a
+// unit-1 texture without coordinate generation is mapped as on unit 0.
+PFNGLCLIENTACTIVETEXTUREPROC g_clientActiveTexture = nullptr;
+
 // One table object: a display list compiled from one interleaved client array with one
 // glDrawArrays inside glNewList/glEndList. The array pointers are set after glNewList.
 GLuint compileObject(const char* what, const Mesh& mesh, GLenum mode = GL_TRIANGLES) {
@@ -301,6 +327,11 @@ GLuint compileObject(const char* what, const Mesh& mesh, GLenum mode = GL_TRIANG
   glNewList(list, GL_COMPILE);
   glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &mesh[0].pos);
   glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &mesh[0].uv);
+  if (g_clientActiveTexture) {
+    g_clientActiveTexture(GL_TEXTURE1);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &mesh[0].uv);
+    g_clientActiveTexture(GL_TEXTURE0);
+  }
   glNormalPointer(GL_FLOAT, sizeof(Vertex), &mesh[0].normal);
   glDrawArrays(mode, 0, GLsizei(mesh.size()));
   glEndList();
@@ -387,6 +418,7 @@ struct Host {
   Textures tex;
   Lists lists;
   double lastFrameMs = 0;
+  long glCallsThisFrame = 0;  // the lit-draws scene's own calls
   std::string shader514, shader515;  // as the host's resource reads returned them
   Dmd dmd;
 };
@@ -550,6 +582,23 @@ void drawMain(Host& h, int frame) {
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_LIGHTING);
 
+  if (h.opt.scene == Scene::kRenderer) {
+    traceFrame(h, frame);
+    // Objects are traced where the pictures are taken (the module's camera may differ from the
+    // first frame's), or in the first frame when none is.
+    bool shotHere = false;
+    for (const ShotRequest& s : h.opt.shots) shotHere = shotHere || s.frame == frame;
+    drawRendererScene(frame, g_trace != nullptr && (shotHere || (h.opt.shots.empty() && frame == 0)));
+    drawScreenLayer(h, frame);
+    return;
+  }
+  if (h.opt.scene == Scene::kLitDraws) {
+    traceFrame(h, frame);
+    h.glCallsThisFrame = drawLitDraws(h.opt.draws);
+    drawScreenLayer(h, frame);
+    return;
+  }
+
   // Playfield: lit, texture on unit 0.
   unitTexture(h, 0, h.tex.playfield, GL_MODULATE, false);
   glColor4f(1, 1, 1, 1);
@@ -709,6 +758,14 @@ void runFrame(Host& h, int frame, size_t* nextKey) {
   if (g_trace) std::fflush(g_trace);
 }
 
+// CPU time (user and kernel) the calling thread has used, in milliseconds.
+double threadCpuMs() {
+  FILETIME created, exited, kernel, user;
+  if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+  auto ms = [](const FILETIME& f) { return double((ULONGLONG(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 10000.0; };
+  return ms(kernel) + ms(user);
+}
+
 double nowMs() {
   LARGE_INTEGER f, c;
   QueryPerformanceFrequency(&f);
@@ -842,6 +899,7 @@ int main(int argc, char** argv) {
   if (h.tex.font != 1) fail(kExitGraphics, "the font texture is object %u, not 1", h.tex.font);
   compileFont(atlas);
   loadTableTextures(&h.tex);
+  if (h.opt.texturesAtPageStart) generateTexturesAtPageStart();
   if (h.opt.dmd) {
     const std::vector<std::uint8_t> dots = dmdImage();
     h.dmd.texture = loadTexture("DMD", kDmdColumns * kDmdDotPixels, kDmdRows * kDmdDotPixels, GL_RGB, dots.data());
@@ -856,6 +914,25 @@ int main(int argc, char** argv) {
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);
   compileTable(&h.lists);
+  SceneCalls sceneCalls;
+  sceneCalls.activeTexture = h.activeTexture;
+  sceneCalls.loadTexture = loadTexture;
+  sceneCalls.compileObject = compileObject;
+  sceneCalls.trace = traceLine;
+  if (h.opt.scene == Scene::kRenderer) {
+    g_clientActiveTexture = reinterpret_cast<PFNGLCLIENTACTIVETEXTUREPROC>(
+        reinterpret_cast<void*>(wglGetProcAddress("glClientActiveTexture")));
+    if (!g_clientActiveTexture) fail(kExitGraphics, "OpenGL offers no glClientActiveTexture");
+    g_clientActiveTexture(GL_TEXTURE1);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    g_clientActiveTexture(GL_TEXTURE0);
+    RendererSceneOptions so;
+    so.ballVariants = h.opt.ballVariants;
+    so.rotateDegrees = h.reg.rotateDegrees;
+    prepareRendererScene(sceneCalls, so);
+  } else if (h.opt.scene == Scene::kLitDraws) {
+    prepareLitDraws(sceneCalls);
+  }
 
   // Fixed state of the table's lights and materials.
   const float ambient0[4] = {0.25f, 0.25f, 0.25f, 1}, diffuse0[4] = {0.85f, 0.85f, 0.8f, 1},
@@ -891,15 +968,18 @@ int main(int argc, char** argv) {
   // Frames.
   size_t nextKey = 0;
   int drawn = 0;
-  double sum = 0;
+  double sum = 0, cpuSum = 0;
+  long long glCalls = 0;
   int timed = 0;
   const int warmup = h.opt.frames >= 20 ? 10 : h.opt.frames / 2;
   for (int frame = 0; !g_quit && (h.opt.frames == 0 || frame < h.opt.frames); ++frame) {
-    double t0 = nowMs();
+    double t0 = nowMs(), c0 = h.opt.bench ? threadCpuMs() : 0.0;
     runFrame(h, frame, &nextKey);
     h.lastFrameMs = nowMs() - t0;
     if (h.opt.frameMs > 0 && h.lastFrameMs < h.opt.frameMs) Sleep(static_cast<DWORD>(h.opt.frameMs - h.lastFrameMs));
     if (frame >= warmup) {
+      if (h.opt.bench) cpuSum += threadCpuMs() - c0;
+      glCalls += h.glCallsThisFrame;
       sum += h.lastFrameMs;
       ++timed;
     }
@@ -923,7 +1003,11 @@ int main(int argc, char** argv) {
   }
 
   if (h.opt.bench)
-    std::printf("standin-bench frames=%d timed=%d mean_ms=%.4f\n", drawn, timed, timed ? sum / timed : 0.0);
+    traceLine("bench frames %d timed %d mean_ms %.4f cpu_ms %.4f host_gl_calls %.1f", drawn, timed,
+              timed ? sum / timed : 0.0, timed ? cpuSum / timed : 0.0, timed ? double(glCalls) / timed : 0.0);
+  if (h.opt.bench)
+    std::printf("standin-bench frames=%d timed=%d mean_ms=%.4f cpu_ms=%.4f host_gl_calls=%.1f\n", drawn, timed,
+                timed ? sum / timed : 0.0, timed ? cpuSum / timed : 0.0, timed ? double(glCalls) / timed : 0.0);
 
   // Shutdown as the simulator does it: the backbox context is deleted while it is current, then
   // the main window's.

@@ -179,6 +179,18 @@ bool parseOptions(int argc, const char* const* argv, Options* out, std::string* 
       if (!value(&v) || !parseInt(v, 0, 8, &o.balls)) return fail("--balls needs a count from 0 to 8");
     } else if (a == "--no-backbox") {
       o.backbox = false;
+    } else if (a == "--scene") {
+      if (!value(&v)) return fail("--scene needs table, renderer or lit-draws");
+      if (v == "table") o.scene = Scene::kTable;
+      else if (v == "renderer") o.scene = Scene::kRenderer;
+      else if (v == "lit-draws") o.scene = Scene::kLitDraws;
+      else return fail("--scene needs table, renderer or lit-draws, got '" + v + "'");
+    } else if (a == "--draws") {
+      if (!value(&v) || !parseInt(v, 1, 100000, &o.draws)) return fail("--draws needs a count from 1 to 100000");
+    } else if (a == "--textures-at-page-start") {
+      o.texturesAtPageStart = true;
+    } else if (a == "--ball-variants") {
+      o.ballVariants = true;
     } else if (a == "--dmd") {
       o.dmd = true;
     } else {
@@ -213,7 +225,17 @@ const char* usageText() {
          "  --no-backbox          no secondary (backbox) window\n"
          "  --dmd                 draw the dot-matrix display (top right) with the shader program\n"
          "                        built from the resources SHADERS 514 and 515 as they were read\n"
-         "  --bench N             draw N frames as fast as possible and print the mean frame time\n"
+         "  --scene NAME          table (default), renderer (one object per texture-unit set-up,\n"
+         "                        lights 0-7, the three-pass ball, a reflection pass, a group list;\n"
+         "                        the trace names each object's key and program) or lit-draws\n"
+         "  --draws N             lit draws per frame of the lit-draws scene (default 2000)\n"
+         "  --ball-variants       renderer scene: also the single-pass balls (clean, reflection only,\n"
+         "                        reflection and dirt); meant for RotateDegrees 0, where no ball\n"
+         "                        passes are merged\n"
+         "  --textures-at-page-start  also call glGenTextures with the names array at the start of a\n"
+         "                        page below which nothing is readable (reserved, then no-access)\n"
+         "  --bench N             draw N frames as fast as possible and print the mean frame time,\n"
+         "                        the host thread's CPU time per frame and the host's GL calls per frame\n"
          "exit codes: 0 ok, 1 a check failed, 2 bad command line, 3 window or OpenGL failure,\n"
          "            4 file failure (trace, table, screenshot)\n";
 }

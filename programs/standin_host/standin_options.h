@@ -22,6 +22,10 @@ struct RegistryWrite {
   std::uint32_t value;
 };
 
+// What the host draws in its main window: its table (the default), the renderer scene (one object
+// per texture-unit set-up, see standin_renderer_scene.h) or the lit draws of the frame benchmark.
+enum class Scene { kTable, kRenderer, kLitDraws };
+
 struct Options {
   int frames = 10;  // 0: run until the window is closed
   int frameMs = 0;  // each frame takes at least this long (a paced host), 0 = as fast as it draws
@@ -42,6 +46,10 @@ struct Options {
   bool backbox = true;
   bool dmd = false;  // draw the dot-matrix display with the program of SHADERS 514 and 515
   bool bench = false;
+  Scene scene = Scene::kTable;
+  int draws = 2000;           // lit draws per frame of the lit-draws scene
+  bool ballVariants = false;  // the renderer scene's single-pass balls
+  bool texturesAtPageStart = false;  // glGenTextures with nothing readable below the names array
   bool play = false;  // "/play" anywhere on the command line (any case)
   bool exitAfterPlay = false;
   bool help = false;

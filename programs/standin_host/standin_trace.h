@@ -21,7 +21,18 @@
 //                                   GDI drew it with
 //   dmd program <name>              with --dmd: the program built from SHADERS 514 and 515
 //   texture <name> <image name>     every texture the host created, image name "-" when none
+//   texture <name> page-start <reserved|noaccess>   with --textures-at-page-start: a texture
+//                                   generated with nothing readable below its names array
 //   list <object> <list name>       every display list the host compiled for a table object
+//   object <name> <list> <key> <program> <x0> <y0> <x1> <y1>
+//                                   --scene renderer, in every frame with a --shot (else the first):
+//                                   one record per object as it is
+//                                   drawn; key = what a renderer following the host's texture units,
+//                                   lighting and ball sequence computes (8 hex digits; "-" for an
+//                                   unlit draw, which stays the host's own), program = the program
+//                                   that key chooses ("fixed" unlit, "invisible" fully transparent);
+//                                   x0..y1 = a window rectangle (x right, y up, inclusive) that
+//                                   lies inside the object
 //   frame <n> visible <0|1> foreground <0|1> projection <16 floats> modelview <16 floats>
 //         light0 <4 floats>         (one line) matrices read back just before the playfield list
 //                                   is called; light0 = GL_POSITION of light 0 in eye space
@@ -29,6 +40,10 @@
 //   shot <frame> <path>
 //   key <frame> <vk> <down|up> <GetAsyncKeyState right after sending, 4 hex digits>
 //   unload <name> <ok|failed>
+//   bench frames <n> timed <n> mean_ms <ms> cpu_ms <ms> host_gl_calls <n>
+//                                   with --bench: frames drawn and timed (after the warm-up), mean
+//                                   frame time, the host thread's CPU time per frame, and the GL calls
+//                                   the host made per frame for the lit-draws scene
 //   end <frames drawn>              written last; missing when the host failed
 #include <array>
 #include <cstdio>

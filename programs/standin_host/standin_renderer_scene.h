@@ -1,0 +1,54 @@
+#pragma once
+// The renderer scene (--scene renderer): one object per way the host sets up its texture units and
+// lights, each on its own tile, so a picture of it can be compared object by object between the
+// host's fixed-function look and a renderer that replaces the host's lit draws. Everything is drawn
+// as the host draws: display lists compiled once from interleaved 32-byte client arrays with one
+// glDrawArrays each, textures named in the loader's buffer, texture environment and generation on
+// units 0 to 2 through the glActiveTexture that wglGetProcAddress handed out, lights 0-7, the
+// three-pass ball, a reflection pass with clip plane 0 and the stencil, and a list that calls two
+// other lists.
+//
+// The lit-draws scene (--scene lit-draws --draws N) draws N small lit objects per frame, for the
+// per-frame benchmark.
+#include <windows.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdint>
+
+#include "standin_mesh.h"
+
+namespace standin {
+
+// What the scenes need from the host program.
+struct SceneCalls {
+  PFNGLACTIVETEXTUREPROC activeTexture = nullptr;
+  // The host's texture loader (image name 552 bytes below the names array).
+  GLuint (*loadTexture)(const char* imageName, int width, int height, GLenum format, const std::uint8_t* pixels,
+                        bool mipmaps) = nullptr;
+  // One display list from an interleaved array, one glDrawArrays.
+  GLuint (*compileObject)(const char* what, const Mesh& mesh, GLenum mode) = nullptr;
+  void (*trace)(const char* fmt, ...) = nullptr;
+};
+
+struct RendererSceneOptions {
+  // The single-pass balls that reach the clean and reflection-only ball programs. They end the
+  // host's three-pass ball sequence as the renderer follows it, so they are drawn only on request.
+  bool ballVariants = false;
+  // The host's RotateDegrees value: non-zero lets a renderer merge the three ball passes.
+  unsigned rotateDegrees = 0;
+};
+
+// Loads the scene's textures and compiles its lists; the lights' colours are set here. Needs the
+// client arrays enabled.
+void prepareRendererScene(const SceneCalls& calls, const RendererSceneOptions& options);
+// Draws one frame of the scene after the host's projection, view and lights 0 and 1 are set (the
+// modelview holds the view). With traceObjects every object writes its trace record (see
+// standin_trace.h).
+void drawRendererScene(int frame, bool traceObjects);
+
+void prepareLitDraws(const SceneCalls& calls);
+// Draws `draws` lit objects; returns the number of OpenGL calls the host made for them.
+long drawLitDraws(int draws);
+
+}  // namespace standin
