@@ -22,6 +22,9 @@ void main() {
   N = normalize(NMatrix * normal);
   Clip = dot(eye, ClipPlane);
   gl_Position = gl_ModelViewProjectionMatrix * v;
+  // The host may have clip plane 0 on (its reflection pass): without a clip vertex the fixed
+  // clipping is undefined and drivers drop the whole draw.
+  gl_ClipVertex = gl_ModelViewMatrix * v;
 
   vec3 r = reflect(normalize(P), N);
   float m = 2.0 * sqrt(r.x * r.x + r.y * r.y + (r.z + 1.0) * (r.z + 1.0));

@@ -29,4 +29,7 @@ void main() {
   Clip = dot(eye, ClipPlane);
   T0 = texture;
   gl_Position = gl_ModelViewProjectionMatrix * v;
+  // The host may have clip plane 0 on (its reflection pass): without a clip vertex the fixed
+  // clipping is undefined and drivers drop the whole draw.
+  gl_ClipVertex = gl_ModelViewMatrix * v;
 }
