@@ -104,6 +104,13 @@ ZAX_TRACKER_API void ZAX_convert_FpToReal(const double* src, double* dst);
 ZAX_TRACKER_API double ZAX_convert_unitToFP(double v);
 ZAX_TRACKER_API void ZAX_SetScale(double s);
 
+/* Shaders: links a vertex and a fragment shader, each given either as the name of one of the
+ * module's shader resources (shorter than 51 characters, any case: "vsRe", "fsReTex") or as GLSL
+ * source text (51 characters or more), with the attribute slots 0 "vertex", 1 "normal",
+ * 2 "texture", 3 "tangent". Call it with an OpenGL context current. Returns the program object, or
+ * 0; compile and link errors are appended to "ZAX_debug.log" beside ZAX.dll. */
+ZAX_TRACKER_API unsigned int ZAX_compileShaders(const char* vertexShader, const char* fragmentShader);
+
 #ifdef __cplusplus
 }
 #endif

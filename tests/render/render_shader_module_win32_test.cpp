@@ -1,0 +1,82 @@
+// ZAX_compileShaders of the built module, loaded into this process from a folder of its own, with a
+// window and context of this test: programs from the module's resources and from source text, and
+// a failing source written to the debug log file beside the module.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <GL/gl.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/gl_window_win32.h"
+#include "support/module_files_win32.h"
+
+namespace {
+
+using CompileFn = unsigned int(__cdecl*)(const char*, const char*);
+using IsProgramFn = GLboolean(__stdcall*)(GLuint);
+
+constexpr const char* kFragmentSource =
+    "varying vec4 diffuse;\nvoid main() { gl_FragColor = diffuse; }  // a fragment shader of the caller";
+
+class CompileShadersExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    folder_ = std::string(temp) + "zax-shaders-" + std::to_string(GetCurrentProcessId()) + "-" +
+              std::to_string(GetTickCount());
+    ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileA(wintest::windowsPath(ZAX_MODULE_DLL).c_str(), (folder_ + "\\ZAX.dll").c_str(), FALSE));
+    zax_ = LoadLibraryA((folder_ + "\\ZAX.dll").c_str());
+    ASSERT_NE(zax_, nullptr);
+    compile_ = wintest::exported<CompileFn>(zax_, "ZAX_compileShaders");
+    ASSERT_NE(compile_, nullptr);
+    window_ = wintest::makeGlWindow("zaxShaderTest", "shader test", 64, 64);
+    ASSERT_NE(window_.rc, nullptr);
+    ASSERT_TRUE(wglMakeCurrent(window_.dc, window_.rc));
+    isProgram_ = reinterpret_cast<IsProgramFn>(reinterpret_cast<void*>(wglGetProcAddress("glIsProgram")));
+    ASSERT_NE(isProgram_, nullptr);
+  }
+  void TearDown() override {
+    wglMakeCurrent(nullptr, nullptr);
+    if (window_.rc) wglDeleteContext(window_.rc);
+    if (window_.hwnd) DestroyWindow(window_.hwnd);
+    if (zax_) FreeLibrary(zax_);
+    DeleteFileA(logPath().c_str());
+    DeleteFileA((folder_ + "\\ZAX.dll").c_str());
+    RemoveDirectoryA(folder_.c_str());  // stays when the module wrote settings files there
+  }
+
+  std::string logPath() const { return folder_ + "\\ZAX_debug.log"; }
+  std::string log() const {
+    std::ifstream in(logPath(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::string folder_;
+  HMODULE zax_ = nullptr;
+  CompileFn compile_ = nullptr;
+  IsProgramFn isProgram_ = nullptr;
+  wintest::GlWindow window_;
+};
+
+TEST_F(CompileShadersExport, LinksResourceNamesAndSourceText) {
+  const unsigned int fromSource = compile_("vsFp_Fix", kFragmentSource);
+  EXPECT_NE(fromSource, 0u);
+  EXPECT_TRUE(isProgram_(fromSource));
+  EXPECT_EQ(GetFileAttributesA(logPath().c_str()), INVALID_FILE_ATTRIBUTES) << log();
+}
+
+TEST_F(CompileShadersExport, AFailingSourceWritesBothLinesBesideTheModule) {
+  const std::string broken = std::string(kFragmentSource) + "\nthis is no GLSL";
+  EXPECT_EQ(compile_("vsFp_Fix", broken.c_str()), 0u);
+  const std::string text = log();
+  EXPECT_NE(text.find("Failed to compile: " + broken + "\nErr: "), std::string::npos) << text;
+  EXPECT_NE(text.find("Failed to link: vsFp_Fix + " + broken + "\nErr: "), std::string::npos) << text;
+}
+
+}  // namespace
