@@ -112,14 +112,12 @@ void feedUniforms(const ProgramRecord& r, const Material& M, int mode) {
   if (r.NMatrix.location >= 0) setUniformMatrix(r.NMatrix, F);
   setUniform(r.FrontMaterial_diffuse, m.colour);
 
-  float lights = 0;
   for (int i = 0; i < 8; ++i) {
     if (!m.light[i]) continue;
-    lights += 1;
     const float p[4] = {g_r.lightEye[i][0], g_r.lightEye[i][1], g_r.lightEye[i][2], 1};
     setUniform(r.lightPos[i], p);
   }
-  const float numLight[4] = {lights, 0, 0, 0};
+  const float numLight[4] = {static_cast<float>(enabledLights(m)), 0, 0, 0};
   setUniform(r.NumLight, numLight);
 
   const camera::ClipRecord& clip = camera::clipRecord();
@@ -395,7 +393,8 @@ void callList(uint32_t list) {
     return;
   }
 
-  if (host::hostSettings().RotateDegrees != 0) {
+  // The merged ball needs texture units: not before the renderer found its entry points.
+  if (host::hostSettings().RotateDegrees != 0 && g_r.glReady) {
     const bool blendOne = m.blend && m.blendSrc == static_cast<int32_t>(glc::kOne) &&
                           m.blendDst == static_cast<int32_t>(glc::kSrcAlpha);
     const bool blendDirt = m.blend && m.blendSrc == static_cast<int32_t>(glc::kZero) &&
@@ -515,6 +514,7 @@ void initialiseRenderer() {
   }
   refreshToneMap();
   g_r.setUp = true;
+  g_r.glReady = gl;
   if (!gl || !rendererActive()) return;
 
   GeometryCapture& c = geometryCapture();
@@ -555,6 +555,8 @@ void releaseRenderer() {
   g_r.boundVertexArray = 0;
   forgetVertexArray();
   g_r.setUp = false;
+  g_r.glReady = false;
+  g_r.drawingFlag = false;
   hud::clearDebugLog();
 }
 
@@ -563,7 +565,8 @@ void endOfFrame() {
   const int32_t nr = g.newRendererState;
   const int32_t local = settings::liveProfile().localNrState;
   int32_t effective = nr == 0 ? 0 : local == 0 ? 1 : local == 1 ? nr : 2;
-  if (g_r.activeValue == 0) effective = 0;
+  // Without its entry points the renderer cannot draw: the host keeps drawing.
+  if (g_r.activeValue == 0 || !g_r.glReady) effective = 0;
   if (g_r.activeValue == 4) effective = 4;
   switch (effective) {
     case 2:

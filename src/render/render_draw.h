@@ -23,6 +23,7 @@ struct NestedCall {
 
 struct RendererState {
   bool setUp = false;           // between the initialisation and the release
+  bool glReady = false;         // the renderer's OpenGL entry points were found
   int32_t activeValue = 0;      // New Renderer state copied at the context's creation
   bool drawingFlag = false;
   uint32_t arrayBuffer = 0, elementBuffer = 0;

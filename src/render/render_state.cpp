@@ -19,6 +19,12 @@ int unitIndex(uint32_t activeTexture) {
 int MirrorState::unit() const { return unitIndex(activeTexture); }
 MirrorState& mirror() { return g_mirror; }
 
+int enabledLights(const MirrorState& m) {
+  int n = 0;
+  for (uint8_t on : m.light) n += on ? 1 : 0;
+  return n;
+}
+
 void recordEnable(uint32_t cap, bool on) {
   MirrorState& m = g_mirror;
   const uint8_t v = on ? 1 : 0;

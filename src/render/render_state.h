@@ -83,6 +83,8 @@ struct MirrorState {
 };
 
 MirrorState& mirror();
+// Lights 0..7 enabled: the shaders' `NumLight`.
+int enabledLights(const MirrorState& m);
 
 // Recording from the intercepted calls.
 void recordEnable(uint32_t cap, bool on);

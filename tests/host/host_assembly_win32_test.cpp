@@ -29,13 +29,6 @@ const char* const kNotBuiltYet[] = {
     "subsystems.createCameraImageTextures", "subsystems.allocateCameraImageBuffers",
     "subsystems.deleteCameraImageTextures", "frameSteps.uploadCameraImages", "overlay.drawCamViews",
     "overlay.drawLargeCamImage", "trackingSystem.freeCameraImages",
-    // Renderer
-    "subsystems.chooseRendererShaderSet", "subsystems.resetRendererCapture", "subsystems.releaseRenderer",
-    "frameSteps.ballMultMatrix", "frameSteps.ballTranslate", "frameSteps.ballReset",
-    "frameSteps.unbindRendererProgram", "frameSteps.rendererLight", "frameSteps.rendererRefreshToneMap",
-    "frameSteps.rendererFrameReset", "frameSteps.rendererFrameStep", "frameSteps.rendererEndOfFrame",
-    "frameSteps.rendererIsSetUp", "menuTree.newRendererRunning", "menuTree.glslProgramChanges",
-    "store.profileReset",
     // Stereo output
     "subsystems.createStereoTextures", "subsystems.releaseStereoTextures", "frameSteps.presentFrame",
     "overlay.stereoNotice", "menuTree.stereoSettingsChanged", "trackingSystem.switchStereoOff",
