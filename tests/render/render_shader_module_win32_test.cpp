@@ -65,10 +65,22 @@ class CompileShadersExport : public ::testing::Test {
 };
 
 TEST_F(CompileShadersExport, LinksResourceNamesAndSourceText) {
+  // Resource names in any case.
+  const unsigned int fromResources = compile_("vsRe", "fsreTEX");
+  EXPECT_NE(fromResources, 0u);
+  EXPECT_TRUE(isProgram_(fromResources));
   const unsigned int fromSource = compile_("vsFp_Fix", kFragmentSource);
   EXPECT_NE(fromSource, 0u);
   EXPECT_TRUE(isProgram_(fromSource));
   EXPECT_EQ(GetFileAttributesA(logPath().c_str()), INVALID_FILE_ATTRIBUTES) << log();
+}
+
+// The resources are stored in capitals; the system's lookup finds them by any case, as the
+// module's resource interception looks up the fixed host shader.
+TEST_F(CompileShadersExport, ResourcesAreFoundInAnyCase) {
+  for (const char* name : {"vsFp_Fix", "VSFP_FIX", "fsReTex", "fsretn_noh"})
+    EXPECT_NE(FindResourceA(zax_, name, "TEXT"), nullptr) << name;
+  EXPECT_EQ(FindResourceA(zax_, "fsNoSuchShader", "TEXT"), nullptr);
 }
 
 TEST_F(CompileShadersExport, AFailingSourceWritesBothLinesBesideTheModule) {

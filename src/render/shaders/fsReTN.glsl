@@ -1,0 +1,115 @@
+#version 120
+// Normal map (tex2: normal in rgb, height in alpha, specular mask in blue) on the unit-0 colour,
+// the coordinates shifted by the height (parallax).
+uniform sampler2D tex;
+uniform sampler2D tex2;
+uniform vec4 FrontMaterial_diffuse;
+uniform vec4 FrontMaterial_specular;
+uniform vec3 lightPos[8];
+uniform int NumLight;
+uniform vec4 qivToneMap;   // source gamma, specular exponent, diffuse level, specular level
+uniform vec4 qivToneMap2;  // specular colour balance, height scale, height bias, rotation phase
+uniform vec4 qivPP;        // saturation, brightness, contrast, gamma of the output
+
+varying vec3 P;
+varying vec3 N;
+varying vec3 T;
+varying vec3 B;
+varying float Clip;
+varying vec2 T0;
+
+// Colours in the source gamma are made linear before lighting.
+vec4 linear(vec4 c) {
+  return vec4(pow(c.rgb, vec3(qivToneMap.x)), c.a);
+}
+
+// pow with 0^0 = 1 (an exponent of 0 is a valid shininess).
+float powSafe(float x, float y) {
+  return pow(max(x, 1.0e-30), y);
+}
+
+// The sum over the host's lights for normal n and eye direction e (both unit length), starting
+// from light 0's ambient colour. With throughLight, light from behind the surface shines through
+// the part of it that is not opaque (1 - opacity).
+void lightSum(vec3 n, vec3 e, float opacity, bool throughLight, out vec3 diffuse, out vec3 specular) {
+  diffuse = gl_LightSource[0].ambient.rgb;
+  specular = vec3(0.0);
+  for (int i = 0; i < 8; ++i) {
+    if (i >= NumLight) break;
+    vec3 L = lightPos[i] - P;
+    float d = length(L);
+    vec3 Ld = L / d;
+    float l = dot(n, Ld);
+    float a = 1.0 / (gl_LightSource[i].constantAttenuation + gl_LightSource[i].linearAttenuation * d +
+                     gl_LightSource[i].quadraticAttenuation * d * d);
+    if (l > 0.0) {
+      diffuse += gl_LightSource[i].diffuse.rgb * (l * a);
+      float s = powSafe(max(dot(-normalize(reflect(Ld, n)), e), 0.0), qivToneMap.y);
+      specular += gl_LightSource[i].specular.rgb * (s * a);
+    } else if (throughLight) {
+      float s = powSafe(max(dot(-Ld, e), 0.0), qivToneMap.y / 4.0) * 1.5;
+      float through = a * (1.0 - opacity);
+      diffuse -= gl_LightSource[i].diffuse.rgb * (l * through);
+      specular += gl_LightSource[i].specular.rgb * (s * through);
+    }
+  }
+}
+
+// Back to the output gamma, then the post-processing of the output colour.
+vec4 finish(vec3 col, float alpha) {
+  col = pow(col, vec3(1.0 / qivToneMap.x));
+  float luma = dot(col, vec3(0.2125, 0.7154, 0.0721));
+  col = mix(vec3(luma), col, qivPP.x) + qivPP.y;
+  col = clamp((col - 0.5) * qivPP.z + 0.5, 0.0, 1.0);
+  return vec4(pow(col, vec3(qivPP.w)), alpha);
+}
+
+// Depth below the surface at coordinate c, against the height in the normal map's alpha.
+float heightAt(vec2 c) {
+  return texture2D(tex2, c).a - qivToneMap2.z;
+}
+
+// The coordinates where the view ray meets the height field: a linear search in steps of 0.1,
+// refined by five halvings.
+vec2 parallax(vec3 t, vec3 b, vec3 n) {
+  vec3 ev = normalize(P);
+  vec3 tv = normalize(vec3(dot(ev, t), dot(ev, -b), dot(ev, -n)));
+  vec2 ds = tv.xy * qivToneMap2.y / tv.z;
+  float best = 1.0;
+  for (int k = 9; k >= 1; --k) {
+    float depth = float(k) * 0.1;
+    if (depth >= 1.0 - heightAt(T0 + ds * depth)) best = depth;
+  }
+  float stepSize = 0.1;
+  float depth = best - stepSize;
+  for (int k = 0; k < 5; ++k) {
+    stepSize *= 0.5;
+    if (depth >= 1.0 - heightAt(T0 + ds * depth)) {
+      best = depth;
+      depth -= 2.0 * stepSize;
+    }
+    depth += stepSize;
+  }
+  return T0 + best * ds;
+}
+
+void main() {
+  if (Clip > 0.0) discard;
+  vec3 t = normalize(T);
+  vec3 b = normalize(B);
+  vec3 n = normalize(N);
+  vec2 c = parallax(t, b, n);
+  vec4 matColor = FrontMaterial_diffuse * texture2D(tex, c);
+  matColor.rgb = pow(matColor.rgb, vec3(qivToneMap.x));
+  vec3 matSpec = linear(FrontMaterial_specular).rgb;
+  vec4 nm = texture2D(tex2, c);
+  vec3 m = 2.0 * nm.rgb - 1.0;
+  m.z = sqrt(max(1.0 - m.x * m.x - m.y * m.y, 0.0));
+  vec3 nEye = normalize(t * m.x + b * m.y + n * m.z);
+  vec3 e = normalize(-P);
+  vec3 diffuse, specular;
+  lightSum(nEye, e, matColor.a, false, diffuse, specular);
+  vec3 col = diffuse * matColor.rgb * qivToneMap.z +
+             nm.b * specular * mix(matColor.rgb, matSpec, qivToneMap2.x) * qivToneMap.w;
+  gl_FragColor = finish(col, matColor.a);
+}
