@@ -96,7 +96,6 @@ void GeometryCapture::capture(uint32_t mode, int32_t first, int32_t count) {
     draws_[list_] = d;
     return;
   }
-  indices_.reserve(indices_.size() + static_cast<size_t>(count));
   for (int64_t k = 0; k < count; ++k) {
     const int64_t src = static_cast<int64_t>(first) + k;
     float key[8] = {};

@@ -161,4 +161,41 @@ TEST_F(Capture, ALaterDrawOfTheSameListReplacesItsEntryAndResetEmptiesAll) {
   EXPECT_TRUE(c.indices().empty());
 }
 
+// The hash chains only shortcut the search: the capture stores and reuses exactly what a plain scan
+// of the newest 1,024 vertices would, over a table with shared corners and repeats near and far.
+TEST_F(Capture, TheHashedSearchMatchesAPlainScanOfTheWindow) {
+  std::vector<std::vector<HostVertex>> lists;
+  for (int l = 0; l < 300; ++l) {
+    const float y = static_cast<float>(l % 5 == 4 ? 0 : l);  // every fifth list repeats the first
+    std::vector<HostVertex> v;
+    for (int q = 0; q < 20; ++q) {
+      const float x = static_cast<float>(q);
+      const HostVertex a{{x, y, 0}, {x / 8, 0}, {0, 0, 1}}, b{{x + 1, y, 0}, {(x + 1) / 8, 0}, {0, 0, 1}},
+          cc{{x + 1, y + 1, 0}, {(x + 1) / 8, 1}, {0, 0, 1}}, d{{x, y + 1, 0}, {x / 8, 1}, {0, 0, 1}};
+      v.insert(v.end(), {a, b, cc, a, cc, d});
+    }
+    lists.push_back(v);
+  }
+  std::vector<std::vector<float>> keys;
+  std::vector<uint32_t> expected;
+  for (const auto& l : lists) {
+    draw(static_cast<uint32_t>(expected.size() + 1), 4, l);
+    for (const HostVertex& v : l) {
+      const std::vector<float> k = {v.p[0], v.p[1], v.p[2], v.uv[0], v.uv[1], v.n[0], v.n[1], v.n[2]};
+      const size_t n = keys.size(), oldest = n > 1024 ? n - 1024 : 0;
+      size_t found = n;
+      for (size_t i = n; i-- > oldest;)
+        if (keys[i] == k) {
+          found = i;
+          break;
+        }
+      if (found == n) keys.push_back(k);
+      expected.push_back(static_cast<uint32_t>(found));
+    }
+  }
+  ASSERT_GT(keys.size(), 2048u);  // the window moved past the first lists
+  EXPECT_EQ(c.vertices().size(), keys.size());
+  EXPECT_EQ(c.indices(), expected);
+}
+
 }  // namespace
