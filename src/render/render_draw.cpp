@@ -101,7 +101,7 @@ struct ToneBase {
   float saturation = 1, brightness = 0, contrast = 1, ppGamma = 1;
 } g_tone;
 
-void feedUniforms(const ProgramRecord& r, const Material& M, int mode) {
+void feedUniforms(ProgramRecord& r, const Material& M, int mode) {
   const MirrorState& m = mirror();
   static const float kUnitsOf[3][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}};
   setUniform(r.tex, kUnitsOf[0]);
@@ -173,7 +173,7 @@ void feedUniforms(const ProgramRecord& r, const Material& M, int mode) {
   setUniform(r.texCoords, coords);
 }
 
-void drawElements(const ProgramRecord& r, const ListDraw& d, const Material& M, int mode) {
+void drawElements(ProgramRecord& r, const ListDraw& d, const Material& M, int mode) {
   useProgram(r.program);
   feedUniforms(r, M, mode);
   bindVertexArrayOf(r);

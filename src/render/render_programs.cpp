@@ -114,8 +114,11 @@ void deletePrograms() {
   }
 }
 
-void setUniform(const Uniform& u, const float* v) {
+void setUniform(Uniform& u, const float* v) {
   if (u.location < 0) return;
+  if (u.sent && std::memcmp(u.last, v, sizeof u.last) == 0) return;
+  u.sent = true;
+  std::memcpy(u.last, v, sizeof u.last);
   const RendererGl& g = rgl();
   int32_t iv[4] = {static_cast<int32_t>(v[0]), 0, 0, 0};
   switch (u.type) {

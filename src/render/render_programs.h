@@ -13,6 +13,9 @@ namespace render {
 struct Uniform {
   int32_t location = -1;
   uint32_t type = 0;
+  // The value last given to this program's uniform: an equal one is not sent again.
+  bool sent = false;
+  float last[4] = {};
 };
 
 struct ProgramRecord {
@@ -31,9 +34,9 @@ ProgramRecord& programRecord(Program p);
 void createPrograms(uint32_t arrayBuffer, uint32_t elementBuffer);
 void deletePrograms();
 
-// Sets a uniform from up to four floats, converted to its declared type; a missing one is
-// skipped.
-void setUniform(const Uniform& u, const float* v);
+// Sets a uniform from four floats (the first ones used), converted to its declared type; a
+// missing one is skipped, and so is a value equal to the one the program already holds.
+void setUniform(Uniform& u, const float* v);
 void setUniformMatrix(const Uniform& u, const float* m16);  // a mat4, or its 3 x 3 corner
 
 }  // namespace render

@@ -62,7 +62,8 @@ struct MirrorState {
   uint8_t unitTexture[kUnits] = {};
   uint8_t unitTexgen[kUnits] = {};
   uint8_t unitTexgenReflection[kUnits] = {};
-  int32_t unitEnvNotAdd[kUnits] = {};
+  // OpenGL starts every unit with GL_MODULATE: a unit the host never sets is not "add".
+  int32_t unitEnvNotAdd[kUnits] = {1, 1, 1, 1, 1, 1, 1, 1};
   uint32_t unitBound[kUnits] = {};
   uint8_t lighting = 0;
   uint8_t light[8] = {};

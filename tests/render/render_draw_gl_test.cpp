@@ -104,7 +104,7 @@ class DrawGl : public ::testing::Test {
   }
 
   // The host's frame: projection, light 0, colour, then the list.
-  void drawFrame(bool lit) {
+  void drawFrame(bool lit, float grey = 1) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -122,7 +122,7 @@ class DrawGl : public ::testing::Test {
       HookDisable(GL_LIGHTING);
     }
     HookMaterialf(GL_FRONT, GL_SHININESS, 100);
-    HookColor4f(1, 1, 1, 1);
+    HookColor4f(grey, grey, grey, 1);
     HookCallList(1);
     glFinish();
   }
@@ -170,6 +170,17 @@ TEST_F(DrawGl, AnUnlitListPassesThroughToTheHostsList) {
   // Fixed function, unlit: the texture's green times the colour white.
   const std::vector<int> c = centre();
   EXPECT_EQ(c, (std::vector<int>{0, 255, 0}));
+}
+
+TEST_F(DrawGl, EachDrawFeedsTheColourOfItsOwnCall) {
+  startRenderer();
+  drawFrame(true, 1);
+  const int bright = centre()[1];
+  drawFrame(true, 0.25f);
+  const int dim = centre()[1];
+  drawFrame(true, 1);
+  EXPECT_LT(dim, bright - 40);
+  EXPECT_EQ(centre()[1], bright);
 }
 
 TEST_F(DrawGl, TheGreyDrawModeDrawsGrey) {

@@ -168,6 +168,12 @@ TEST_F(Draw, KeysFromMirroredTextureStateChooseTheirPrograms) {
   }
 }
 
+TEST_F(Draw, AUnitWhoseEnvironmentWasNeverSetModulatesAsOpenGLDoes) {
+  mirror().activeTexture = glc::kTexture0;
+  recordEnable(glc::kTexture2D, true);
+  EXPECT_EQ(drawKey(mirror(), false), 0x01000001u);
+}
+
 TEST_F(Draw, MaterialsRefineTheKey) {
   enableUnit(0, 5, glc::kModulate);
   Material* m = (textureCatalogue().entry(5, true), textureCatalogue().materialSlot(5));
