@@ -13,6 +13,7 @@
 #include "camera/camera_tracker.h"
 #include "gl_test_context.h"
 #include "hud/hud_menu_tree.h"
+#include "hud/hud_overlay.h"
 #include "platform/platform_gl.h"
 #include "render/render_draw.h"
 #include "render/render_hooks.h"
@@ -181,6 +182,22 @@ TEST_F(DrawGl, EachDrawFeedsTheColourOfItsOwnCall) {
   drawFrame(true, 1);
   EXPECT_LT(dim, bright - 40);
   EXPECT_EQ(centre()[1], bright);
+}
+
+TEST_F(DrawGl, AnUnknownKeyIsDrawnRedAfterItsMessage) {
+  startRenderer();
+  hud::clearFrameDebugText();
+  // Unit 0 off, unit 2 on: no row of the key table.
+  HookDisable(GL_TEXTURE_2D);
+  HookActiveTexture(GL_TEXTURE2);
+  HookEnable(GL_TEXTURE_2D);
+  HookActiveTexture(GL_TEXTURE0);
+  drawFrame(true);
+  EXPECT_STREQ(hud::frameDebugText(), "unknow shader: magic = 4000004 [L: 1]\n");
+  EXPECT_EQ(centre(), (std::vector<int>{255, 0, 0}));
+  HookActiveTexture(GL_TEXTURE2);
+  HookDisable(GL_TEXTURE_2D);
+  HookActiveTexture(GL_TEXTURE0);
 }
 
 TEST_F(DrawGl, TheGreyDrawModeDrawsGrey) {
