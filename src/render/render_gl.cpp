@@ -13,8 +13,6 @@ namespace render {
 namespace {
 
 RendererGl g_gl{};
-ActiveTextureFn g_hostActiveTexture = nullptr;
-UseProgramFn g_hostUseProgram = nullptr;
 
 template <typename P>
 void set(P& entry, const void* function) {
@@ -95,7 +93,6 @@ bool loadRendererGl() {
   setFn(t.VertexAttribPointer, &::glVertexAttribPointer);
 #endif
   g_gl = t;
-  if (!g_hostActiveTexture) g_hostActiveTexture = t.ActiveTexture;
   return t.ActiveTexture && t.UseProgram && t.GetUniformLocation && t.GetAttribLocation &&
          t.Uniform1i && t.Uniform3fv && t.Uniform4fv && t.Uniform4iv && t.UniformMatrix3fv &&
          t.UniformMatrix4fv && t.DeleteProgram && t.GetProgramiv && t.GetActiveUniform && t.Uniform1f &&
@@ -103,10 +100,5 @@ bool loadRendererGl() {
          t.DeleteBuffers && t.GenVertexArrays && t.BindVertexArray && t.DeleteVertexArrays &&
          t.EnableVertexAttribArray && t.VertexAttribPointer;
 }
-
-void setHostActiveTexture(void* f) { g_hostActiveTexture = reinterpret_cast<ActiveTextureFn>(f); }
-void setHostUseProgramObject(void* f) { g_hostUseProgram = reinterpret_cast<UseProgramFn>(f); }
-ActiveTextureFn hostActiveTexture() { return g_hostActiveTexture; }
-UseProgramFn hostUseProgramObject() { return g_hostUseProgram; }
 
 }  // namespace render

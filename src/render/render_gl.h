@@ -55,13 +55,7 @@ RendererGl& rgl();
 // Looks the entry points up (needs a current context on Windows). True when every shader,
 // buffer and vertex-array entry point was found.
 bool loadRendererGl();
-// The platform's glActiveTexture and glUseProgramObjectARB as the host was handed them (set by
-// the wglGetProcAddress interception on Windows; the renderer's own lookup otherwise).
-void setHostActiveTexture(void* platformFunction);
-void setHostUseProgramObject(void* platformFunction);
 using ActiveTextureFn = void(ZAX_APIENTRY*)(gl::GLenum unit);
 using UseProgramFn = void(ZAX_APIENTRY*)(gl::GLuint program);
-ActiveTextureFn hostActiveTexture();
-UseProgramFn hostUseProgramObject();
 
 }  // namespace render

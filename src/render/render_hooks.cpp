@@ -22,6 +22,8 @@ int32_t nrState() { return settings::globalBlock().newRendererState; }
 void keepHostProgramColour() {
   const uint32_t p = mirror().hostProgram;
   if (p == 0) return;
+  // The host uses its programs from its first frames, before the renderer's initialisation.
+  if (!rgl().GetUniformLocation || !rgl().Uniform4fv) loadRendererGl();
   const RendererGl& g = rgl();
   if (!g.GetUniformLocation || !g.Uniform4fv) return;
   RendererState& r = rendererState();
@@ -220,14 +222,16 @@ void HookTexImage2D(uint32_t target, int32_t level, int32_t internal, int32_t w,
   real().glTexImage2D(target, level, internal, w, h, border, format, type, pixels);
 }
 
-void HookActiveTexture(uint32_t unit) {
+void HookActiveTexture(uint32_t unit, ActiveTextureFn platform) {
   mirror().activeTexture = unit;
-  if (ActiveTextureFn f = hostActiveTexture()) f(unit);
+  if (!platform) platform = rgl().ActiveTexture;
+  if (platform) platform(unit);
 }
 
-void HookUseProgramObject(uint32_t program) {
+void HookUseProgram(uint32_t program, UseProgramFn platform) {
   mirror().hostProgram = program;
-  if (UseProgramFn f = hostUseProgramObject()) f(program);
+  if (!platform) platform = rgl().UseProgram;
+  if (platform) platform(program);
   // The renderer's program is no longer the one in use.
   rendererState().currentProgram = program;
   keepHostProgramColour();

@@ -4,6 +4,8 @@
 // unless the renderer replaces the call.
 #include <cstdint>
 
+#include "render/render_gl.h"
+
 namespace render {
 
 void HookCallList(uint32_t list);
@@ -40,8 +42,9 @@ void HookTexEnvi(uint32_t target, uint32_t pname, int32_t v);
 void HookGenTextures(int32_t n, uint32_t* names);
 void HookTexImage2D(uint32_t target, int32_t level, int32_t internal, int32_t w, int32_t h,
                     int32_t border, uint32_t format, uint32_t type, const void* pixels);
-// Handed to the host by wglGetProcAddress in place of the platform's functions.
-void HookActiveTexture(uint32_t unit);
-void HookUseProgramObject(uint32_t program);
+// Handed to the host by wglGetProcAddress in place of the platform's functions, which are passed
+// on (null: the renderer's own entry points).
+void HookActiveTexture(uint32_t unit, ActiveTextureFn platform = nullptr);
+void HookUseProgram(uint32_t program, UseProgramFn platform = nullptr);
 
 }  // namespace render

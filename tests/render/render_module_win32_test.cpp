@@ -194,7 +194,7 @@ TEST_F(RendererInHost, TheMenuAcceptsTheNewRendererOnceItRunsAndCountsProgramCha
 }
 
 TEST_F(RendererInHost, TheHostIsHandedTheModulesTextureUnitAndProgramEntryPoints) {
-  auto active = reinterpret_cast<ActiveTextureFn>(wglGetProcAddress("glActiveTexture"));
+  auto active = reinterpret_cast<ActiveTextureFn>(reinterpret_cast<void*>(wglGetProcAddress("glActiveTexture")));
   ASSERT_NE(active, nullptr);
   EXPECT_NE(reinterpret_cast<void*>(active),
             reinterpret_cast<void*>(platform::real().wglGetProcAddress("glActiveTexture")));
@@ -206,7 +206,7 @@ TEST_F(RendererInHost, TheHostIsHandedTheModulesTextureUnitAndProgramEntryPoints
   active(kTexture0);
 
   using UseProgramFn = void(APIENTRY*)(GLuint);
-  auto use = reinterpret_cast<UseProgramFn>(wglGetProcAddress("glUseProgramObjectARB"));
+  auto use = reinterpret_cast<UseProgramFn>(reinterpret_cast<void*>(wglGetProcAddress("glUseProgramObjectARB")));
   ASSERT_NE(use, nullptr);
   use(0);
   EXPECT_EQ(render::mirror().hostProgram, 0u);
