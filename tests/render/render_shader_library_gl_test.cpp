@@ -59,6 +59,13 @@ TEST_F(ShaderLibrary, FiftyCharactersAreANameAndFiftyOneAreSource) {
   EXPECT_FALSE(std::filesystem::exists(logPath()));
 }
 
+// Plug-ins reach these through ZAX_compileShaders with whatever pointers they hold.
+TEST_F(ShaderLibrary, NullTextsGiveNothing) {
+  EXPECT_EQ(render::compileShader(nullptr, GL_VERTEX_SHADER), 0u);
+  EXPECT_EQ(render::createProgram(nullptr, nullptr, "fsRe"), 0u);
+  EXPECT_EQ(render::createProgram("vsRe", nullptr, nullptr), 0u);
+}
+
 TEST_F(ShaderLibrary, ResourceNamesIgnoreCase) {
   for (const char* name : {"vsFp_Fix", "VSFP_FIX", "vsfp_fix"}) {
     const GLuint shader = render::compileShader(name, GL_VERTEX_SHADER);
