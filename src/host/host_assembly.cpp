@@ -130,7 +130,7 @@ void AssembleModule() {
   s.initExtensionLoaderWgl = initExtensionLoaderWgl;
   s.bringPlayerWindowToFront = bringPlayerWindowToFront;
 #endif
-  s.chooseRendererShaderSet = render::initialiseRenderer;
+  s.chooseRendererShaderSet = guarded<render::initialiseRenderer>;
   s.resetBasicMenuLights = hud::resetBasicMenuProxies;
   s.startNonTrackerPlugins = guarded<plugins::StartNonTrackerPlugins>;
   s.setHoldModeTracking = setHoldModeTracking;

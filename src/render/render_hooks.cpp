@@ -34,7 +34,15 @@ void keepHostProgramColour() {
 }
 }  // namespace
 
-void HookCallList(uint32_t list) { callList(list); }
+// Nothing thrown here may reach the host (an allocation failing in a 32-bit process): the call
+// then goes on as the host made it.
+void HookCallList(uint32_t list) {
+  try {
+    callList(list);
+  } catch (...) {
+    platform::real().glCallList(list);
+  }
+}
 
 void HookNewList(uint32_t list, uint32_t mode) {
   if (nrState() != 0) {
@@ -68,7 +76,12 @@ void HookNormalPointer(uint32_t type, int32_t stride, const void* p) {
 }
 
 void HookDrawArrays(uint32_t mode, int32_t first, int32_t count) {
-  if (nrState() != 0) geometryCapture().capture(mode, first, count);
+  if (nrState() != 0) {
+    try {
+      geometryCapture().capture(mode, first, count);
+    } catch (...) {
+    }
+  }
   real().glDrawArrays(mode, first, count);
 }
 
@@ -213,7 +226,10 @@ void HookTexEnvi(uint32_t target, uint32_t pname, int32_t v) {
 
 void HookGenTextures(int32_t n, uint32_t* names) {
   real().glGenTextures(n, names);
-  catalogueGeneratedTexture(n, names);
+  try {
+    catalogueGeneratedTexture(n, names);
+  } catch (...) {
+  }
 }
 
 void HookTexImage2D(uint32_t target, int32_t level, int32_t internal, int32_t w, int32_t h,

@@ -118,7 +118,8 @@ class TextureCatalogue {
   size_t size() const { return entries_.size(); }
   void clear();
 
-  static constexpr uint32_t kMaxIndex = 1u << 20;
+  // A host has a few hundred textures; a name beyond this is not catalogued (bounded memory).
+  static constexpr uint32_t kMaxIndex = 1u << 16;
 
  private:
   std::vector<TextureEntry> entries_;
