@@ -200,6 +200,21 @@ TEST_F(DrawGl, AnUnknownKeyIsDrawnRedAfterItsMessage) {
   HookActiveTexture(GL_TEXTURE0);
 }
 
+// The host's reflection pass: an unlit object drawn where the stencil marks the mirror is drawn by
+// the renderer the first time the stencil test turns to GL_EQUAL.
+TEST_F(DrawGl, AnUnlitDrawRightAfterTheStencilTurnsEqualIsLit) {
+  startRenderer();
+  HookStencilFunc(GL_ALWAYS, 1, 0xFF);
+  drawFrame(false);
+  EXPECT_EQ(g_hostListCalls, 1);
+  HookStencilFunc(GL_EQUAL, 1, 0xFF);
+  drawFrame(false);
+  EXPECT_EQ(g_hostListCalls, 1);  // drawn by the renderer
+  drawFrame(false);
+  EXPECT_EQ(g_hostListCalls, 2);  // the stencil function was already GL_EQUAL
+  HookStencilFunc(GL_ALWAYS, 1, 0xFF);
+}
+
 TEST_F(DrawGl, TheGreyDrawModeDrawsGrey) {
   startRenderer();
   hud::menuTreeState().drawMode = 1;
