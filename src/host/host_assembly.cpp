@@ -25,6 +25,7 @@
 #include "plugins/plugin_loader_detours.h"
 #include "plugins/plugin_menu.h"
 #include "plugins/plugin_registry.h"
+#include "render/render_draw.h"
 #include "settings/settings_store.h"
 #include "table/table_data.h"
 #include "table/table_reader.h"
@@ -136,6 +137,7 @@ void AssembleModule() {
   s.createCameraImageTextures = tracking::CreateCamImageTextures;
   s.allocateCameraImageBuffers = tracking::AllocateCamImageBuffers;
   s.deleteCameraImageTextures = tracking::ReleaseCamImages;
+  s.chooseRendererShaderSet = guarded<render::initialiseRenderer>;
   s.resetBasicMenuLights = hud::resetBasicMenuProxies;
   s.startNonTrackerPlugins = guarded<plugins::StartNonTrackerPlugins>;
   s.setHoldModeTracking = setHoldModeTracking;
@@ -145,6 +147,8 @@ void AssembleModule() {
   s.clearSettingsSaved = clearSettingsSaved;
   s.saveChangedSettings = saveChangedSettings;
   s.stopNonTrackerPlugins = guarded<plugins::StopNonTrackerPlugins>;
+  s.resetRendererCapture = render::resetCapturedData;
+  s.releaseRenderer = render::releaseRenderer;
   s.loadPlugins = guarded<plugins::LoadPlugins>;
   s.unloadPlugins = guarded<plugins::UnloadPlugins>;
   s.readTableFile = readTableFile;
@@ -162,11 +166,22 @@ void AssembleModule() {
 #endif
   st.tableXmlPath = tableXmlPath;
   st.message = storeMessage;
+  st.profileReset = render::refreshToneMap;
   tracking::registerCalibrationFiles();
 
   // The frame: the overlay, menu and keys at the end of the main window's frame.
   camera::FrameSteps& f = camera::frameSteps();
   f = camera::FrameSteps{};
+  f.ballMultMatrix = render::ballMultMatrix;
+  f.ballTranslate = render::ballTranslate;
+  f.ballReset = render::ballReset;
+  f.unbindRendererProgram = render::unbindProgram;
+  f.rendererLight = render::lightChanged;
+  f.rendererRefreshToneMap = render::refreshToneMap;
+  f.rendererFrameReset = render::frameReset;
+  f.rendererFrameStep = render::frameStep;
+  f.rendererEndOfFrame = render::endOfFrame;
+  f.rendererIsSetUp = render::isSetUp;
   f.hudBeginFrame = overlayBeginFrame;
   f.pollKeys = hud::pollKeys;
   f.drawOverlay = hud::drawOverlay;
@@ -185,6 +200,8 @@ void AssembleModule() {
   m.bringPlayerWindowToFront = bringPlayerWindowToFrontNow;
 #endif
   m.pluginSlotForTrackerId = plugins::pluginSlotForTrackerId;
+  m.newRendererRunning = render::newRendererRunning;
+  m.glslProgramChanges = render::glslProgramChanges;
   hud::registerMenuTree();
 
   // Tracking: the start of the tracking system for an outside program, and the menu's copy of

@@ -263,7 +263,7 @@ bool hookLightSystemGuard() {
   MenuTree& t = buildMenuTree();
   if (p.lightSystem < 2) p.lightSystem = 2;
   if (p.lightSystem > 3) p.lightSystem = 3;
-  if (p.lightSystem == 3 && !(G().newRendererState == 1 && nrRunning())) {
+  if (p.lightSystem == 3 && (G().newRendererState == 0 || !nrRunning())) {
     bool chosen = g_lightSystemPrev != -1 && g_lightSystemPrev != 3;
     p.lightSystem = 2;
     CMenuBase* row = currentList ? menuRowAt(currentList, selectedIndex) : nullptr;

@@ -23,13 +23,6 @@ const char* const kNotBuiltYet[] = {
     // Wiimote device layer
     "subsystems.prepareWiimotes", "subsystems.sendIrSensitivity", "subsystems.startWiimoteConnection",
     "menuTree.swapCams", "menuTree.sendIrSensitivity", "menuTree.writeCameraFile",
-    // Renderer
-    "subsystems.chooseRendererShaderSet", "subsystems.resetRendererCapture", "subsystems.releaseRenderer",
-    "frameSteps.ballMultMatrix", "frameSteps.ballTranslate", "frameSteps.ballReset",
-    "frameSteps.unbindRendererProgram", "frameSteps.rendererLight", "frameSteps.rendererRefreshToneMap",
-    "frameSteps.rendererFrameReset", "frameSteps.rendererFrameStep", "frameSteps.rendererEndOfFrame",
-    "frameSteps.rendererIsSetUp", "menuTree.newRendererRunning", "menuTree.glslProgramChanges",
-    "store.profileReset",
     // Stereo output
     "subsystems.createStereoTextures", "subsystems.releaseStereoTextures", "frameSteps.presentFrame",
     "overlay.stereoNotice", "menuTree.stereoSettingsChanged", "trackingSystem.switchStereoOff",

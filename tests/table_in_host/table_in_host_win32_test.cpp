@@ -158,9 +158,11 @@ void openTable(const TableCase& c, RunResult* out) {
 }
 
 TEST(TableInHost, TheTableDrivesTheCameraAndTheHostsResources) {
-  const std::string hostShader514 = readText(std::string(HOST_RESOURCE_DIR) + "/shader514.glsl");
+  // The draw interception keeps the host programs' colour uniform, so the host's shader 514 is
+  // replaced by the module's fixed one that reads it.
+  const std::string fixedShader514 = readText(std::string(MODULE_SHADER_DIR) + "/vsFp_Fix.glsl");
   const std::string hostShader515 = readText(std::string(HOST_RESOURCE_DIR) + "/shader515.glsl");
-  ASSERT_FALSE(hostShader514.empty());
+  ASSERT_FALSE(fixedShader514.empty());
   ASSERT_FALSE(hostShader515.empty());
   const std::string fileDocument = "<?xml version=\"1.0\"?>\r\n<document><flipper strength=\"0.9\"/></document>\r\n";
   // The script's document keeps each line's end as the script has it ("\r\n" here).
@@ -180,7 +182,7 @@ TEST(TableInHost, TheTableDrivesTheCameraAndTheHostsResources) {
 
     // (b) The host's own resource reads.
     EXPECT_EQ(traceResource(r.trace, "XML 464"), resourceOf(expectedXml[i]));
-    EXPECT_EQ(traceResource(r.trace, "SHADERS 514"), resourceOf(hostShader514));
+    EXPECT_EQ(traceResource(r.trace, "SHADERS 514"), resourceOf(fixedShader514));
     EXPECT_EQ(traceResource(r.trace, "SHADERS 515"), resourceOf(hostShader515));
 
     // (a) Static Cam at the host's arcade camera, scaled to this table.

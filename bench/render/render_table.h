@@ -1,0 +1,31 @@
+#pragma once
+// A generated table for the capture benchmark and its identity test: lists of interleaved 32-byte
+// vertices as the host compiles them, drawn as triangles that share corners (a strip of quads),
+// with vertices repeated from near and far back so the de-duplication window matters.
+#include <cstdint>
+#include <vector>
+
+namespace benchtable {
+
+struct HostVertex {
+  float p[3], uv[2], n[3];
+};
+
+// `lists` lists of `quads` quads each (6 vertices a quad, 4 distinct).
+inline std::vector<std::vector<HostVertex>> generate(int lists, int quads) {
+  std::vector<std::vector<HostVertex>> out(static_cast<size_t>(lists));
+  for (int l = 0; l < lists; ++l) {
+    std::vector<HostVertex>& v = out[static_cast<size_t>(l)];
+    // Every seventh list repeats the first list's geometry: equal vertices far back.
+    const int shape = l % 7 == 6 ? 0 : l;
+    for (int q = 0; q < quads; ++q) {
+      const float x = static_cast<float>(q), y = static_cast<float>(shape);
+      const HostVertex a{{x, y, 0}, {x / 8, 0}, {0, 0, 1}}, b{{x + 1, y, 0}, {(x + 1) / 8, 0}, {0, 0, 1}},
+          c{{x + 1, y + 1, 0}, {(x + 1) / 8, 1}, {0, 0, 1}}, d{{x, y + 1, 0}, {x / 8, 1}, {0, 0, 1}};
+      v.insert(v.end(), {a, b, c, a, c, d});
+    }
+  }
+  return out;
+}
+
+}  // namespace benchtable

@@ -1,0 +1,598 @@
+#include "render/render_draw.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "camera/camera_frame.h"
+#include "camera/camera_geometry.h"
+#include "camera/camera_tracker.h"
+#include "host/host_lifecycle.h"
+#include "host/host_settings.h"
+#include "hud/hud_menu_tree.h"
+#include "hud/hud_overlay.h"
+#include "platform/platform_clock.h"
+#include "platform/platform_gl.h"
+#include "render/render_capture.h"
+#include "render/render_gl.h"
+#include "render/render_hooks.h"
+#include "render/render_key.h"
+#include "render/render_programs.h"
+#include "render/render_state.h"
+#include "settings/settings_records.h"
+#include "settings/settings_store.h"
+
+namespace render {
+namespace {
+
+RendererState g_r;
+constexpr uint32_t kArrayBuffer = 0x8892, kElementArrayBuffer = 0x8893, kStaticDraw = 0x88E4;
+constexpr uint32_t kRenderer = 0x1F01;
+
+platform::RealPointers& real() { return platform::real(); }
+
+// --- Texture units the draw changes, restored afterwards ---
+struct UnitChanges {
+  uint8_t changed[kUnits] = {};
+  void bind(int unit, uint32_t texture, bool enable) {
+    rgl().ActiveTexture(glc::kTexture0 + static_cast<uint32_t>(unit));
+    real().glBindTexture(glc::kTexture2D, texture);
+    if (enable) real().glEnable(glc::kTexture2D);
+    changed[unit] = 1;
+  }
+  void restore() {
+    bool any = false;
+    const MirrorState& m = mirror();
+    for (int u = 0; u < kUnits; ++u) {
+      if (!changed[u]) continue;
+      any = true;
+      rgl().ActiveTexture(glc::kTexture0 + static_cast<uint32_t>(u));
+      real().glBindTexture(glc::kTexture2D, m.unitBound[u]);
+      if (m.unitTexture[u]) {
+        real().glEnable(glc::kTexture2D);
+      } else {
+        real().glDisable(glc::kTexture2D);
+      }
+    }
+    if (any) {
+      rgl().ActiveTexture(glc::kTexture0);
+      mirror().activeTexture = glc::kTexture0;
+    }
+  }
+};
+
+bool rendererActive() { return g_r.activeValue != 0; }
+
+void forgetVertexArray() {
+  for (int32_t& l : g_r.cachedLocations) l = -1;
+}
+
+void bindVertexArrayZero() {
+  if (g_r.boundVertexArray && rgl().BindVertexArray) rgl().BindVertexArray(0);
+  g_r.boundVertexArray = 0;
+  forgetVertexArray();
+}
+
+void useProgram(uint32_t program) {
+  if (program == g_r.currentProgram) return;
+  rgl().UseProgram(program);
+  g_r.currentProgram = program;
+  ++g_r.counting.programChanges;
+}
+
+void bindVertexArrayOf(const ProgramRecord& r) {
+  const int32_t* c = g_r.cachedLocations;
+  const bool differs = r.vertex != c[0] || (r.texture != c[1] && r.texture != -1) ||
+                       (r.normal != c[2] && r.normal != -1) || (r.tangent != c[3] && r.tangent != -1);
+  if (!differs) return;
+  rgl().BindVertexArray(r.vertexArray);
+  g_r.boundVertexArray = r.vertexArray;
+  g_r.cachedLocations[0] = r.vertex;
+  g_r.cachedLocations[1] = r.texture;
+  g_r.cachedLocations[2] = r.normal;
+  g_r.cachedLocations[3] = r.tangent;
+  ++g_r.counting.vertexStructureChanges;
+}
+
+// The tone values that depend only on the settings (refreshed when the light settings change).
+struct ToneBase {
+  float gamma = 2.2f, sizeOverSpecular = 1, outDiffuse = 1, outSpecular = 1, specularColour = 1;
+  float saturation = 1, brightness = 0, contrast = 1, ppGamma = 1;
+} g_tone;
+
+void feedUniforms(ProgramRecord& r, const Material& M, int mode) {
+  const MirrorState& m = mirror();
+  static const float kUnitsOf[3][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}};
+  setUniform(r.tex, kUnitsOf[0]);
+  setUniform(r.tex2, kUnitsOf[1]);
+  setUniform(r.tex3, kUnitsOf[2]);
+  const float* F = camera::modelviewTracker().full();
+  setUniformMatrix(r.MV, F);
+  if (r.NMatrix.location >= 0) setUniformMatrix(r.NMatrix, F);
+  setUniform(r.FrontMaterial_diffuse, m.colour);
+
+  for (int i = 0; i < 8; ++i) {
+    if (!m.light[i]) continue;
+    const float p[4] = {g_r.lightEye[i][0], g_r.lightEye[i][1], g_r.lightEye[i][2], 1};
+    setUniform(r.lightPos[i], p);
+  }
+  const float numLight[4] = {static_cast<float>(enabledLights(m)), 0, 0, 0};
+  setUniform(r.NumLight, numLight);
+
+  const camera::ClipRecord& clip = camera::clipRecord();
+  const float plane[4] = {m.clipPlane0 ? clip.n[0] : 0.f, m.clipPlane0 ? clip.n[1] : 0.f,
+                          m.clipPlane0 ? clip.n[2] : 0.f, m.clipPlane0 ? clip.w : 0.f};
+  setUniform(r.ClipPlane, plane);
+  const float gnormal[4] = {m.normal[0], m.normal[1], m.normal[2], 0};
+  setUniform(r.GNormal, gnormal);
+
+  const float shininess = M.shininess > -0.99 ? static_cast<float>(M.shininess) : m.shininess;
+  const float tone[4] = {g_tone.gamma, shininess * g_tone.sizeOverSpecular, g_tone.outDiffuse,
+                         static_cast<float>(M.specularLevel) * g_tone.outSpecular};
+  setUniform(r.qivToneMap, tone);
+
+  const float balance =
+      M.specularBalance > -0.99 ? static_cast<float>(M.specularBalance) : g_tone.specularColour;
+  float phase = 0;
+  const double rotation = M.latlongRotation;
+  if (std::fabs(rotation) > 0.0001) {
+    const double period = std::fabs(rotation) * 1000.0;
+    double t = platform::perfCounterMs();
+    if (rotation < 0) t = -t;
+    double k = std::fmod(t, period);
+    if (k < 0) k += period;
+    phase = static_cast<float>(k / period);
+  }
+  const float tone2[4] = {balance, static_cast<float>(M.heightMap_scale / 10.0),
+                          static_cast<float>(M.heightMap_bias / 10.0), phase};
+  setUniform(r.qivToneMap2, tone2);
+
+  float spec[4];
+  if (M.specularBalance > 0.01) {
+    spec[0] = static_cast<float>(M.specularColorRed);
+    spec[1] = static_cast<float>(M.specularColorGreen);
+    spec[2] = static_cast<float>(M.specularColorBlue);
+    spec[3] = 1;
+  } else {
+    for (int i = 0; i < 4; ++i) spec[i] = m.specular[i] * m.colour[3];
+  }
+  setUniform(r.FrontMaterial_specular, spec);
+
+  const float pp[4] = {g_tone.saturation, g_tone.brightness * m.colour[3], g_tone.contrast,
+                       g_tone.ppGamma};
+  setUniform(r.qivPP, pp);
+
+  float uni[4];
+  oneShaderRow(mode, uni);
+  setUniform(r.uni, uni);
+  const float coords[4] = {static_cast<float>(texCoordMode(m, 0)),
+                           static_cast<float>(texCoordMode(m, 1)),
+                           static_cast<float>(texCoordMode(m, 2)),
+                           static_cast<float>(texCoordMode(m, 3))};
+  setUniform(r.texCoords, coords);
+}
+
+void drawElements(ProgramRecord& r, const ListDraw& d, const Material& M, int mode) {
+  useProgram(r.program);
+  feedUniforms(r, M, mode);
+  bindVertexArrayOf(r);
+  rgl().DrawElements(d.mode, static_cast<int32_t>(d.count), glc::kUnsignedInt,
+                     reinterpret_cast<const void*>(static_cast<uintptr_t>(d.first) * 4u));
+}
+
+// The shader draw: the key, the program, the uniforms, the elements.
+void drawWithProgram(uint32_t list, bool ball) {
+  const ListDraw d = geometryCapture().drawRange(list);
+  const MirrorState& m = mirror();
+  const TextureCatalogue& cat = textureCatalogue();
+  BallTextures balls;
+  balls.captured = g_r.ballCaptured;
+  balls.room = g_r.roomTexture;
+  balls.dirt = g_r.dirtTexture;
+  const int drawMode = hud::menuTreeState().drawMode;
+  const DrawChoice c = chooseDraw(m, cat, ball || list == g_r.lastBallList,
+                                  settings::globalBlock().useOneShader != 0, balls, drawMode);
+  if (!c.known)
+    hud::hudDebugAppend("unknow shader: magic = %x [L: %d]\n", c.key, static_cast<int>(list));
+  UnitChanges units;
+  for (int u = 2; u >= 0; --u)
+    if (c.bind[u]) units.bind(u, c.texture[u], c.enable[u]);
+  const bool has0 = m.unitTexture[0] && m.unitBound[0] != 0;
+  const Material& M = has0 ? cat.material(m.unitBound[0]) : defaultMaterial();
+  if (drawMode == 2 || drawMode == 3) drawElements(programRecord(Program::Normals), d, M, c.mode);
+  drawElements(programRecord(c.program), d, M, c.mode);
+  units.restore();
+}
+
+// --- Ball: kick inputs and the merged passes ---
+
+void ballDrawn() {
+  const camera::FrameCamera& fc = camera::frameCamera();
+  if (g_r.ballFrame != fc.frameNumber) {
+    g_r.ballFrame = fc.frameNumber;
+    g_r.ballsThisFrame = 0;
+    g_r.ballAlong = 1.0;
+    g_r.ballAcross = 0.0;
+  }
+  const camera::TableDimensions& t = camera::tableDimensions();
+  const double x = fc.hostMatrix[12], z = fc.hostMatrix[14];
+  const double along = 0.5 - z / (t.L0 != 0 ? t.L0 : 1);
+  if (along < g_r.ballAlong) g_r.ballAlong = along;
+  ++g_r.ballsThisFrame;
+  g_r.ballAcross = g_r.ballsThisFrame == 1 ? x / (t.W0 != 0 ? t.W0 : 1) : 0.0;
+  camera::setBallInputs(g_r.ballAlong, g_r.ballAcross);
+}
+
+void texEnv(int unit, uint32_t mode) {
+  rgl().ActiveTexture(glc::kTexture0 + static_cast<uint32_t>(unit));
+  mirror().activeTexture = glc::kTexture0 + static_cast<uint32_t>(unit);
+  real().glTexEnvi(glc::kTextureEnv, glc::kTextureEnvMode, static_cast<int32_t>(mode));
+  recordTexEnv(glc::kTextureEnv, glc::kTextureEnvMode, static_cast<int32_t>(mode));
+}
+
+void sphereMappedUnit(int unit, uint32_t texture, uint32_t env) {
+  texEnv(unit, env);
+  real().glEnable(glc::kTexture2D);
+  recordEnable(glc::kTexture2D, true);
+  real().glBindTexture(glc::kTexture2D, texture);
+  recordBindTexture(glc::kTexture2D, texture);
+  rgl().TexGeni(glc::kS, glc::kTextureGenMode, static_cast<int32_t>(glc::kSphereMap));
+  rgl().TexGeni(glc::kT, glc::kTextureGenMode, static_cast<int32_t>(glc::kSphereMap));
+  recordTexGen(glc::kS, glc::kTextureGenMode, static_cast<float>(glc::kSphereMap));
+  real().glEnable(glc::kTextureGenS);
+  real().glEnable(glc::kTextureGenT);
+  recordEnable(glc::kTextureGenS, true);
+}
+
+void plainUnit(int unit) {
+  texEnv(unit, glc::kModulate);
+  real().glDisable(glc::kTextureGenS);
+  real().glDisable(glc::kTextureGenT);
+  recordEnable(glc::kTextureGenS, false);
+  real().glDisable(glc::kTexture2D);
+  recordEnable(glc::kTexture2D, false);
+}
+
+void drawClassified(uint32_t list, int kind);
+
+// The dirt pass ends the host's three ball passes: one merged draw of the ball list.
+void mergeBallPasses(uint32_t list) {
+  g_r.dirtTexture = mirror().unitBound[0];
+  g_r.ballPending = false;
+  rgl().DepthMask(1);
+  real().glDisable(glc::kBlend);
+  recordEnable(glc::kBlend, false);
+  texEnv(0, glc::kBlend);
+  sphereMappedUnit(1, g_r.roomTexture, glc::kModulate);
+  sphereMappedUnit(2, g_r.playfieldTexture, glc::kAdd);
+  rgl().ActiveTexture(glc::kTexture0);
+  mirror().activeTexture = glc::kTexture0;
+  g_r.ballCaptured = true;
+  if (g_r.drawingFlag && rendererActive()) {
+    g_r.ballPending = true;
+    drawClassified(g_r.lastBallList, 7);
+  } else {
+    real().glCallList(list);
+  }
+  plainUnit(1);
+  plainUnit(2);
+  texEnv(0, glc::kModulate);
+}
+
+void replayNested(uint32_t list) {
+  // Copied: the replay may record into the table (a list compiled while it replays).
+  const std::vector<NestedCall> calls = g_r.nested[list];
+  for (const NestedCall& c : calls) {
+    HookPushMatrix();
+    camera::HookMultMatrixf(c.matrix);
+    callList(c.list);
+    HookPopMatrix();
+  }
+}
+
+void drawClassified(uint32_t list, int kind) {
+  MirrorState& m = mirror();
+  const int32_t nr = settings::globalBlock().newRendererState;
+  if (kind == 7) {
+    g_r.lastBallList = list;
+    ballDrawn();
+  }
+  m.ballState = -1;
+  if (rendererActive() && g_r.compilingList != 0) {
+    NestedCall c;
+    std::memcpy(c.matrix, camera::modelviewTracker().full(), sizeof c.matrix);
+    c.list = list;
+    g_r.nested[g_r.compilingList].push_back(c);
+    if (nr != 4) real().glCallList(list);
+    return;
+  }
+  if (m.unitTexture[0]) {
+    const TextureEntry* e = textureCatalogue().find(m.unitBound[0]);
+    if (e && e->removed == -1) return;
+  }
+  if (!g_r.drawingFlag || !rendererActive()) {
+    real().glCallList(list);
+    return;
+  }
+  if (kind == 8) {
+    replayNested(list);
+    return;
+  }
+  // A list with no captured geometry (compiled before the renderer watched) keeps the host's look.
+  if (kind == 0 || geometryCapture().drawRange(list).count == 0) {
+    bindVertexArrayZero();
+    if (m.hostProgram == 0) {
+      if (g_r.currentProgram != 0) rgl().UseProgram(0);
+      g_r.currentProgram = 0;
+    }
+    real().glCallList(list);
+    return;
+  }
+  drawWithProgram(list, kind == 7);
+}
+
+void publishStatisticsAtFirstDraw() {
+  const int32_t frame = camera::frameNumber();
+  if (g_r.statsFrame == frame) return;
+  g_r.statsFrame = frame;
+  g_r.published = g_r.counting;
+  g_r.counting = DrawStatistics{};
+  forgetVertexArray();
+}
+
+}  // namespace
+
+RendererState& rendererState() { return g_r; }
+bool isSetUp() { return g_r.setUp; }
+bool newRendererRunning() { return g_r.setUp && rendererActive(); }
+int glslProgramChanges() { return g_r.published.programChanges; }
+const DrawStatistics& statistics() { return g_r.published; }
+
+void callList(uint32_t list) {
+  MirrorState& m = mirror();
+  if (host::contextRole() == host::kRoleBackbox) {
+    if (g_r.boundVertexArray) bindVertexArrayZero();
+    if (g_r.currentProgram) {
+      rgl().UseProgram(0);
+      g_r.currentProgram = 0;
+    }
+    real().glCallList(list);
+    return;
+  }
+  publishStatisticsAtFirstDraw();
+  ++g_r.counting.drawCalls;
+
+  if (m.unitTexture[0] && m.unitBound[0] != 0) {
+    const TextureEntry* e = textureCatalogue().find(m.unitBound[0]);
+    if (e && e->transparency == kFullyTransparent) {
+      ++g_r.counting.invisibleObjects;
+      bool otherUnit = false;
+      for (int u = 1; u < kUnits; ++u) otherUnit = otherUnit || m.unitTexture[u];
+      if (!otherUnit && settings::globalBlock().dontDrawInvisible) {
+        m.ballState = -1;
+        return;
+      }
+    }
+  }
+
+  int kind = 0;
+  if (m.ballState == 3) {
+    kind = 7;
+  } else if (g_r.nested.count(list)) {
+    kind = 8;
+  } else if (m.lighting && m.hostProgram == 0) {
+    kind = 1;
+  }
+  if (kind == 0 && m.stencilFunc == static_cast<int32_t>(glc::kEqual) &&
+      g_r.previousStencilFunc == static_cast<int32_t>(glc::kAlways))
+    kind = 1;
+  g_r.previousStencilFunc = m.stencilFunc;
+  if (list == 0) {
+    m.ballState = -1;
+    return;
+  }
+
+  // The merged ball needs texture units: not before the renderer found its entry points.
+  if (host::hostSettings().RotateDegrees != 0 && g_r.glReady) {
+    const bool blendOne = m.blend && m.blendSrc == static_cast<int32_t>(glc::kOne) &&
+                          m.blendDst == static_cast<int32_t>(glc::kSrcAlpha);
+    const bool blendDirt = m.blend && m.blendSrc == static_cast<int32_t>(glc::kZero) &&
+                           m.blendDst == static_cast<int32_t>(glc::kSrcColor);
+    if (g_r.ballPending && list == g_r.lastBallList && blendOne) {
+      g_r.playfieldTexture = m.unitBound[0];
+      m.ballState = -1;
+      return;
+    }
+    if (g_r.ballPending && list != g_r.lastBallList && blendDirt) {
+      m.ballState = -1;
+      mergeBallPasses(list);
+      return;
+    }
+    if (list == g_r.lastBallList && kind == 7) {
+      g_r.roomTexture = m.unitBound[0];
+      g_r.ballPending = true;
+      m.ballState = -1;
+      return;
+    }
+    g_r.ballPending = list == g_r.lastBallList;
+  }
+  drawClassified(list, kind);
+}
+
+// --- Lights ---
+
+void lightChanged(uint32_t light, uint32_t pname, const float* p) {
+  if (pname != glc::kPosition || !p || light < glc::kLight0 || light >= glc::kLight0 + 8) return;
+  const int32_t frame = camera::frameNumber();
+  if (g_r.lightFrame != frame) {
+    g_r.lightFrame = frame;
+    std::memcpy(g_r.lightView, camera::modelviewTracker().full(), sizeof g_r.lightView);
+  }
+  float v[3] = {p[0], p[1], p[2]};
+  const double len = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
+  if (len > 100000.0) {
+    for (float& c : v) c = static_cast<float>(c / len * 10000.0);
+  }
+  const float* M = g_r.lightView;
+  float* out = g_r.lightEye[light - glc::kLight0];
+  for (int row = 0; row < 3; ++row)
+    out[row] = M[row] * v[0] + M[4 + row] * v[1] + M[8 + row] * v[2] + M[12 + row];
+}
+
+void refreshToneMap() {
+  const settings::ProfileRecord& p = settings::liveProfile();
+  g_tone.gamma = static_cast<float>(p.srcGamma);
+  // A zero "Src specular" would make the exponent infinite: it counts as 1.
+  const double srcSpecular = std::fabs(p.srcSpecular) > 1e-6 ? p.srcSpecular : 1.0;
+  g_tone.sizeOverSpecular = static_cast<float>(p.lightSize / srcSpecular);
+  g_tone.outDiffuse = static_cast<float>(p.outDiffuse);
+  g_tone.outSpecular = static_cast<float>(p.outSpecular);
+  g_tone.specularColour = static_cast<float>(p.specularColor);
+  g_tone.saturation = static_cast<float>(p.ppSaturation);
+  g_tone.brightness = static_cast<float>(p.ppBrightness);
+  g_tone.contrast = static_cast<float>(p.ppContrast);
+  g_tone.ppGamma = static_cast<float>(p.ppGamma);
+}
+
+// --- Ball recogniser ---
+
+void ballMultMatrix(const float* m) {
+  MirrorState& s = mirror();
+  if (s.ballState == 2) {
+    s.ballState = 3;
+    // The ball's view, kept for the trails.
+    const float* V = camera::frameCamera().savedViewMatrix;
+    const float* F = camera::modelviewTracker().full();
+    camera::multiply(V, F, g_r.ballView);
+  } else {
+    s.ballState = -1;
+  }
+  (void)m;
+}
+
+void ballTranslate(float x, float y, float z) {
+  MirrorState& s = mirror();
+  if (s.ballState == 2) {
+    s.ballState = 4;
+    const float* V = camera::frameCamera().savedViewMatrix;
+    camera::multiply(V, camera::modelviewTracker().full(), g_r.ballView);
+    g_r.ballTranslation[0] = x;
+    g_r.ballTranslation[1] = y;
+    g_r.ballTranslation[2] = z;
+  } else {
+    s.ballState = -1;
+  }
+}
+
+void ballReset() { mirror().ballState = -1; }
+
+// --- Life cycle ---
+
+void resetCapturedData() {
+  geometryCapture().reset();
+  g_r.nested.clear();
+  g_r.compilingList = 0;
+  textureCatalogue().clear();
+  g_r.hostProgramUniform.clear();
+  g_r.lastBallList = 0;
+  g_r.ballPending = g_r.ballCaptured = false;
+  g_r.activeValue = settings::globalBlock().newRendererState;
+}
+
+void initialiseRenderer() {
+  settings::GlobalBlock& g = settings::globalBlock();
+  const bool gl = loadRendererGl();
+  if (gl && !g.fileRead && rgl().GetString) {
+    const uint8_t* r = rgl().GetString(kRenderer);
+    std::string name = r ? reinterpret_cast<const char*>(r) : "";
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.find("intel") != std::string::npos || name.find("radeon") != std::string::npos)
+      g.useOneShader = 1;
+    if (name.find("nvidia") != std::string::npos || name.find("geforce") != std::string::npos)
+      g.useOneShader = 0;
+  }
+  refreshToneMap();
+  g_r.setUp = true;
+  g_r.glReady = gl;
+  if (!gl || !rendererActive()) return;
+
+  GeometryCapture& c = geometryCapture();
+  const RendererGl& x = rgl();
+  x.GenBuffers(1, &g_r.arrayBuffer);
+  x.BindBuffer(kArrayBuffer, g_r.arrayBuffer);
+  x.BufferData(kArrayBuffer, static_cast<ptrdiff_t>(c.vertices().size() * sizeof(CapturedVertex)),
+               c.vertices().empty() ? nullptr : c.vertices().data(), kStaticDraw);
+  x.BindBuffer(kArrayBuffer, 0);
+  x.GenBuffers(1, &g_r.elementBuffer);
+  // The element buffer is bound in each vertex array object; keep the host's binding clean.
+  x.BindVertexArray(0);
+  x.BindBuffer(kElementArrayBuffer, g_r.elementBuffer);
+  x.BufferData(kElementArrayBuffer, static_cast<ptrdiff_t>(c.indices().size() * sizeof(uint32_t)),
+               c.indices().empty() ? nullptr : c.indices().data(), kStaticDraw);
+  x.BindBuffer(kElementArrayBuffer, 0);
+  c.releaseCpuCopies();
+  createPrograms(g_r.arrayBuffer, g_r.elementBuffer);
+  x.BindBuffer(kArrayBuffer, 0);
+  g_r.currentProgram = 0;
+  g_r.boundVertexArray = 0;
+  forgetVertexArray();
+}
+
+void releaseRenderer() {
+  const RendererGl& x = rgl();
+  if (g_r.setUp && x.UseProgram) {
+    if (g_r.boundVertexArray) x.BindVertexArray(0);
+    if (g_r.currentProgram) x.UseProgram(0);
+  }
+  deletePrograms();
+  if (x.DeleteBuffers) {
+    if (g_r.arrayBuffer) x.DeleteBuffers(1, &g_r.arrayBuffer);
+    if (g_r.elementBuffer) x.DeleteBuffers(1, &g_r.elementBuffer);
+  }
+  g_r.arrayBuffer = g_r.elementBuffer = 0;
+  g_r.currentProgram = 0;
+  g_r.boundVertexArray = 0;
+  forgetVertexArray();
+  g_r.setUp = false;
+  g_r.glReady = false;
+  g_r.drawingFlag = false;
+  hud::clearDebugLog();
+}
+
+void endOfFrame() {
+  const settings::GlobalBlock& g = settings::globalBlock();
+  const int32_t nr = g.newRendererState;
+  const int32_t local = settings::liveProfile().localNrState;
+  int32_t effective = nr == 0 ? 0 : local == 0 ? 1 : local == 1 ? nr : 2;
+  // Without its entry points the renderer cannot draw: the host keeps drawing.
+  if (g_r.activeValue == 0 || !g_r.glReady) effective = 0;
+  if (g_r.activeValue == 4) effective = 4;
+  switch (effective) {
+    case 2:
+    case 4: g_r.drawingFlag = true; break;
+    case 3: g_r.drawingFlag = (camera::frameNumber() & 1) != 0; break;
+    default:
+      g_r.drawingFlag = false;
+      real().glEnable(glc::kNormalize);
+      break;
+  }
+}
+
+void unbindProgram() {
+  if (g_r.currentProgram && rgl().UseProgram) rgl().UseProgram(0);
+  g_r.currentProgram = 0;
+}
+
+void frameReset() {
+  unbindProgram();
+  if (g_r.boundVertexArray) bindVertexArrayZero();
+  forgetVertexArray();
+}
+
+void frameStep() {
+  // A frame without a ball: the kick effect sees none.
+  if (g_r.ballFrame != camera::frameNumber()) camera::setBallInputs(1.0, 0.0);
+}
+
+}  // namespace render

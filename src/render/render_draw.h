@@ -1,0 +1,87 @@
+#pragma once
+// The draw interception of the New Renderer: every glCallList of the host is classified, and a lit
+// object is drawn from the captured geometry with one of the renderer's programs, chosen by the
+// key of the mirrored texture state; the host's multi-pass ball is merged into one pass, lists
+// that call lists are replayed, and the frame's draws are counted.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace render {
+
+struct DrawStatistics {
+  int32_t drawCalls = 0;
+  int32_t invisibleObjects = 0;
+  int32_t vertexStructureChanges = 0;
+  int32_t programChanges = 0;
+};
+
+struct NestedCall {
+  float matrix[16];
+  uint32_t list;
+};
+
+struct RendererState {
+  bool setUp = false;           // between the initialisation and the release
+  bool glReady = false;         // the renderer's OpenGL entry points were found
+  int32_t activeValue = 0;      // New Renderer state copied at the context's creation
+  bool drawingFlag = false;
+  uint32_t arrayBuffer = 0, elementBuffer = 0;
+  uint32_t compilingList = 0;
+  std::unordered_map<uint32_t, std::vector<NestedCall>> nested;
+
+  // Binding caches.
+  uint32_t currentProgram = 0;
+  uint32_t boundVertexArray = 0;
+  int32_t cachedLocations[4] = {-1, -1, -1, -1};  // vertex, texture, normal, tangent
+
+  // Frame bookkeeping.
+  int32_t statsFrame = -2;
+  DrawStatistics counting, published;
+  int32_t lightFrame = -2;
+  float lightView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float lightEye[8][3] = {};
+  int32_t previousStencilFunc = 0;
+
+  // Ball recogniser and merging.
+  float ballTranslation[3] = {};
+  float ballView[16] = {};
+  uint32_t lastBallList = 0;
+  bool ballPending = false, ballCaptured = false;
+  uint32_t roomTexture = 0, playfieldTexture = 0, dirtTexture = 0;
+  int32_t ballFrame = -2;
+  int32_t ballsThisFrame = 0;
+  double ballAlong = 1.0, ballAcross = 0.0;
+
+  // Per host program: location of ZAX_FrontMaterial_diffuse (-1 absent).
+  std::unordered_map<uint32_t, int32_t> hostProgramUniform;
+};
+
+RendererState& rendererState();
+
+// --- Operations offered to the rest of the system ---
+void initialiseRenderer();     // the one-time initialisation after a context is created
+void releaseRenderer();        // context deletion
+void resetCapturedData();      // context creation
+void endOfFrame();             // after the real SwapBuffers: the drawing flag
+void frameReset();             // start of the end of frame: per-frame flags, current program
+void frameStep();              // the renderer's per-frame step inside the main window's swap
+void unbindProgram();          // program 0, the current one forgotten
+bool isSetUp();
+bool newRendererRunning();     // set up and active for the context
+int glslProgramChanges();
+const DrawStatistics& statistics();
+// The light settings changed (a reset recomputed them).
+void refreshToneMap();
+// glLightfv seen by the camera: light positions in eye space.
+void lightChanged(uint32_t light, uint32_t pname, const float* params);
+
+// Ball recogniser steps seen by the camera's hooks.
+void ballMultMatrix(const float* m);
+void ballTranslate(float x, float y, float z);
+void ballReset();
+
+// glCallList of the host.
+void callList(uint32_t list);
+
+}  // namespace render

@@ -1,0 +1,240 @@
+// The draw interception with Mesa: a lit list compiled from the host's interleaved array is drawn
+// by the renderer's Tex program (the host's own list is not executed), an unlit one passes through
+// to the host's list, and the grey draw mode draws grey.
+#define GL_GLEXT_PROTOTYPES 1
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <vector>
+
+#include "camera/camera_frame.h"
+#include "camera/camera_tracker.h"
+#include "gl_test_context.h"
+#include "hud/hud_menu_tree.h"
+#include "hud/hud_overlay.h"
+#include "platform/platform_gl.h"
+#include "render/render_draw.h"
+#include "render/render_hooks.h"
+#include "render/render_key.h"
+#include "render/render_programs.h"
+#include "settings/settings_records.h"
+#include "settings/settings_store.h"
+
+namespace {
+
+using namespace render;
+
+int g_hostListCalls = 0;
+void(ZAX_APIENTRY* g_systemCallList)(uint32_t) = nullptr;
+void ZAX_APIENTRY countingCallList(uint32_t list) {
+  ++g_hostListCalls;
+  g_systemCallList(list);
+}
+
+struct HostVertex {
+  float p[3], uv[2], n[3];
+};
+
+class DrawGl : public ::testing::Test {
+ protected:
+  DrawGl() : ctx_(64, 64) {}
+  void SetUp() override {
+    ASSERT_TRUE(ctx_.ok()) << ctx_.error();
+    platform::real() = platform::systemGl();
+    g_systemCallList = platform::real().glCallList;
+    platform::real().glCallList = countingCallList;
+    g_hostListCalls = 0;
+    settings::GlobalBlock& g = settings::globalBlock();
+    g.newRendererState = 1;
+    g.useOneShader = 0;
+    g.fileRead = 1;  // settings were read: the vendor does not choose OneShader
+    settings::ProfileRecord& p = settings::liveProfile();
+    settings::setNewRendererDefaults(p);
+    p.lightSize = 1;
+    p.localNrState = 2;
+    hud::menuTreeState().drawMode = 0;
+    camera::resetFrameCamera();
+    camera::setTrackedMatrixMode(GL_MODELVIEW);
+    camera::modelviewTracker() = camera::ModelviewTracker();
+    mirror() = MirrorState{};
+    rendererState() = RendererState{};
+    resetCapturedData();
+    compileHostList();
+    makeTexture();
+  }
+  void TearDown() override {
+    releaseRenderer();
+    glDeleteTextures(1, &texture_);
+    glDeleteLists(1, 1);
+    platform::real() = platform::systemGl();
+    mirror() = MirrorState{};
+  }
+
+  // The host's object: a quad of two triangles at z = -5, facing the eye, in list 1.
+  void compileHostList() {
+    quad_ = {{{-0.5f, -0.5f, -5}, {0, 0}, {0, 0, 1}}, {{0.5f, -0.5f, -5}, {1, 0}, {0, 0, 1}},
+             {{0.5f, 0.5f, -5}, {1, 1}, {0, 0, 1}},   {{-0.5f, -0.5f, -5}, {0, 0}, {0, 0, 1}},
+             {{0.5f, 0.5f, -5}, {1, 1}, {0, 0, 1}},   {{-0.5f, 0.5f, -5}, {0, 1}, {0, 0, 1}}};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    const char* base = reinterpret_cast<const char*>(quad_.data());
+    HookNewList(1, GL_COMPILE);
+    HookVertexPointer(3, GL_FLOAT, 32, base);
+    HookTexCoordPointer(2, GL_FLOAT, 32, base + 12);
+    HookNormalPointer(GL_FLOAT, 32, base + 20);
+    HookDrawArrays(GL_TRIANGLES, 0, 6);
+    HookEndList();
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+  }
+
+  // A green texture on unit 0, modulated.
+  void makeTexture() {
+    HookGenTextures(1, &texture_);
+    HookBindTexture(GL_TEXTURE_2D, texture_);
+    const uint8_t green[4 * 4] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    HookTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, green);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    HookEnable(GL_TEXTURE_2D);
+    HookTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  }
+
+  // The host's frame: projection, light 0, colour, then the list.
+  void drawFrame(bool lit, float grey = 1) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, 1, 20);
+    HookMatrixMode(GL_MODELVIEW);
+    HookLoadIdentity();
+    const float light[4] = {0, 0, 10, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+    lightChanged(GL_LIGHT0, GL_POSITION, light);
+    HookEnable(GL_LIGHT0);
+    if (lit) {
+      HookEnable(GL_LIGHTING);
+    } else {
+      HookDisable(GL_LIGHTING);
+    }
+    HookMaterialf(GL_FRONT, GL_SHININESS, 100);
+    HookColor4f(grey, grey, grey, 1);
+    HookCallList(1);
+    glFinish();
+  }
+
+  // The colour at the centre of the framebuffer.
+  std::vector<int> centre() const {
+    const std::vector<uint8_t> px = ctx_.readPixels();
+    const size_t i = (static_cast<size_t>(32) * 64 + 32) * 4;
+    return {px[i], px[i + 1], px[i + 2]};
+  }
+
+  // The renderer set up for the context and drawing from the next frame.
+  void startRenderer() {
+    initialiseRenderer();
+    ASSERT_TRUE(newRendererRunning());
+    endOfFrame();
+    ASSERT_TRUE(rendererState().drawingFlag);
+  }
+
+  testsupport::GlTestContext ctx_;
+  std::vector<HostVertex> quad_;
+  uint32_t texture_ = 0;
+};
+
+TEST_F(DrawGl, ALitListIsDrawnByTheTexProgramInsteadOfTheHostsList) {
+  startRenderer();
+  ASSERT_NE(programRecord(Program::Tex).program, 0u);
+  drawFrame(true);
+  EXPECT_EQ(g_hostListCalls, 0);
+  EXPECT_EQ(rendererState().currentProgram, programRecord(Program::Tex).program);
+  const std::vector<int> c = centre();
+  // Lit green: the texture modulates the colour, the light faces the quad.
+  EXPECT_GT(c[1], 150) << c[0] << " " << c[1] << " " << c[2];
+  EXPECT_LT(c[0], c[1]);
+  EXPECT_LT(c[2], c[1]);
+}
+
+TEST_F(DrawGl, AnUnlitListPassesThroughToTheHostsList) {
+  startRenderer();
+  drawFrame(false);
+  EXPECT_EQ(g_hostListCalls, 1);
+  GLint program = -1;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  EXPECT_EQ(program, 0);
+  // Fixed function, unlit: the texture's green times the colour white.
+  const std::vector<int> c = centre();
+  EXPECT_EQ(c, (std::vector<int>{0, 255, 0}));
+}
+
+TEST_F(DrawGl, EachDrawFeedsTheColourOfItsOwnCall) {
+  startRenderer();
+  drawFrame(true, 1);
+  const int bright = centre()[1];
+  drawFrame(true, 0.25f);
+  const int dim = centre()[1];
+  drawFrame(true, 1);
+  EXPECT_LT(dim, bright - 40);
+  EXPECT_EQ(centre()[1], bright);
+}
+
+TEST_F(DrawGl, AnUnknownKeyIsDrawnRedAfterItsMessage) {
+  startRenderer();
+  hud::clearFrameDebugText();
+  // Unit 0 off, unit 2 on: no row of the key table.
+  HookDisable(GL_TEXTURE_2D);
+  HookActiveTexture(GL_TEXTURE2);
+  HookEnable(GL_TEXTURE_2D);
+  HookActiveTexture(GL_TEXTURE0);
+  drawFrame(true);
+  EXPECT_STREQ(hud::frameDebugText(), "unknow shader: magic = 4000004 [L: 1]\n");
+  EXPECT_EQ(centre(), (std::vector<int>{255, 0, 0}));
+  HookActiveTexture(GL_TEXTURE2);
+  HookDisable(GL_TEXTURE_2D);
+  HookActiveTexture(GL_TEXTURE0);
+}
+
+// The host's reflection pass: an unlit object drawn where the stencil marks the mirror is drawn by
+// the renderer the first time the stencil test turns to GL_EQUAL.
+TEST_F(DrawGl, AnUnlitDrawRightAfterTheStencilTurnsEqualIsLit) {
+  startRenderer();
+  HookStencilFunc(GL_ALWAYS, 1, 0xFF);
+  drawFrame(false);
+  EXPECT_EQ(g_hostListCalls, 1);
+  HookStencilFunc(GL_EQUAL, 1, 0xFF);
+  drawFrame(false);
+  EXPECT_EQ(g_hostListCalls, 1);  // drawn by the renderer
+  drawFrame(false);
+  EXPECT_EQ(g_hostListCalls, 2);  // the stencil function was already GL_EQUAL
+  HookStencilFunc(GL_ALWAYS, 1, 0xFF);
+}
+
+TEST_F(DrawGl, TheGreyDrawModeDrawsGrey) {
+  startRenderer();
+  hud::menuTreeState().drawMode = 1;
+  drawFrame(true);
+  hud::menuTreeState().drawMode = 0;
+  EXPECT_EQ(rendererState().currentProgram, programRecord(Program::Grey).program);
+  const std::vector<int> c = centre();
+  EXPECT_GT(c[0], 40);
+  EXPECT_NEAR(c[0], c[1], 2);
+  EXPECT_NEAR(c[1], c[2], 2);
+}
+
+TEST_F(DrawGl, ProgramAndVertexArraySwitchesAreCountedOncePerChange) {
+  startRenderer();
+  for (int i = 0; i < 3; ++i) drawFrame(true);
+  camera::frameCamera().frameNumber += 1;
+  drawFrame(true);  // publishes the previous frame's counts
+  EXPECT_EQ(statistics().drawCalls, 3);
+  EXPECT_EQ(statistics().programChanges, 1);
+  EXPECT_EQ(statistics().vertexStructureChanges, 1);
+}
+
+}  // namespace
