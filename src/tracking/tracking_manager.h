@@ -95,6 +95,7 @@ struct TrackingSystemHooks {
   void (*startTrackingSystem)() = nullptr;  // all start steps, in their order
   void (*switchStereoOff)() = nullptr;
   void (*freeCameraImages)() = nullptr;
+  void (*stopWiimotes)() = nullptr;  // their threads end before the program may free the module
 };
 void setTrackingSystemHooks(const TrackingSystemHooks& hooks);
 TrackingSystemHooks& trackingSystemHooks();
