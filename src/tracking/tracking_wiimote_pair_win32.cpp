@@ -28,6 +28,9 @@ struct Pair {
   int32_t sizes[2][4];
   int32_t battery[2] = {0, 0};
   int lastSensitivitySent = -1;
+  // The camera index each object had last while it had an identity: a lost device's identity is
+  // already cleared when its loss is reported.
+  int lastCamera[2] = {0, 1};
 };
 
 Pair& pair() {
@@ -55,9 +58,10 @@ void publishFigures(Pair& p) {
   std::memcpy(stored, wiimoteCams().identity, 8);
   wiimote* devices[2] = {p.a, p.b};
   bool taken[2] = {false, false};
-  for (wiimote* w : devices) {
+  for (int k = 0; k < 2; ++k) {
+    wiimote* w = devices[k];
     if (!w) continue;
-    int c = std::memcmp(w->identity, stored, 8) == 0 ? 0 : 1;
+    const int c = hasIdentity(w->identity) ? (std::memcmp(w->identity, stored, 8) == 0 ? 0 : 1) : p.lastCamera[k];
     if (taken[c]) continue;
     taken[c] = true;
     f.connected[c] = w->IsConnected() && !w->IsLost();
@@ -80,11 +84,14 @@ void changeHandler(wiimote& device, uint32_t changed, const wiimote_state& st) {
     WiimoteCams cams = wiimoteCams();
     uint8_t stored[8];
     std::memcpy(stored, cams.identity, 8);
-    const int c = cameraIndexOf(stored, p.a->identity, p.b->identity, device.identity);
+    const int which = &device == p.a ? 0 : 1;
+    int c = cameraIndexOf(stored, p.a->identity, p.b->identity, device.identity);
     if (std::memcmp(stored, cams.identity, 8) != 0) {
       std::memcpy(cams.identity, stored, 8);
       setWiimoteCams(cams);
     }
+    if (hasIdentity(device.identity)) p.lastCamera[which] = c;
+    else c = p.lastCamera[which];
     if (changed & kChangedConnected) p.battery[c] = st.batteryPercent;
     if (changed & kChangedConnectionLost) {
       for (double& v : p.points[c]) v = -1;

@@ -7,27 +7,66 @@
 #include <cstring>
 #include <vector>
 
-extern "C" {
-// hid.dll (imported at load time; HidD_SetOutputReport is looked up when the first device is made).
+// hid.dll and SetupAPI are looked up when the first device object is made, not imported: a
+// module that is loaded and freed many times by an outside program never loads them unless it
+// looks for Wiimotes.
 typedef struct {
   ULONG Size;
   USHORT VendorID;
   USHORT ProductID;
   USHORT VersionNumber;
 } ZaxHiddAttributes;
-__declspec(dllimport) void __stdcall HidD_GetHidGuid(GUID* guid);
-__declspec(dllimport) BOOLEAN __stdcall HidD_GetAttributes(HANDLE device, ZaxHiddAttributes* attributes);
-}
 
 namespace tracking {
 namespace {
 
 using SetOutputReportFn = BOOLEAN(__stdcall*)(HANDLE, void*, ULONG);
 
+// The platform's device functions.
+struct DeviceApi {
+  void(__stdcall* getHidGuid)(GUID*) = nullptr;
+  BOOLEAN(__stdcall* getAttributes)(HANDLE, ZaxHiddAttributes*) = nullptr;
+  HDEVINFO(WINAPI* getClassDevsA)(const GUID*, PCSTR, HWND, DWORD) = nullptr;
+  BOOL(WINAPI* enumDeviceInterfaces)(HDEVINFO, PSP_DEVINFO_DATA, const GUID*, DWORD, PSP_DEVICE_INTERFACE_DATA) = nullptr;
+  BOOL(WINAPI* getDeviceInterfaceDetailA)(HDEVINFO, PSP_DEVICE_INTERFACE_DATA, PSP_DEVICE_INTERFACE_DETAIL_DATA_A, DWORD,
+                                          PDWORD, PSP_DEVINFO_DATA) = nullptr;
+  BOOL(WINAPI* destroyDeviceInfoList)(HDEVINFO) = nullptr;
+  bool complete() const {
+    return getHidGuid && getAttributes && getClassDevsA && enumDeviceInterfaces && getDeviceInterfaceDetailA &&
+           destroyDeviceInfoList;
+  }
+};
+
 std::mutex g_moduleMutex;
 int g_objects = 0;
 HMODULE g_hid = nullptr;
+HMODULE g_setupApi = nullptr;
+DeviceApi g_api;
 std::atomic<SetOutputReportFn> g_setOutputReport{nullptr};
+
+template <typename F>
+void lookUp(HMODULE m, const char* name, F& out) {
+  out = m ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name))) : nullptr;
+}
+
+// Loads both libraries and keeps them for the life of the process: the loader does not give back
+// everything a library load takes, and an outside program may load and free the module many times.
+void loadDeviceApi() {
+  g_hid = LoadLibraryA("hid.dll");
+  g_setupApi = LoadLibraryA("setupapi.dll");
+  HMODULE pinned;
+  if (g_hid) GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, "hid.dll", &pinned);
+  if (g_setupApi) GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, "setupapi.dll", &pinned);
+  lookUp(g_hid, "HidD_GetHidGuid", g_api.getHidGuid);
+  lookUp(g_hid, "HidD_GetAttributes", g_api.getAttributes);
+  lookUp(g_setupApi, "SetupDiGetClassDevsA", g_api.getClassDevsA);
+  lookUp(g_setupApi, "SetupDiEnumDeviceInterfaces", g_api.enumDeviceInterfaces);
+  lookUp(g_setupApi, "SetupDiGetDeviceInterfaceDetailA", g_api.getDeviceInterfaceDetailA);
+  lookUp(g_setupApi, "SetupDiDestroyDeviceInfoList", g_api.destroyDeviceInfoList);
+  SetOutputReportFn send;
+  lookUp(g_hid, "HidD_SetOutputReport", send);
+  g_setOutputReport = send;
+}
 std::atomic<int> g_connected{0};
 std::vector<std::string>& claimedPaths() {
   static std::vector<std::string> paths;
@@ -63,12 +102,7 @@ wiimote::wiimote() {
   writeEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   timeBeginPeriod(1);
   std::lock_guard<std::mutex> lock(g_moduleMutex);
-  if (g_objects++ == 0) {
-    g_hid = LoadLibraryA("hid.dll");
-    g_setOutputReport = g_hid ? reinterpret_cast<SetOutputReportFn>(
-                                    reinterpret_cast<void*>(GetProcAddress(g_hid, "HidD_SetOutputReport")))
-                              : nullptr;
-  }
+  if (g_objects++ == 0) loadDeviceApi();
 }
 
 wiimote::~wiimote() {
@@ -79,8 +113,10 @@ wiimote::~wiimote() {
   std::lock_guard<std::mutex> lock(g_moduleMutex);
   if (--g_objects == 0) {
     g_setOutputReport = nullptr;
-    if (g_hid) FreeLibrary(g_hid);
-    g_hid = nullptr;
+    g_api = DeviceApi{};
+    if (g_hid) FreeLibrary(g_hid);  // pinned: stays loaded
+    if (g_setupApi) FreeLibrary(g_setupApi);
+    g_hid = g_setupApi = nullptr;
   }
 }
 
@@ -322,23 +358,29 @@ void wiimote::resetDevice() {
 
 bool wiimote::Connect() {
   Disconnect();  // also collects the threads of a device lost before
+  DeviceApi api;
+  {
+    std::lock_guard<std::mutex> lock(g_moduleMutex);
+    api = g_api;
+  }
+  if (!api.complete()) return false;
   GUID guid;
-  HidD_GetHidGuid(&guid);
-  HDEVINFO info = SetupDiGetClassDevsA(&guid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
+  api.getHidGuid(&guid);
+  HDEVINFO info = api.getClassDevsA(&guid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
   if (info == INVALID_HANDLE_VALUE) return false;
   bool found = false;
   std::vector<uint8_t> detailBytes;
   for (DWORD index = 0; index < kMaxInterfaces && !found; ++index) {
     SP_DEVICE_INTERFACE_DATA data{};
     data.cbSize = sizeof data;
-    if (!SetupDiEnumDeviceInterfaces(info, nullptr, &guid, index, &data)) break;
+    if (!api.enumDeviceInterfaces(info, nullptr, &guid, index, &data)) break;
     DWORD need = 0;
-    SetupDiGetDeviceInterfaceDetailA(info, &data, nullptr, 0, &need, nullptr);
+    api.getDeviceInterfaceDetailA(info, &data, nullptr, 0, &need, nullptr);
     if (need < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A) || need > kMaxDetailBytes) continue;
     detailBytes.assign(need + 1, 0);
     auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(detailBytes.data());
     detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
-    if (!SetupDiGetDeviceInterfaceDetailA(info, &data, detail, need, nullptr, nullptr)) continue;
+    if (!api.getDeviceInterfaceDetailA(info, &data, detail, need, nullptr, nullptr)) continue;
     const std::string path(detail->DevicePath, strnlen(detail->DevicePath, need));
     if (isClaimed(path)) continue;
 
@@ -347,7 +389,7 @@ bool wiimote::Connect() {
     if (probe == INVALID_HANDLE_VALUE) continue;
     ZaxHiddAttributes attributes{};
     attributes.Size = sizeof attributes;
-    const bool ours = HidD_GetAttributes(probe, &attributes) && attributes.VendorID == kWiimoteVendor &&
+    const bool ours = api.getAttributes(probe, &attributes) && attributes.VendorID == kWiimoteVendor &&
                       attributes.ProductID == kWiimoteProduct;
     CloseHandle(probe);
     if (!ours) continue;
@@ -380,7 +422,7 @@ bool wiimote::Connect() {
     }
     if (!found) Disconnect();
   }
-  SetupDiDestroyDeviceInfoList(info);
+  api.destroyDeviceInfoList(info);
   if (!found) return false;
 
   claim(path_);
