@@ -13,7 +13,9 @@
 #include "settings/settings_store.h"
 #include "tracking/tracking_wiimote_pair.h"
 #include "tracking/tracking_wiimote_reports.h"
+#include "ir_scene.h"
 #include "wiisim_device.h"
+#include "wiisim_scene.h"
 
 namespace fs = std::filesystem;
 using namespace tracking;
@@ -338,6 +340,44 @@ TEST(WiimoteAgainstSimulator, SetupAndReportsRoundTrip) {
   ASSERT_TRUE(dev.dataReport(dots, data));
   decodeInputReport(s, data.bytes, sizeof data.bytes);
   for (const auto& d : s.dots) EXPECT_FALSE(d.visible);
+}
+
+// What the scene's cameras report reaches the module's pixel points exactly as the scene computes
+// them, through the simulated device's extended IR reports, with noise and dropped dots.
+TEST(WiimoteAgainstSimulator, SceneReportsBecomeTheScenesModulePixels) {
+  const irscene::Scene scene = irscene::defaultScene();
+  irscene::Observer observer({0.5, 0.2, 7});
+  const uint8_t calibration[10] = {};
+  wiisim::Device dev(calibration, 0xC0);
+  std::vector<wiisim::Report> replies;
+  for (const OutputReport& r : {reportDataMode(0x33)}) dev.receive(r.bytes, sizeof r.bytes, replies);
+  IrSetupStep steps[kIrSetupSteps];
+  irSetupSequence(3, 3, steps);
+  for (const IrSetupStep& step : steps) dev.receive(step.report.bytes, sizeof step.report.bytes, replies);
+  int seen = 0;
+  for (int i = 0; i < 200; ++i) {
+    const irscene::Vec3 head{scene.headCentre.x + (i % 7 - 3) * 40.0, scene.headCentre.y + (i % 5 - 2) * 30.0,
+                             scene.headCentre.z + (i % 3 - 1) * 50.0};
+    irscene::Vec3 leds[2];
+    const int n = irscene::headLeds(head, 1 + i % 2, 300, leds);
+    for (int c = 0; c < 2; ++c) {
+      const irscene::CameraReport report = observer.observe(scene.cam[c], leds, n);
+      double expected[8];
+      const int expectedCount = irscene::modulePixels(report, expected);
+      wiisim::Dot dots[4];
+      wiisim::dotsFromReport(report, dots);
+      wiisim::Report data;
+      ASSERT_TRUE(dev.dataReport(dots, data));
+      wiimote_state s{};
+      decodeInputReport(s, data.bytes, sizeof data.bytes);
+      double points[8];
+      int32_t sizes[4];
+      ASSERT_EQ(cameraPoints(s, points, sizes), expectedCount) << i << " camera " << c;
+      for (int k = 0; k < 8; ++k) ASSERT_EQ(points[k], expected[k]) << i << " camera " << c << " value " << k;
+      seen += expectedCount;
+    }
+  }
+  EXPECT_GT(seen, 300) << "the cameras see the head volume";
 }
 
 }  // namespace
