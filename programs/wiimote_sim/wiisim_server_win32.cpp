@@ -88,6 +88,8 @@ void Server::serve(int i) {
 
 int Server::reportingSessions(int i) { return devices_[static_cast<size_t>(i)]->reporting.load(); }
 long Server::dataReportsWritten(int i) { return devices_[static_cast<size_t>(i)]->written.load(); }
+long Server::outputReports(int i) { return devices_[static_cast<size_t>(i)]->outputReports.load(); }
+long Server::plainWrites(int i) { return devices_[static_cast<size_t>(i)]->plainWrites.load(); }
 int64_t Server::lastDataReportTicks(int i) { return devices_[static_cast<size_t>(i)]->lastTicks.load(); }
 
 Device Server::deviceState(int i) {
@@ -166,7 +168,7 @@ void Server::run(int index) {
   Sim& s = *devices_[static_cast<size_t>(index)];
   auto startRead = [](Session& session) {
     ResetEvent(session.readOv.hEvent);
-    if (ReadFile(session.pipe, session.buffer, kReportBytes, nullptr, &session.readOv)) {
+    if (ReadFile(session.pipe, session.buffer, sizeof session.buffer, nullptr, &session.readOv)) {
       SetEvent(session.readOv.hEvent);
       return true;
     }
@@ -237,9 +239,16 @@ void Server::run(int index) {
         continue;
       }
       replies.clear();
+      const bool outputReport = got == kReportBytes + 1 && session.buffer[kReportBytes] == kOutputReportMarker;
+      if (outputReport) ++s.outputReports;
+      else ++s.plainWrites;
+      if (s.outputReportsOnly && !outputReport) {
+        if (!startRead(session)) drop();
+        continue;
+      }
       {
         std::lock_guard<std::mutex> lock(m_);
-        s.device.receive(session.buffer, got, replies);
+        s.device.receive(session.buffer, got < kReportBytes ? got : kReportBytes, replies);
         if (session.buffer[0] == 0x12 && !session.reporting) {
           session.reporting = true;
           ++s.reporting;

@@ -19,7 +19,13 @@ namespace wiisim {
 struct DeviceSpec {
   uint8_t calibration[10];
   uint8_t batteryRaw;
+  // Like the later Wiimote models: plain writes are ignored, only output reports
+  // (HidD_SetOutputReport) reach the device; every fourth of those first answers "busy".
+  bool outputReportsOnly = false;
 };
+
+// An output report on the pipe: the 22 bytes and this marker byte (a plain write has 22 bytes).
+constexpr uint8_t kOutputReportMarker = 0xA5;
 
 // The dots of a moment, as a test gives them: per camera four raw dots. A real camera's dots
 // never hold perfectly still, and the device reports IR only when it changes: with wobble on,
@@ -54,6 +60,9 @@ class Server {
   long dataReportsWritten(int i);
   // The performance-counter time at which the last data report of device i was written.
   int64_t lastDataReportTicks(int i);
+  // Output reports (HidD_SetOutputReport) and plain writes that reached device i.
+  long outputReports(int i);
+  long plainWrites(int i);
   // What the host set up on device i (a copy).
   Device deviceState(int i);
 
@@ -61,7 +70,7 @@ class Server {
   struct Session {
     HANDLE pipe = INVALID_HANDLE_VALUE;
     OVERLAPPED readOv{};
-    uint8_t buffer[kReportBytes] = {};
+    uint8_t buffer[kReportBytes + 10] = {};
     bool reporting = false;
   };
   struct Sim {
@@ -78,7 +87,11 @@ class Server {
     std::atomic<int> reporting{0};
     std::atomic<long> written{0};
     std::atomic<int64_t> lastTicks{0};
-    Sim(const std::string& p, const DeviceSpec& s) : path(p), device(s.calibration, s.batteryRaw) {}
+    std::atomic<long> outputReports{0};
+    std::atomic<long> plainWrites{0};
+    bool outputReportsOnly;
+    Sim(const std::string& p, const DeviceSpec& s)
+        : path(p), device(s.calibration, s.batteryRaw), outputReportsOnly(s.outputReportsOnly) {}
   };
   static DWORD WINAPI threadEntry(void* arg);
   void run(int i);
@@ -99,7 +112,7 @@ class Server {
 // They list the server's devices (and one more HID device that is not a Wiimote: a plain file).
 void useServerForStandIns(Server* server);
 // Points the module's look-ups of those functions at the stand-ins: its import of GetProcAddress
-// answers the six names from the simulator and every other name from the system. module: the
+// answers the seven names from the simulator and every other name from the system. module: the
 // image whose import table is changed (ZAX.dll, or a test program that has the module's code
 // linked in). Returns the number of imports redirected.
 int redirectImports(HMODULE module);

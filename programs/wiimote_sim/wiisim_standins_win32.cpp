@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <setupapi.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -45,6 +46,28 @@ BOOLEAN __stdcall standInGetAttributes(HANDLE device, HiddAttributes* a) {
   a->ProductID = pipe ? 0x0306 : 0xC52B;
   a->VersionNumber = 0x0100;
   return TRUE;
+}
+
+// HidD_SetOutputReport: the report goes down the pipe with the marker byte. Every fourth call
+// answers "busy" first, as a device that is still sending does.
+BOOLEAN __stdcall standInSetOutputReport(HANDLE device, void* report, ULONG size) {
+  static std::atomic<unsigned> calls{0};
+  if (calls++ % 4 == 3) {
+    SetLastError(ERROR_BUSY);
+    return FALSE;
+  }
+  uint8_t bytes[kReportBytes + 1] = {};
+  std::memcpy(bytes, report, size < kReportBytes ? size : kReportBytes);
+  bytes[kReportBytes] = kOutputReportMarker;
+  OVERLAPPED ov{};
+  ov.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  DWORD n = 0;
+  BOOL ok = WriteFile(device, bytes, sizeof bytes, nullptr, &ov);
+  if (!ok && GetLastError() == ERROR_IO_PENDING) ok = GetOverlappedResult(device, &ov, &n, TRUE);
+  const DWORD error = GetLastError();
+  CloseHandle(ov.hEvent);
+  SetLastError(ok ? 0 : error);
+  return ok ? TRUE : FALSE;
 }
 
 HDEVINFO WINAPI standInGetClassDevsA(const GUID* guid, PCSTR, HWND, DWORD flags) {
@@ -120,6 +143,7 @@ struct StandIn {
 const StandIn kStandIns[] = {
     {"HidD_GetHidGuid", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(standInGetHidGuid))},
     {"HidD_GetAttributes", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(standInGetAttributes))},
+    {"HidD_SetOutputReport", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(standInSetOutputReport))},
     {"SetupDiGetClassDevsA", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(standInGetClassDevsA))},
     {"SetupDiEnumDeviceInterfaces", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(standInEnumDeviceInterfaces))},
     {"SetupDiGetDeviceInterfaceDetailA", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(standInGetDeviceInterfaceDetailA))},
@@ -129,7 +153,7 @@ const StandIn kStandIns[] = {
 using GetProcAddressFn = FARPROC(WINAPI*)(HMODULE, LPCSTR);
 GetProcAddressFn g_realGetProcAddress = nullptr;
 
-// The module looks its device functions up by name: those six come from the simulator, every
+// The module looks its device functions up by name: those seven come from the simulator, every
 // other name from the system.
 FARPROC WINAPI standInGetProcAddress(HMODULE module, LPCSTR name) {
   if (reinterpret_cast<uintptr_t>(name) > 0xFFFF)

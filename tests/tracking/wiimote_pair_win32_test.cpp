@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,8 @@ std::vector<uint8_t> fileBytes(const std::string& path) {
 class WiimotePair : public ::testing::Test {
  protected:
   wiisim::ScriptedDots dots;
-  wiisim::Server server{&dots, kSpecs, 2};
+  std::unique_ptr<wiisim::Server> server;
+  virtual bool outputReportsOnly() const { return false; }
   int frame = 0;
   DWORD slowestFrameMs = 0;
 
@@ -81,13 +83,17 @@ class WiimotePair : public ::testing::Test {
     b[0] = {true, 600, 100, 4};
     dots.set(0, a);
     dots.set(1, b);
-    ASSERT_TRUE(server.start());
-    wiisim::useServerForStandIns(&server);
+    wiisim::DeviceSpec specs[2] = {kSpecs[0], kSpecs[1]};
+    specs[0].outputReportsOnly = specs[1].outputReportsOnly = outputReportsOnly();
+    server = std::make_unique<wiisim::Server>(&dots, specs, 2);
+    ASSERT_TRUE(server->start());
+    wiisim::useServerForStandIns(server.get());
     ASSERT_GE(wiisim::redirectImports(GetModuleHandleA(nullptr)), 1);
   }
   void TearDown() override {
     host::subsystems().stopWiimotes();
-    server.stop();
+    if (server) server->stop();
+    wiisim::useServerForStandIns(nullptr);
     tracking::setIrHeadComputation(nullptr);
     settings::flushPendingSaves();
   }
@@ -125,12 +131,12 @@ class WiimotePair : public ::testing::Test {
     std::string t;
     const tracking::CamFigures f = tracking::camFigures();
     for (int i = 0; i < 2; ++i) {
-      wiisim::Device d = server.deviceState(i);
+      wiisim::Device d = server->deviceState(i);
       t += " device " + std::to_string(i) + ": connected " + std::to_string(tracking::wiimoteConnected(i)) +
            ", figure " + std::to_string(f.connected[i]) + ", status requests " +
            std::to_string(d.statusRequests()) + ", report type " + std::to_string(d.reportType()) +
-           ", reporting opens " + std::to_string(server.reportingSessions(i)) + ", data reports " +
-           std::to_string(server.dataReportsWritten(i)) + ";";
+           ", reporting opens " + std::to_string(server->reportingSessions(i)) + ", data reports " +
+           std::to_string(server->dataReportsWritten(i)) + ";";
     }
     return t + " " + irText();
   }
@@ -179,7 +185,7 @@ TEST_F(WiimotePair, ConnectReportLoseAndResume) {
   EXPECT_NEAR(tracking::pictureQuality(f), 0, 1e-9) << "2 dots against 1";
 
   // The device was set up for extended IR with the default preset ...
-  wiisim::Device a = server.deviceState(0);
+  wiisim::Device a = server->deviceState(0);
   EXPECT_EQ(a.reportType(), 0x33);
   EXPECT_TRUE(a.irCameraOn());
   EXPECT_EQ(a.irMode(), 3);
@@ -187,7 +193,7 @@ TEST_F(WiimotePair, ConnectReportLoseAndResume) {
   // ... and the one-time initialisation sends the stored sensitivity ("< Max" without a file).
   host::subsystems().sendIrSensitivity();
   for (int i = 0; i < 2; ++i) {
-    wiisim::Device d = server.deviceState(i);
+    wiisim::Device d = server->deviceState(i);
     EXPECT_EQ(d.irRegisters()[6], 0xFF) << i;
     EXPECT_EQ(d.irRegisters()[8], 0x0C) << i;
   }
@@ -204,7 +210,7 @@ TEST_F(WiimotePair, ConnectReportLoseAndResume) {
 
   // Simulated device 1 is lost: its pipe closes. The head holds while fresh, the Static Cam comes
   // back after a second, and the frames never wait for the devices.
-  server.lose(1);
+  server->lose(1);
   const DWORD lostAt = GetTickCount();
   ASSERT_TRUE(waitFor([&] { return !tracking::camFigures().connected[cam1]; }, 3000)) << "device 1 is seen lost";
   EXPECT_TRUE(tracking::camFigures().connected[cam0]) << "device 0 stays connected";
@@ -217,7 +223,7 @@ TEST_F(WiimotePair, ConnectReportLoseAndResume) {
   EXPECT_LT(slowestFrameMs, 200u) << "a frame waited for the devices";
 
   // The connection is started again (as at the next ChoosePixelFormat): B is found, tracking resumes.
-  server.serve(1);
+  server->serve(1);
   host::LoadSettingsForPixelFormat();
   ASSERT_TRUE(waitFor(bothConnected, 15000)) << "B connects again";
   ASSERT_TRUE(waitFor([&] { return device0IsCamera0 ? irCounts(2, 1) : irCounts(1, 2); }, 5000))
@@ -252,8 +258,32 @@ TEST_F(WiimotePair, ConnectReportLoseAndResume) {
   EXPECT_FALSE(tracking::wiimoteConnected(0));
   EXPECT_FALSE(tracking::wiimoteConnected(1));
   EXPECT_FALSE(tracking::camFigures().connected[0]);
-  EXPECT_TRUE(waitFor([&] { return server.reportingSessions(0) == 0 && server.reportingSessions(1) == 0; }, 5000))
-      << "opens still reporting: " << server.reportingSessions(0) << ", " << server.reportingSessions(1);
+  EXPECT_TRUE(waitFor([&] { return server->reportingSessions(0) == 0 && server->reportingSessions(1) == 0; }, 5000))
+      << "opens still reporting: " << server->reportingSessions(0) << ", " << server->reportingSessions(1);
+}
+
+// Wiimotes that take output reports only (plain writes are ignored): the module falls back to
+// HidD_SetOutputReport through its write queue, and every report of the set-up arrives, in order,
+// although the device answers "busy" now and then.
+class WiimotePairOutputReports : public WiimotePair {
+  bool outputReportsOnly() const override { return true; }
+};
+
+TEST_F(WiimotePairOutputReports, ConnectAndSetUpThroughTheWriteQueue) {
+  host::LoadSettingsForPixelFormat();
+  ASSERT_TRUE(waitFor(bothConnected, 20000)) << "both Wiimotes connect:" << devicesText();
+  ASSERT_TRUE(waitFor([] { return irCounts(2, 1) || irCounts(1, 2); }, 5000)) << devicesText();
+  for (int i = 0; i < 2; ++i) {
+    const wiisim::Device d = server->deviceState(i);
+    EXPECT_EQ(d.reportType(), 0x33) << i;
+    EXPECT_TRUE(d.irCameraOn()) << i;
+    EXPECT_EQ(d.irMode(), 3) << i;
+    EXPECT_EQ(d.irRegisters()[6], 0x90) << i;
+    EXPECT_EQ(d.irRegisters()[8], 0xC0) << i;
+    EXPECT_EQ(d.irRegisters()[0x1A], 0x40) << i;
+    EXPECT_GE(server->plainWrites(i), 1) << "the first status request was a plain write";
+    EXPECT_GE(server->outputReports(i), 10) << i;
+  }
 }
 
 }  // namespace
