@@ -61,8 +61,8 @@ void captureStep(const tracking::IrInput& ir, tracking::TrackingInput&, double) 
 int main(int argc, char** argv) {
   const int reports = argc > 1 ? std::atoi(argv[1]) : 2000;
   QueryPerformanceFrequency(&g_frequency);
-  useFreshSettingsFolder("wiibench");
   host::AssembleModule();
+  useFreshSettingsFolder("wiibench");
   NumberedDots dots;
   const wiisim::DeviceSpec specs[2] = {{{1, 2, 3, 0, 4, 5, 6, 0, 0, 0}, 200}, {{7, 8, 9, 0, 10, 11, 12, 0, 0, 0}, 150}};
   wiisim::Server server(&dots, specs, 2);

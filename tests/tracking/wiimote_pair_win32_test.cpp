@@ -75,8 +75,8 @@ class WiimotePair : public ::testing::Test {
   DWORD slowestFrameMs = 0;
 
   void SetUp() override {
-    useFreshSettingsFolder("wiipair");
     host::AssembleModule();
+    useFreshSettingsFolder("wiipair");  // after the assembly, which sets the module's own folder
     wiisim::Dot a[4], b[4];
     a[0] = {true, 100, 200, 3};
     a[1] = {true, 400, 300, 2};
@@ -252,6 +252,25 @@ TEST_F(WiimotePair, ConnectReportLoseAndResume) {
   EXPECT_TRUE(waitFor([&] { return device0IsCamera0 ? irCounts(1, 2) : irCounts(2, 1); }, 3000))
       << "the cameras changed places: " << devicesText();
   EXPECT_EQ(tracking::camFigures().batteryPercent[0], device0IsCamera0 ? 50 : 100);
+
+  // The "Sesitivity" row: a new index goes to both Wiimotes and into the camera file, and the
+  // menu shows the file's index after the next load.
+  hud::menuTreeState().wiiSensitivity = 1;
+  hud::menuTreeHooks().sendIrSensitivity(1);
+  for (int i = 0; i < 2; ++i) {
+    const wiisim::Device d = server->deviceState(i);
+    EXPECT_EQ(d.irRegisters()[6], 0x96) << i;
+    EXPECT_EQ(d.irRegisters()[8], 0xBE) << i;
+    EXPECT_EQ(d.irRegisters()[0x1A], 0xB3) << i;
+  }
+  hud::menuTreeHooks().writeCameraFile();
+  settings::flushPendingSaves();
+  file = fileBytes(path);
+  ASSERT_EQ(file.size(), 16u);
+  EXPECT_EQ(file[8], 1);
+  hud::menuTreeState().wiiSensitivity = 5;
+  settings::loadGlobalSettings();
+  EXPECT_EQ(hud::menuTreeState().wiiSensitivity, 1);
 
   // Stopped as at context deletion: both devices closed, nothing reported any more.
   host::subsystems().stopWiimotes();
