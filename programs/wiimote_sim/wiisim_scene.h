@@ -17,6 +17,8 @@ class SceneDots : public DotSource {
   void followHead(const std::vector<irscene::PathPoint>& path, int ledCount, double separationMm);
   // The board at a pose, until followHead.
   void showBoard(const irscene::Pose& board);
+  // The board at each pose in turn, periodMs each (a guided calibration's frames), until followHead.
+  void showBoards(const std::vector<irscene::Pose>& poses, double periodMs);
   void dots(int camera, double timeMs, Dot out[4]) override;
 
  private:
@@ -28,6 +30,8 @@ class SceneDots : public DotSource {
   double separation_ = 0;
   bool board_ = false;
   irscene::Pose boardPose_;
+  std::vector<irscene::Pose> boardPoses_;
+  double boardPeriodMs_ = 0;
 };
 
 // The scene's report slots as the simulated device's dots.

@@ -380,4 +380,31 @@ TEST(WiimoteAgainstSimulator, SceneReportsBecomeTheScenesModulePixels) {
   EXPECT_GT(seen, 300) << "the cameras see the head volume";
 }
 
+// The scene dot source shows the calibration board's four LEDs to both cameras at each pose in
+// turn, and the head LEDs along a path once it follows one.
+TEST(WiimoteAgainstSimulator, SceneDotsShowTheBoardPosesThenTheHead) {
+  const irscene::Scene scene = irscene::defaultScene();
+  wiisim::SceneDots source(scene, irscene::Observation{});
+  source.showBoards(irscene::calibrationBoardPoses(scene, 20), 100);
+  wiisim::Dot first[4], dots[4];
+  source.dots(0, 50, first);
+  for (int pose = 0; pose < 20; ++pose) {
+    for (int c = 0; c < 2; ++c) {
+      source.dots(c, pose * 100.0 + 50, dots);
+      int visible = 0;
+      for (const auto& d : dots) visible += d.visible;
+      EXPECT_EQ(visible, 4) << "pose " << pose << " camera " << c;
+    }
+  }
+  source.dots(0, 150, dots);
+  EXPECT_NE(dots[0].rawX * 1024 + dots[0].rawY, first[0].rawX * 1024 + first[0].rawY) << "the next pose";
+  const std::vector<irscene::PathPoint> path = {{0, scene.headCentre.x, scene.headCentre.y, scene.headCentre.z},
+                                                {1000, scene.headCentre.x + 100, scene.headCentre.y, scene.headCentre.z}};
+  source.followHead(path, 2, 300);
+  for (int c = 0; c < 2; ++c) {
+    source.dots(c, 500, dots);
+    EXPECT_TRUE(dots[0].visible && dots[1].visible && !dots[2].visible) << "camera " << c;
+  }
+}
+
 }  // namespace
