@@ -781,6 +781,36 @@ std::string lowerCommandLine() {
 
 }  // namespace
 
+// --wiimote-sim: WiimoteSim.dll (beside the host) serves two simulated Wiimotes to ZAX.dll.
+HMODULE g_wiimoteSim = nullptr;
+
+void startWiimoteSim(const std::string& spec) {
+  g_wiimoteSim = LoadLibraryA("WiimoteSim.dll");
+  if (!g_wiimoteSim) fail(kExitFile, "cannot load WiimoteSim.dll (error %lu)", GetLastError());
+  using StartFn = int (*)(HMODULE, const char*);
+  auto start = reinterpret_cast<StartFn>(reinterpret_cast<void*>(GetProcAddress(g_wiimoteSim, "wiisim_start")));
+  const int redirected = start ? start(GetModuleHandleA("ZAX.dll"), spec.c_str()) : -1;
+  traceLine("wiimote-sim start %d", redirected);
+  if (redirected < 0) fail(kExitCheck, "the simulated Wiimotes did not start");
+}
+
+void traceWiimoteSim(const char* when) {
+  if (!g_wiimoteSim) return;
+  using ReportFn = int (*)(char*, int);
+  auto report = reinterpret_cast<ReportFn>(reinterpret_cast<void*>(GetProcAddress(g_wiimoteSim, "wiisim_report")));
+  char text[2048] = "";
+  if (report) report(text, sizeof text);
+  for (char* line = std::strtok(text, "\n"); line; line = std::strtok(nullptr, "\n"))
+    traceLine("wiimote-sim %s %s", when, line);
+}
+
+void stopWiimoteSim() {
+  if (!g_wiimoteSim) return;
+  using StopFn = void (*)();
+  auto stop = reinterpret_cast<StopFn>(reinterpret_cast<void*>(GetProcAddress(g_wiimoteSim, "wiisim_stop")));
+  if (stop) stop();
+}
+
 int main(int argc, char** argv) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   Host h;
@@ -816,6 +846,8 @@ int main(int argc, char** argv) {
     if (!GetModuleHandleA(n.c_str())) fail(kExitCheck, "module %s is not loaded in the host process", n.c_str());
   for (const std::string& n : h.opt.expectNoModules)
     if (GetModuleHandleA(n.c_str())) fail(kExitCheck, "module %s is loaded in the host process", n.c_str());
+
+  if (h.opt.wiimoteSimOn) startWiimoteSim(h.opt.wiimoteSim);
 
   prepareRegistry(h.opt);
   h.reg = readHostSettings();
@@ -1002,6 +1034,8 @@ int main(int argc, char** argv) {
     ++drawn;
   }
 
+  traceWiimoteSim("playing");
+
   if (h.opt.bench)
     traceLine("bench frames %d timed %d mean_ms %.4f cpu_ms %.4f host_gl_calls %.1f", drawn, timed,
               timed ? sum / timed : 0.0, timed ? cpuSum / timed : 0.0, timed ? double(glCalls) / timed : 0.0);
@@ -1024,6 +1058,8 @@ int main(int argc, char** argv) {
   }
   ReleaseDC(h.main.wnd, h.main.dc);
   DestroyWindow(h.main.wnd);
+  traceWiimoteSim("stopped");
+  stopWiimoteSim();
   traceLine("end %d", drawn);
   if (g_trace && std::fclose(g_trace) != 0) {
     g_trace = nullptr;

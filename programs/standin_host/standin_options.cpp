@@ -191,6 +191,9 @@ bool parseOptions(int argc, const char* const* argv, Options* out, std::string* 
       o.texturesAtPageStart = true;
     } else if (a == "--ball-variants") {
       o.ballVariants = true;
+    } else if (a == "--wiimote-sim") {
+      if (!value(&o.wiimoteSim)) return fail("--wiimote-sim needs a spec (\"\" for fixed dots)");
+      o.wiimoteSimOn = true;
     } else if (a == "--dmd") {
       o.dmd = true;
     } else {
@@ -223,6 +226,8 @@ const char* usageText() {
          "  --camera X,Y,Z        position of the host's perspective camera\n"
          "  --balls N             balls on the table, 0..8 (default 1)\n"
          "  --no-backbox          no secondary (backbox) window\n"
+         "  --wiimote-sim SPEC    load WiimoteSim.dll: two simulated Wiimotes for ZAX.dll; SPEC: lose=D@MS,\n"
+         "                        path=FILE leds=N sep=MM noise=PX drop=P, boards=MS (see README)\n"
          "  --dmd                 draw the dot-matrix display (top right) with the shader program\n"
          "                        built from the resources SHADERS 514 and 515 as they were read\n"
          "  --scene NAME          table (default), renderer (one object per texture-unit set-up,\n"

@@ -44,6 +44,8 @@ struct Options {
   double cameraPos[3] = {0, 0, 0};
   int balls = 1;
   bool backbox = true;
+  std::string wiimoteSim;  // --wiimote-sim: WiimoteSim.dll serves two Wiimotes to the module
+  bool wiimoteSimOn = false;
   bool dmd = false;  // draw the dot-matrix display with the program of SHADERS 514 and 515
   bool bench = false;
   Scene scene = Scene::kTable;

@@ -35,6 +35,7 @@
 #include "tracking/tracking_ir_head.h"
 #include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_manager.h"
+#include "tracking/tracking_wiimote_pair.h"
 
 #ifdef _WIN32
 #include "host/host_hooks.h"
@@ -114,6 +115,25 @@ void bringPlayerWindowToFrontNow() { bringPlayerWindowToFront(contextTable()); }
 
 // --- Calibration files: the menu keeps its own copy of the board's LED positions ---
 
+// --- The Wiimote pair: the menu shows and edits the sensitivity index that WiiMoteCams.dat keeps ---
+
+void loadWiimoteCams() {
+  tracking::loadWiimoteCamsFile();
+  hud::MenuTreeState& m = hud::menuTreeState();
+  int index = tracking::wiimoteCams().sensitivity;
+  index = index < 0 ? 0 : (index > 7 ? 7 : index);
+  m.wiiSensitivity = m.wiiSensitivitySent = index;
+}
+bool saveWiimoteCams() { return tracking::saveWiimoteCamsIfChanged(); }
+void sendIrSensitivityForced() { tracking::ApplySensitivity(true); }
+// The sensitivity menu's change: the index as the menu shows it, then the file.
+void writeCameraFile() {
+  tracking::WiimoteCams c = tracking::wiimoteCams();
+  c.sensitivity = hud::menuTreeState().wiiSensitivity;
+  tracking::setWiimoteCams(c);
+  tracking::saveWiimoteCamsIfChanged();
+}
+
 void boardToMenu() { tracking::syncBoardLeds(hud::menuTreeState().boardLeds, true); }
 void syncBoardWithMenu() { tracking::syncBoardLeds(hud::menuTreeState().boardLeds, false); }
 
@@ -126,6 +146,7 @@ void AssembleModule() {
   // Start-up and shutdown sequence, and the host's file opens.
   Subsystems& s = subsystems();
   s = Subsystems{};
+  s.prepareWiimotes = tracking::StartConnecting;
   s.loadSettingsFiles = loadSettingsFiles;
   s.menuInit = hud::menuInit;
   s.solveDisplayTransform = solveDisplayTransform;
@@ -142,8 +163,11 @@ void AssembleModule() {
   s.startNonTrackerPlugins = guarded<plugins::StartNonTrackerPlugins>;
   s.setHoldModeTracking = setHoldModeTracking;
   s.activateModeTracker = tracking::ActivateModeTracker;
+  s.sendIrSensitivity = sendIrSensitivityForced;
+  s.startWiimoteConnection = tracking::StartConnecting;
   s.resetHistory = resetHistory;
   s.stopActiveTrackerPlugin = guarded<tracking::stopActiveTrackerPlugin>;
+  s.stopWiimotes = tracking::stopWiimotes;
   s.clearSettingsSaved = clearSettingsSaved;
   s.saveChangedSettings = saveChangedSettings;
   s.stopNonTrackerPlugins = guarded<plugins::StopNonTrackerPlugins>;
@@ -168,6 +192,8 @@ void AssembleModule() {
   st.message = storeMessage;
   st.profileReset = render::refreshToneMap;
   tracking::registerCalibrationFiles();
+  settings::registerDataFileLoader(loadWiimoteCams, false);  // after the stereo calibration
+  settings::registerDataFileSaver(saveWiimoteCams);
 
   // The frame: the overlay, menu and keys at the end of the main window's frame.
   camera::FrameSteps& f = camera::frameSteps();
@@ -202,6 +228,9 @@ void AssembleModule() {
   m.pluginSlotForTrackerId = plugins::pluginSlotForTrackerId;
   m.newRendererRunning = render::newRendererRunning;
   m.glslProgramChanges = render::glslProgramChanges;
+  m.swapCams = tracking::SwapCams;
+  m.sendIrSensitivity = tracking::setWiimoteSensitivity;
+  m.writeCameraFile = writeCameraFile;
   hud::registerMenuTree();
 
   // Tracking: the start of the tracking system for an outside program, and the menu's copy of
@@ -211,6 +240,7 @@ void AssembleModule() {
   t.startTrackingSystem = StartTrackingSystem;
   t.freeCameraImages = tracking::freeCamImageBuffers;
   t.publishRealToWorld = camera::publishRealToWorld;
+  t.stopWiimotes = tracking::stopWiimotes;
   tracking::CalibrationFileHooks& c = tracking::calibrationFileHooks();
   c = tracking::CalibrationFileHooks{};
   c.boardLoaded = boardToMenu;

@@ -14,12 +14,12 @@
 
 namespace host {
 
-static_assert(sizeof(host::Subsystems) == 34 * sizeof(void (*)()), "list every entry of Subsystems below");
+static_assert(sizeof(host::Subsystems) == 35 * sizeof(void (*)()), "list every entry of Subsystems below");
 static_assert(sizeof(camera::FrameSteps) == 18 * sizeof(void (*)()), "list every entry of FrameSteps below");
 static_assert(sizeof(hud::OverlayHooks) == 4 * sizeof(void (*)()), "list every entry of OverlayHooks below");
 static_assert(sizeof(hud::MenuTreeHooks) == 11 * sizeof(void (*)()), "list every entry of MenuTreeHooks below");
 static_assert(sizeof(settings::StoreHooks) == 8 * sizeof(void (*)()), "list every entry of StoreHooks below");
-static_assert(sizeof(tracking::TrackingSystemHooks) == 4 * sizeof(void (*)()), "list every entry of TrackingSystemHooks below");
+static_assert(sizeof(tracking::TrackingSystemHooks) == 5 * sizeof(void (*)()), "list every entry of TrackingSystemHooks below");
 static_assert(sizeof(tracking::CalibrationFileHooks) == 2 * sizeof(void (*)()), "list every entry of CalibrationFileHooks below");
 static_assert(sizeof(plugins::DetourOps) == 5 * sizeof(void (*)()), "list every entry of DetourOps below");
 
@@ -51,6 +51,7 @@ const AssemblyEntry* assemblyEntries(int& count) {
     ENTRY(subsystems, host::subsystems(), releaseEngineModels),
     ENTRY(subsystems, host::subsystems(), resetHistory),
     ENTRY(subsystems, host::subsystems(), stopActiveTrackerPlugin),
+    ENTRY(subsystems, host::subsystems(), stopWiimotes),
     ENTRY(subsystems, host::subsystems(), clearSettingsSaved),
     ENTRY(subsystems, host::subsystems(), saveChangedSettings),
     ENTRY(subsystems, host::subsystems(), releaseStereoTextures),
@@ -107,6 +108,7 @@ const AssemblyEntry* assemblyEntries(int& count) {
     ENTRY(trackingSystem, tracking::trackingSystemHooks(), switchStereoOff),
     ENTRY(trackingSystem, tracking::trackingSystemHooks(), freeCameraImages),
     ENTRY(trackingSystem, tracking::trackingSystemHooks(), publishRealToWorld),
+    ENTRY(trackingSystem, tracking::trackingSystemHooks(), stopWiimotes),
     ENTRY(calibrationFiles, tracking::calibrationFileHooks(), boardLoaded),
     ENTRY(calibrationFiles, tracking::calibrationFileHooks(), syncBoard),
     ENTRY(detourOps, plugins::detourOps(), begin),

@@ -140,6 +140,7 @@ int OnDeleteContext(void* rc) {
     step(s.releaseEngineModels);
     step(s.resetHistory);
     step(s.stopActiveTrackerPlugin);
+    step(s.stopWiimotes);
     step(s.clearSettingsSaved);
     step(s.saveChangedSettings);
     step(s.releaseStereoTextures);

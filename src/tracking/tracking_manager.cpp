@@ -605,6 +605,8 @@ ZAX_Info* btGetData() {
 
 void btKill() {
   FrameState& f = fs();
+  // The Wiimotes' threads end here, before the program may free the module.
+  if (f.hooks.stopWiimotes) f.hooks.stopWiimotes();
   ResetHistory();
   callStop(f.activeIndex);
   f.activeIndex = -1;

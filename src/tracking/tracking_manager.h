@@ -111,6 +111,7 @@ struct TrackingSystemHooks {
   void (*switchStereoOff)() = nullptr;
   void (*freeCameraImages)() = nullptr;
   void (*publishRealToWorld)() = nullptr;  // the camera's RealToFp, handed to setRealToWorld
+  void (*stopWiimotes)() = nullptr;  // their threads end before the program may free the module
 };
 void setTrackingSystemHooks(const TrackingSystemHooks& hooks);
 TrackingSystemHooks& trackingSystemHooks();

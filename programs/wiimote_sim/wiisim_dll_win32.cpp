@@ -1,0 +1,127 @@
+// WiimoteSim.dll: the simulated pair inside a host process that has ZAX.dll loaded (the stand-in
+// host loads it on --wiimote-sim). It serves two Wiimotes showing fixed dots, points ZAX.dll's
+// device look-ups at the stand-ins, loses a Wiimote at a set time if asked, and reports what the
+// module set up on each device.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "wiisim_scene.h"
+#include "wiisim_server_win32.h"
+
+namespace {
+
+const wiisim::DeviceSpec kSpecs[2] = {
+    {{0x80, 0x81, 0x82, 0x40, 0x9A, 0x9B, 0x9C, 0x40, 0, 0}, 0xC8},
+    {{0x7E, 0x7F, 0x83, 0x41, 0x99, 0x98, 0x9D, 0x41, 0, 0}, 0x64},
+};
+
+wiisim::ScriptedDots* g_dots = nullptr;
+wiisim::SceneDots* g_scene = nullptr;
+wiisim::Server* g_server = nullptr;
+HANDLE g_scheduler = nullptr;
+int g_loseDevice = -1;
+DWORD g_loseAtMs = 0;
+
+DWORD WINAPI scheduler(void*) {
+  Sleep(g_loseAtMs);
+  if (g_server) g_server->lose(g_loseDevice);
+  return 0;
+}
+
+}  // namespace
+
+// spec: space-separated settings, all optional:
+//   lose=D@MS      device D's pipe closes MS milliseconds after the start
+//   path=FILE      the simulated IR scene with head LEDs along the head path in FILE ("time x y z"
+//                  lines, ms and scene millimetres); leds=N (1 or 2), sep=MM (their separation),
+//                  noise=PX (pixel noise), drop=P (chance of a dropped dot)
+//   boards=MS      the scene with the calibration board at 20 poses, MS milliseconds each
+// Without path and boards the Wiimotes show fixed dots. Returns the number of imports redirected
+// in module, -1 when the server could not start or the path file could not be read.
+extern "C" __declspec(dllexport) int wiisim_start(HMODULE module, const char* spec) {
+  char path[MAX_PATH] = "";
+  int leds = 1;
+  double sep = 0, noise = 0, drop = 0, boardsMs = 0;
+  const std::string text = spec ? spec : "";
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string token = text.substr(at, end - at);
+    at = end + 1;
+    if (token.rfind("path=", 0) == 0) std::snprintf(path, sizeof path, "%s", token.c_str() + 5);
+    else if (std::sscanf(token.c_str(), "lose=%d@%lu", &g_loseDevice, &g_loseAtMs) == 2) {}
+    else if (std::sscanf(token.c_str(), "leds=%d", &leds) == 1) {}
+    else if (std::sscanf(token.c_str(), "sep=%lf", &sep) == 1) {}
+    else if (std::sscanf(token.c_str(), "noise=%lf", &noise) == 1) {}
+    else if (std::sscanf(token.c_str(), "drop=%lf", &drop) == 1) {}
+    else if (std::sscanf(token.c_str(), "boards=%lf", &boardsMs) == 1) {}
+  }
+  wiisim::DotSource* source;
+  if (path[0] || boardsMs > 0) {
+    const irscene::Scene scene = irscene::defaultScene();
+    irscene::Observation o;
+    o.pixelNoise = noise;
+    o.dropProbability = drop;
+    g_scene = new wiisim::SceneDots(scene, o);
+    if (path[0]) {
+      const std::vector<irscene::PathPoint> head = irscene::readHeadPath(path);
+      if (head.empty()) return -1;
+      g_scene->followHead(head, leds, sep);
+    } else {
+      g_scene->showBoards(irscene::calibrationBoardPoses(scene, 20), boardsMs);
+    }
+    source = g_scene;
+  } else {
+    g_dots = new wiisim::ScriptedDots();
+    wiisim::Dot a[4], b[4];
+    a[0] = {true, 100, 200, 3};
+    a[1] = {true, 400, 300, 2};
+    b[0] = {true, 600, 100, 4};
+    g_dots->set(0, a);
+    g_dots->set(1, b);
+    source = g_dots;
+  }
+  g_server = new wiisim::Server(source, kSpecs, 2);
+  if (!g_server->start()) return -1;
+  wiisim::useServerForStandIns(g_server);
+  if (g_loseDevice >= 0 && g_loseDevice < 2) g_scheduler = CreateThread(nullptr, 0, scheduler, nullptr, 0, nullptr);
+  return wiisim::redirectImports(module);
+}
+
+// One line per device: what the module set up and what was sent.
+extern "C" __declspec(dllexport) int wiisim_report(char* out, int size) {
+  if (!g_server || !out || size <= 0) return 0;
+  std::string text;
+  for (int i = 0; i < g_server->count(); ++i) {
+    const wiisim::Device d = g_server->deviceState(i);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "device %d status-requests %d report-type %d ir-on %d ir-mode %d ir-block1-end %d reporting %d "
+                  "data-reports %ld\n",
+                  i, d.statusRequests(), d.reportType(), d.irCameraOn() ? 1 : 0, d.irMode(), d.irRegisters()[8],
+                  g_server->reportingSessions(i), g_server->dataReportsWritten(i));
+    text += line;
+  }
+  std::snprintf(out, static_cast<size_t>(size), "%s", text.c_str());
+  return static_cast<int>(text.size());
+}
+
+extern "C" __declspec(dllexport) void wiisim_stop() {
+  if (g_scheduler) {
+    WaitForSingleObject(g_scheduler, INFINITE);
+    CloseHandle(g_scheduler);
+    g_scheduler = nullptr;
+  }
+  wiisim::useServerForStandIns(nullptr);
+  delete g_server;
+  g_server = nullptr;
+  delete g_dots;
+  g_dots = nullptr;
+  delete g_scene;
+  g_scene = nullptr;
+}

@@ -1,0 +1,308 @@
+// Two simulated Wiimotes reach the module's device layer through the Windows calls real ones do:
+// SetupAPI lists them (the simulator's stand-ins), CreateFileA opens their named pipes, and the
+// module's own overlapped reads and writes speak the protocol. Prepared as at every
+// ChoosePixelFormat, both connect, their battery figures are published, their IR dots reach the
+// tracker manager and follow the stored camera identity; a Wiimote lost mid-session gives the
+// Static Cam position back after a second, and a new start of the connection brings it back.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host_assembly.h"
+#include "host/host_lifecycle.h"
+#include "host/host_subsystems.h"
+#include "hud/hud_menu_tree.h"
+#include "settings/settings_store.h"
+#include "support/in_process_module.h"
+#include "tracking/tracking_cam_figures.h"
+#include "tracking/tracking_head.h"
+#include "tracking/tracking_manager.h"
+#include "tracking/tracking_wiimote_pair.h"
+#include "wiisim_server_win32.h"
+
+namespace {
+
+using tracking::Vec3;
+
+// Two Wiimotes with different accelerometer calibrations (their identities) and batteries.
+const wiisim::DeviceSpec kSpecs[2] = {
+    {{0x80, 0x81, 0x82, 0x40, 0x9A, 0x9B, 0x9C, 0x40, 0, 0}, 0xC8},
+    {{0x7E, 0x7F, 0x83, 0x41, 0x99, 0x98, 0x9D, 0x41, 0, 0}, 0x64},
+};
+const uint8_t kIdentityA[8] = {0x80, 0x81, 0x82, 0x9A, 0x9B, 0x9C, 0, 0};
+const uint8_t kIdentityB[8] = {0x7E, 0x7F, 0x83, 0x99, 0x98, 0x9D, 0, 0};
+
+constexpr Vec3 kStatic{10, 400, 600};
+constexpr Vec3 kHead{120, 250, 480};
+
+bool waitFor(const std::function<bool()>& done, DWORD ms) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > ms) return false;
+    Sleep(10);
+  }
+  return true;
+}
+
+bool closeTo(Vec3 a, Vec3 b) { return std::abs(a.x - b.x) < 1 && std::abs(a.y - b.y) < 1 && std::abs(a.z - b.z) < 1; }
+
+// The IR head computation: the head is seen while both cameras see a dot.
+void headWhileBothSee(const tracking::IrInput& ir, tracking::TrackingInput& in, double now) {
+  if (ir.count1 == 0 || ir.count2 == 0) return;
+  in.worldPoint = kHead;
+  in.lastUpdateMs = now;
+}
+
+std::vector<uint8_t> fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+class WiimotePair : public ::testing::Test {
+ protected:
+  wiisim::ScriptedDots dots;
+  std::unique_ptr<wiisim::Server> server;
+  virtual bool outputReportsOnly() const { return false; }
+  int frame = 0;
+  DWORD slowestFrameMs = 0;
+
+  void SetUp() override {
+    host::AssembleModule();
+    useFreshSettingsFolder("wiipair");  // after the assembly, which sets the module's own folder
+    wiisim::Dot a[4], b[4];
+    a[0] = {true, 100, 200, 3};
+    a[1] = {true, 400, 300, 2};
+    b[0] = {true, 600, 100, 4};
+    dots.set(0, a);
+    dots.set(1, b);
+    wiisim::DeviceSpec specs[2] = {kSpecs[0], kSpecs[1]};
+    specs[0].outputReportsOnly = specs[1].outputReportsOnly = outputReportsOnly();
+    server = std::make_unique<wiisim::Server>(&dots, specs, 2);
+    ASSERT_TRUE(server->start());
+    wiisim::useServerForStandIns(server.get());
+    ASSERT_GE(wiisim::redirectImports(GetModuleHandleA(nullptr)), 1);
+  }
+  void TearDown() override {
+    host::subsystems().stopWiimotes();
+    if (server) server->stop();
+    wiisim::useServerForStandIns(nullptr);
+    tracking::setIrHeadComputation(nullptr);
+    settings::flushPendingSaves();
+  }
+
+  Vec3 nextFrame() {
+    const DWORD start = GetTickCount();
+    tracking::setFrameNumber(frame++);
+    Vec3 p;
+    tracking::ComputeHeadPosition(p.x, p.y, p.z);
+    slowestFrameMs = std::max(slowestFrameMs, GetTickCount() - start);
+    return p;
+  }
+  // Frames every 10 ms until done or ms passed.
+  bool framesUntil(const std::function<bool(Vec3)>& done, DWORD ms) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      if (done(nextFrame())) return true;
+      if (GetTickCount() - start > ms) return false;
+      Sleep(10);
+    }
+  }
+  static bool bothConnected() {
+    const tracking::CamFigures f = tracking::camFigures();
+    return f.connected[0] && f.connected[1];
+  }
+  static std::string irText() {
+    const tracking::IrInput ir = tracking::irInput();
+    std::string t = "counts " + std::to_string(ir.count1) + ", " + std::to_string(ir.count2) + ":";
+    for (double v : ir.points1) t += " " + std::to_string(static_cast<int>(v));
+    t += " |";
+    for (double v : ir.points2) t += " " + std::to_string(static_cast<int>(v));
+    return t;
+  }
+  std::string devicesText() {
+    std::string t;
+    const tracking::CamFigures f = tracking::camFigures();
+    for (int i = 0; i < 2; ++i) {
+      wiisim::Device d = server->deviceState(i);
+      t += " device " + std::to_string(i) + ": connected " + std::to_string(tracking::wiimoteConnected(i)) +
+           ", figure " + std::to_string(f.connected[i]) + ", status requests " +
+           std::to_string(d.statusRequests()) + ", report type " + std::to_string(d.reportType()) +
+           ", reporting opens " + std::to_string(server->reportingSessions(i)) + ", data reports " +
+           std::to_string(server->dataReportsWritten(i)) + ";";
+    }
+    return t + " " + irText();
+  }
+  static bool irCounts(int c1, int c2) {
+    const tracking::IrInput ir = tracking::irInput();
+    return ir.count1 == c1 && ir.count2 == c2;
+  }
+};
+
+TEST_F(WiimotePair, ConnectReportLoseAndResume) {
+  // As the host's ChoosePixelFormat does: the Wiimote layer first, then the files.
+  host::LoadSettingsForPixelFormat();
+  ASSERT_TRUE(waitFor(bothConnected, 15000)) << "both Wiimotes connect:" << devicesText();
+  // The first Wiimote object to connect is camera 0 (no camera file yet); which simulated device
+  // it found first is the enumeration's business. Device 0 shows two dots, device 1 one dot.
+  ASSERT_TRUE(waitFor([] { return irCounts(2, 1) || irCounts(1, 2); }, 5000)) << devicesText();
+  const bool device0IsCamera0 = std::memcmp(tracking::wiimoteCams().identity, kIdentityA, 8) == 0;
+  ASSERT_TRUE(device0IsCamera0 || std::memcmp(tracking::wiimoteCams().identity, kIdentityB, 8) == 0);
+  const int cam0 = device0IsCamera0 ? 0 : 1;  // camera index of simulated device 0
+  const int cam1 = 1 - cam0;
+  ASSERT_TRUE(waitFor([&] { return device0IsCamera0 ? irCounts(2, 1) : irCounts(1, 2); }, 3000)) << devicesText();
+
+  // The dots in the module's pixels (the simulator moves them one raw pixel every other report).
+  const tracking::IrInput ir = tracking::irInput();
+  const double* p0 = cam0 == 0 ? ir.points1 : ir.points2;
+  const double* p1 = cam0 == 0 ? ir.points2 : ir.points1;
+  EXPECT_NEAR(p0[0], 1016 - 100, 1);
+  EXPECT_EQ(p0[1], 759 - 200);
+  EXPECT_NEAR(p0[2], 1016 - 400, 1);
+  EXPECT_EQ(p0[3], 759 - 300);
+  EXPECT_EQ(p0[4], -1);
+  EXPECT_NEAR(p1[0], 1016 - 600, 1);
+  EXPECT_EQ(p1[1], 759 - 100);
+  EXPECT_EQ(p1[2], -1);
+  ASSERT_TRUE(waitFor([&] {
+    const tracking::CamFigures f = tracking::camFigures();
+    return f.batteryPercent[cam0] == 100 && f.batteryPercent[cam1] == 50;
+  }, 3000)) << "battery figures " << tracking::camFigures().batteryPercent[0] << ", "
+            << tracking::camFigures().batteryPercent[1];
+  tracking::CamFigures f = tracking::camFigures();
+  EXPECT_EQ(std::memcmp(f.identity[cam0], kIdentityA, 8), 0);
+  EXPECT_EQ(std::memcmp(f.identity[cam1], kIdentityB, 8), 0);
+  EXPECT_EQ(f.dotSize[cam0][0], 3);
+  EXPECT_EQ(f.dotSize[cam0][1], 2);
+  EXPECT_EQ(f.dotSize[cam1][0], 4);
+  EXPECT_NEAR(tracking::pictureQuality(f), 0, 1e-9) << "2 dots against 1";
+
+  // The device was set up for extended IR with the default preset ...
+  wiisim::Device a = server->deviceState(0);
+  EXPECT_EQ(a.reportType(), 0x33);
+  EXPECT_TRUE(a.irCameraOn());
+  EXPECT_EQ(a.irMode(), 3);
+  EXPECT_EQ(a.irRegisters()[8], 0xC0);
+  // ... and the one-time initialisation sends the stored sensitivity ("< Max" without a file).
+  host::subsystems().sendIrSensitivity();
+  for (int i = 0; i < 2; ++i) {
+    wiisim::Device d = server->deviceState(i);
+    EXPECT_EQ(d.irRegisters()[6], 0xFF) << i;
+    EXPECT_EQ(d.irRegisters()[8], 0x0C) << i;
+  }
+
+  // The WiiMote Cam follows the head while both cameras see it.
+  tracking::setIrHeadComputation(headWhileBothSee);
+  settings::globalBlock().filteringManual = 1;
+  settings::globalBlock().filterType = 0;
+  settings::liveProfile().camPos[0] = kStatic.x;
+  settings::liveProfile().camPos[1] = kStatic.y;
+  settings::liveProfile().camPos[2] = kStatic.z;
+  settings::liveProfile().cameraMode = tracking::kModeWiiMoteCam;
+  ASSERT_TRUE(framesUntil([](Vec3 p) { return closeTo(p, kHead); }, 3000)) << "the head is followed";
+
+  // Simulated device 1 is lost: its pipe closes. The head holds while fresh, the Static Cam comes
+  // back after a second, and the frames never wait for the devices.
+  server->lose(1);
+  const DWORD lostAt = GetTickCount();
+  ASSERT_TRUE(waitFor([&] { return !tracking::camFigures().connected[cam1]; }, 3000)) << "device 1 is seen lost";
+  EXPECT_TRUE(tracking::camFigures().connected[cam0]) << "device 0 stays connected";
+  EXPECT_TRUE(waitFor([&] { return (cam1 == 0 ? tracking::irInput().count1 : tracking::irInput().count2) == 0; }, 3000))
+      << "device 1's dots are gone";
+  const bool heldWhileFresh = GetTickCount() - lostAt > 600 || closeTo(nextFrame(), kHead);
+  EXPECT_TRUE(heldWhileFresh);
+  ASSERT_TRUE(framesUntil([](Vec3 p) { return closeTo(p, kStatic); }, 4000)) << "Static Cam after the loss";
+  EXPECT_GE(GetTickCount() - lostAt, 900u) << "not before the source went stale";
+  EXPECT_LT(slowestFrameMs, 200u) << "a frame waited for the devices";
+
+  // The connection is started again (as at the next ChoosePixelFormat): B is found, tracking resumes.
+  server->serve(1);
+  host::LoadSettingsForPixelFormat();
+  ASSERT_TRUE(waitFor(bothConnected, 15000)) << "B connects again";
+  ASSERT_TRUE(waitFor([&] { return device0IsCamera0 ? irCounts(2, 1) : irCounts(1, 2); }, 5000))
+      << "IR input resumes: " << devicesText();
+  EXPECT_TRUE(framesUntil([](Vec3 p) { return closeTo(p, kHead); }, 3000)) << "the head is followed again";
+
+  // The camera file keeps camera 0's identity and the sensitivity; "Swap Cams" makes the other
+  // Wiimote camera 0.
+  settings::settingsSaved = false;
+  settings::saveChangedFiles();
+  settings::flushPendingSaves();
+  const std::string path = std::string(settings::moduleFolder()) + "\\WiiMoteCams.dat";
+  std::vector<uint8_t> file = fileBytes(path);
+  ASSERT_EQ(file.size(), 16u);
+  const uint8_t* first = device0IsCamera0 ? kIdentityA : kIdentityB;
+  const uint8_t* second = device0IsCamera0 ? kIdentityB : kIdentityA;
+  EXPECT_EQ(std::memcmp(file.data(), first, 8), 0);
+  EXPECT_EQ(file[8], 7);
+  hud::menuTreeHooks().swapCams();
+  settings::settingsSaved = false;
+  settings::saveChangedFiles();
+  settings::flushPendingSaves();
+  file = fileBytes(path);
+  ASSERT_EQ(file.size(), 16u);
+  EXPECT_EQ(std::memcmp(file.data(), second, 8), 0);
+  EXPECT_TRUE(waitFor([&] { return device0IsCamera0 ? irCounts(1, 2) : irCounts(2, 1); }, 3000))
+      << "the cameras changed places: " << devicesText();
+  EXPECT_EQ(tracking::camFigures().batteryPercent[0], device0IsCamera0 ? 50 : 100);
+
+  // The "Sesitivity" row: a new index goes to both Wiimotes and into the camera file, and the
+  // menu shows the file's index after the next load.
+  hud::menuTreeState().wiiSensitivity = 1;
+  hud::menuTreeHooks().sendIrSensitivity(1);
+  for (int i = 0; i < 2; ++i) {
+    const wiisim::Device d = server->deviceState(i);
+    EXPECT_EQ(d.irRegisters()[6], 0x96) << i;
+    EXPECT_EQ(d.irRegisters()[8], 0xBE) << i;
+    EXPECT_EQ(d.irRegisters()[0x1A], 0xB3) << i;
+  }
+  hud::menuTreeHooks().writeCameraFile();
+  settings::flushPendingSaves();
+  file = fileBytes(path);
+  ASSERT_EQ(file.size(), 16u);
+  EXPECT_EQ(file[8], 1);
+  hud::menuTreeState().wiiSensitivity = 5;
+  settings::loadGlobalSettings();
+  EXPECT_EQ(hud::menuTreeState().wiiSensitivity, 1);
+
+  // Stopped as at context deletion: both devices closed, nothing reported any more.
+  host::subsystems().stopWiimotes();
+  EXPECT_FALSE(tracking::wiimoteConnected(0));
+  EXPECT_FALSE(tracking::wiimoteConnected(1));
+  EXPECT_FALSE(tracking::camFigures().connected[0]);
+  EXPECT_TRUE(waitFor([&] { return server->reportingSessions(0) == 0 && server->reportingSessions(1) == 0; }, 5000))
+      << "opens still reporting: " << server->reportingSessions(0) << ", " << server->reportingSessions(1);
+}
+
+// Wiimotes that take output reports only (plain writes are ignored): the module falls back to
+// HidD_SetOutputReport through its write queue, and every report of the set-up arrives, in order,
+// although the device answers "busy" now and then.
+class WiimotePairOutputReports : public WiimotePair {
+  bool outputReportsOnly() const override { return true; }
+};
+
+TEST_F(WiimotePairOutputReports, ConnectAndSetUpThroughTheWriteQueue) {
+  host::LoadSettingsForPixelFormat();
+  ASSERT_TRUE(waitFor(bothConnected, 20000)) << "both Wiimotes connect:" << devicesText();
+  ASSERT_TRUE(waitFor([] { return irCounts(2, 1) || irCounts(1, 2); }, 5000)) << devicesText();
+  for (int i = 0; i < 2; ++i) {
+    const wiisim::Device d = server->deviceState(i);
+    EXPECT_EQ(d.reportType(), 0x33) << i;
+    EXPECT_TRUE(d.irCameraOn()) << i;
+    EXPECT_EQ(d.irMode(), 3) << i;
+    EXPECT_EQ(d.irRegisters()[6], 0x90) << i;
+    EXPECT_EQ(d.irRegisters()[8], 0xC0) << i;
+    EXPECT_EQ(d.irRegisters()[0x1A], 0x40) << i;
+    EXPECT_GE(server->plainWrites(i), 1) << "the first status request was a plain write";
+    EXPECT_GE(server->outputReports(i), 10) << i;
+  }
+}
+
+}  // namespace
