@@ -9,7 +9,7 @@
 # over UDP (its integration test); last, the integration tests that check by pixels that the
 # menu's text fits its layout (the stand-in's font at the host's scale) and that the stand-in's
 # dot-matrix display keeps its colour with the module loaded, and the renderer scene's pixel test
-# (its pictures in the simulator's look, and in the New Renderer's when those checks are on). Screenshots land in
+# (its pictures in the simulator's look, drawn by the New Renderer and in its grey draw mode). Screenshots land in
 # out/screenshots/ (traces beside them).
 # Idempotent: a second run rebuilds nothing and only replays the scenes.
 set -euo pipefail
@@ -27,9 +27,7 @@ if [ -f scripts/deps-win32.sh ]; then
 fi
 
 step "win32 build"
-# ZAX_RENDERER_PIXEL_CHECKS=ON (for a build whose renderer draws) adds the renderer scene's pictures
-# drawn by the New Renderer and in its grey draw mode.
-cmake --preset win32 ${ZAX_RENDERER_PIXEL_CHECKS:+-DZAX_RENDERER_PIXEL_CHECKS=$ZAX_RENDERER_PIXEL_CHECKS} >/dev/null
+cmake --preset win32 >/dev/null
 # The programs the demo runs; the whole tree builds with: cmake --build --preset win32
 cmake --build --preset win32 -j 2 --target standin_host launcher ZAX plugin_checkerboard \
   standin_menu_text_win32 standin_dmd_win32 hud_cam_views_screen_win32_test \
@@ -178,9 +176,9 @@ ctest --test-dir build/win32 -R '^hud_cam_views_screen_win32_test$' --output-on-
 cp build/win32/tests/hud/out/camviews_large.png "$shots/camera-views-1-plugin-large-image.png"
 cp build/win32/tests/hud/out/camviews_wiimote.png "$shots/camera-views-2-wiimote-calibration-page.png"
 
-# The renderer scene's pixel test: every object where the trace puts it; with the build option
-# ZAX_RENDERER_PIXEL_CHECKS also the same scene in the simulator's look ("fixed"), drawn by the New
-# Renderer ("renderer") and in the grey draw mode ("grey"), compared object by object.
+# The renderer scene's pixel test: every object where the trace puts it; the same scene in the
+# simulator's look ("fixed"), drawn by the New Renderer ("renderer") and in the grey draw mode
+# ("grey"), compared object by object.
 step "renderer scene, checked by pixels"
 ctest --test-dir build/win32 -R '^standin_renderer_scene_win32$' --output-on-failure
 for d in build/win32/tests/standin/out/scene-*/; do

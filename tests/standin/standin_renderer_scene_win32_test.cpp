@@ -4,12 +4,9 @@
 // transparent object leaves the background. The renderer's half: the same scene drawn by the
 // host's fixed function (the module loaded, "Light System" 2) and by the New Renderer ("Light
 // System" 3), both with neutral tone values, agree object by object; the "Grey" draw mode draws
-// lit objects grey; the dot-matrix display keeps its colour while the renderer draws. Those checks
-// run when the build sets ZAX_RENDERER_PIXEL_CHECKS (off by default until the module's renderer
-// draws in this branch; they passed against a merge of the renderer). The reflection pass is compared
-// only with ZAX_RENDERER_REFLECTION_CHECK: the renderer's draws do not yet honour the host's
-// enabled clip plane 0 (a vertex shader that writes no gl_ClipVertex while a fixed-function clip
-// plane is on clips undefinedly; Mesa drops the whole reflection).
+// lit objects grey; the dot-matrix display keeps its colour while the renderer draws. The
+// reflection pass is compared too: it shows that the renderer's draws honour the host's clip
+// plane 0.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -29,12 +26,6 @@
 #include "standin_trace.h"
 #include "support/host_run_win32.h"
 
-#ifndef ZAX_RENDERER_PIXEL_CHECKS
-#define ZAX_RENDERER_PIXEL_CHECKS 0
-#endif
-#ifndef ZAX_RENDERER_REFLECTION_CHECK
-#define ZAX_RENDERER_REFLECTION_CHECK 0
-#endif
 
 namespace {
 
@@ -46,8 +37,6 @@ using hostrun::kLauncher;
 using hostrun::kModuleDir;
 using hostrun::kOut;
 
-constexpr bool kRendererPixelChecks = ZAX_RENDERER_PIXEL_CHECKS != 0;
-constexpr bool kReflectionCheck = ZAX_RENDERER_REFLECTION_CHECK != 0;
 constexpr int kFrames = 12;  // the shot is taken two frames before the end; the renderer is set up
                              // from the fourth drawn frame on
 
@@ -274,7 +263,6 @@ constexpr Comparison kComparisons[] = {
 class RendererPixels : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!kRendererPixelChecks) GTEST_SKIP() << "the renderer's pixel checks are off (ZAX_RENDERER_PIXEL_CHECKS)";
   }
 };
 
@@ -285,7 +273,6 @@ TEST_F(RendererPixels, TheRendererDrawsEachObjectAsTheHostsFixedFunctionDoes) {
   runScene("renderer", 3, "--reg RotateDegrees=2", &renderer);
   if (HasFatalFailure()) return;
   for (const Comparison& c : kComparisons) {
-    if (std::string(c.object) == "reflection" && !kReflectionCheck) continue;
     SCOPED_TRACE(c.object);
     const Object* a = fixed.find(c.object);
     const Object* b = renderer.find(c.object);
