@@ -60,7 +60,7 @@ const IID& parserIid() { return __uuidof(IActiveScriptParse32); }
 // The pointer the host receives from CoCreateInstance when the engine handed out real.
 IActiveScriptParse32* created(IActiveScriptParse32* real) {
   void* out = real;
-  table::WrapScriptEngineParser(parserIid(), &out);
+  table::WrapScriptEngineParser(S_OK, parserIid(), &out);
   return static_cast<IActiveScriptParse32*>(out);
 }
 
@@ -96,14 +96,22 @@ TEST(ScriptParserWrapper, ParsesTheRewrittenTextWithEveryOtherArgumentAsGiven) {
 }
 
 TEST(ScriptParserWrapper, OnlyACreatedParserIsWrapped) {
-  FakeParser engine;
+  FakeParser running, engine;
+  IActiveScriptParse32* wrapper = created(&running);
   void* out = &engine;
-  table::WrapScriptEngineParser(__uuidof(IActiveScript), &out);  // another interface of the engine
+  table::WrapScriptEngineParser(S_OK, __uuidof(IActiveScript), &out);  // another interface of the engine
   EXPECT_EQ(out, &engine);
-  out = nullptr;  // a failed creation
-  table::WrapScriptEngineParser(parserIid(), &out);
+  out = nullptr;  // a failed creation, as COM leaves it
+  table::WrapScriptEngineParser(REGDB_E_CLASSNOTREG, parserIid(), &out);
   EXPECT_EQ(out, nullptr);
-  table::WrapScriptEngineParser(parserIid(), nullptr);
+  // A failed creation that left something behind: the running engine stays the one forwarded to.
+  out = &engine;
+  table::WrapScriptEngineParser(E_OUTOFMEMORY, parserIid(), &out);
+  EXPECT_EQ(out, &engine);
+  EXPECT_EQ(table::realScriptParser(), &running);
+  wrapper->ParseScriptText(L"a", nullptr, nullptr, nullptr, 0, 0, 0, nullptr, nullptr);
+  EXPECT_EQ(running.code, L"a");
+  table::WrapScriptEngineParser(S_OK, parserIid(), nullptr);
 }
 
 TEST(ScriptParserWrapper, ForwardsToTheNewestEngineAndForgetsAReleasedOne) {
