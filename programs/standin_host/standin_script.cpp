@@ -153,10 +153,13 @@ class Site : public IActiveScriptSite {
     LONG column = 0;
     error->GetSourcePosition(&context, &line, &column);
     EXCEPINFO ei = {};
-    std::string what = "?";
+    std::string what;
     if (SUCCEEDED(error->GetExceptionInfo(&ei))) {
       if (ei.pfnDeferredFillIn) ei.pfnDeferredFillIn(&ei);
-      if (ei.bstrDescription) what = narrow(ei.bstrDescription);
+      char code[16];
+      std::snprintf(code, sizeof code, "%08lx", static_cast<unsigned long>(ei.scode));
+      what = code;
+      if (ei.bstrDescription) what += " " + narrow(ei.bstrDescription);
       SysFreeString(ei.bstrSource);
       SysFreeString(ei.bstrDescription);
       SysFreeString(ei.bstrHelpFile);

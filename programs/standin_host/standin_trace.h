@@ -17,7 +17,7 @@
 //                                   the engine could not be created
 //   script report <name> <value>    the script's StandIn.Report name, value (value as text)
 //   script event <sub> <HRESULT>    the script's FuturePinball_BeginPlay, called after it ran
-//   script error <line> <description>   an error the engine reported for the script
+//   script error <line> <scode, 8 hex digits> [<description>]   an error the engine reported
 //   resource <type> <number> <bytes> <checksum>   the host's own resources as it read them with
 //                                   FindResourceA(NULL, ...)/LoadResource/LockResource/
 //                                   SizeofResource after the table: XML 464, SHADERS 514, SHADERS 515;

@@ -85,4 +85,11 @@ TEST(ScriptInHost, TheScriptSeesTheModulesVersion) {
   }
 }
 
+// A script the engine rejects: the error and its line reach the trace, and the host plays on.
+TEST(ScriptInHost, AScriptErrorIsTracedAndTheHostGoesOn) {
+  const Records r = runScript("Broken", "Const ZAX_VERSION = 0\r\nStandIn.Report \"x\", (1\r\n", true);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].rfind("error 2 ", 0), 0u) << r[0];
+}
+
 }  // namespace
