@@ -23,6 +23,7 @@
 #include "standin_png.h"
 #include "standin_renderer_scene.h"
 #include "standin_scene.h"
+#include "standin_script.h"
 #include "standin_trace.h"
 
 using namespace standin;
@@ -886,6 +887,7 @@ int main(int argc, char** argv) {
     unsigned long long total = 0;
     char buf[65536];
     DWORD got = 0;
+    std::vector<std::uint8_t> bytes;
     for (;;) {
       if (!ReadFile(f, buf, sizeof buf, &got, nullptr)) {
         DWORD e = GetLastError();
@@ -894,9 +896,16 @@ int main(int argc, char** argv) {
       }
       if (got == 0) break;
       total += got;
+      bytes.insert(bytes.end(), buf, buf + got);
     }
     CloseHandle(f);
     traceLine("table %llu %s", total, h.opt.tablePath.c_str());
+    // The table's script runs in the simulator's script engine once the table is loaded.
+    std::string script, why;
+    if (tableScript(bytes, &script, &why))
+      startScript(script, [](const char* line) { traceLine("%s", line); });
+    else
+      traceLine("script none %s", why.c_str());
   }
   // The simulator's own physics document and shaders, read from its executable after the table.
   readResource("XML", 464);
@@ -1060,6 +1069,7 @@ int main(int argc, char** argv) {
   DestroyWindow(h.main.wnd);
   traceWiimoteSim("stopped");
   stopWiimoteSim();
+  stopScript();
   traceLine("end %d", drawn);
   if (g_trace && std::fclose(g_trace) != 0) {
     g_trace = nullptr;

@@ -10,6 +10,14 @@
 //   camera <x> <y> <z>              the camera position the host views from
 //   shown <1|0>                     main window visible right after the host's ShowWindow(SW_SHOW)
 //   table <bytes> <path>            table file opened and read with CreateFileA/ReadFile/CloseHandle
+//   script parse <UTF-16 length> <HRESULT, 8 hex digits>   the table's script handed to the
+//                                   VBScript engine (created with CoCreateInstance, CLSID_VBScript,
+//                                   IActiveScriptParse32) and run; "script none <reason>" when the
+//                                   table has no readable script, "script engine <HRESULT>" when
+//                                   the engine could not be created
+//   script report <name> <value>    the script's StandIn.Report name, value (value as text)
+//   script event <sub> <HRESULT>    the script's FuturePinball_BeginPlay, called after it ran
+//   script error <line> <scode, 8 hex digits> [<description>]   an error the engine reported
 //   resource <type> <number> <bytes> <checksum>   the host's own resources as it read them with
 //                                   FindResourceA(NULL, ...)/LoadResource/LockResource/
 //                                   SizeofResource after the table: XML 464, SHADERS 514, SHADERS 515;

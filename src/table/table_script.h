@@ -1,0 +1,34 @@
+#pragma once
+// The version constant in table scripts: the script engine hook rewrites a table's own
+// declaration of "Const ZAX_VERSION" so the script sees this module's version, and remembers
+// whether the last script parsed declared it (the table extensions that depend on it read that).
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace table {
+
+// The module's version as table scripts see it.
+inline constexpr int kZaxVersion = 115;
+inline constexpr std::u16string_view kVersionDeclaration = u"Const ZAX_VERSION";
+inline constexpr std::string_view kVersionLine = "Const ZAX_VERSION = 115";
+
+enum class ScriptRewrite {
+  Unchanged,       // no declaration (exact case): the code goes on as it was
+  Rewritten,       // the declaration's line up to its line feed was replaced; the line feed stays
+  RewrittenToEnd,  // the declaration is on the last line, with no line feed after it: replaced to the end
+};
+
+// Rewrites the first declaration of the version constant in code. out receives the new code
+// only when the result is not Unchanged.
+ScriptRewrite RewriteVersionConstant(std::u16string_view code, std::u16string& out);
+
+// Every script text the engine parses goes through here: rewrites and sets the flag below.
+// Returns true when out holds a rewritten text to parse instead of code.
+bool RewriteParsedScript(std::u16string_view code, std::u16string& out);
+
+// Whether the last script text parsed declared the version constant (off until one is parsed).
+bool versionConstantDeclared();
+void resetVersionConstantDeclared();
+
+}  // namespace table

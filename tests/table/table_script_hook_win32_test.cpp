@@ -1,0 +1,137 @@
+// The wrapped script parser: what the host's engine receives through it.
+#include <windows.h>
+#include <activscp.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "table/table_script.h"
+#include "table/table_script_hook_win32.h"
+
+namespace {
+
+// An engine's parser that records the calls it receives.
+struct FakeParser : IActiveScriptParse32 {
+  ULONG refs = 1;
+  int inits = 0;
+  std::wstring code;
+  const void* codePointer = nullptr;
+  LPCOLESTR itemName = nullptr, delimiter = nullptr;
+  IUnknown* context = nullptr;
+  DWORD cookie = 0, flags = 0;
+  ULONG line = 0;
+  VARIANT* result = nullptr;
+  EXCEPINFO* exception = nullptr;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = this;
+    ++refs;
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  HRESULT STDMETHODCALLTYPE InitNew() override {
+    ++inits;
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE AddScriptlet(LPCOLESTR, LPCOLESTR, LPCOLESTR, LPCOLESTR, LPCOLESTR, LPCOLESTR, DWORD,
+                                         ULONG, DWORD, BSTR*, EXCEPINFO*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE ParseScriptText(LPCOLESTR c, LPCOLESTR item, IUnknown* ctx, LPCOLESTR delim, DWORD ck,
+                                            ULONG ln, DWORD fl, VARIANT* res, EXCEPINFO* ex) override {
+    code = c;
+    codePointer = c;
+    itemName = item;
+    context = ctx;
+    delimiter = delim;
+    cookie = ck;
+    line = ln;
+    flags = fl;
+    result = res;
+    exception = ex;
+    return 0x12345;
+  }
+};
+
+const IID& parserIid() { return __uuidof(IActiveScriptParse32); }
+
+// The pointer the host receives from CoCreateInstance when the engine handed out real.
+IActiveScriptParse32* created(IActiveScriptParse32* real) {
+  void* out = real;
+  table::WrapScriptEngineParser(S_OK, parserIid(), &out);
+  return static_cast<IActiveScriptParse32*>(out);
+}
+
+TEST(ScriptParserWrapper, ParsesTheRewrittenTextWithEveryOtherArgumentAsGiven) {
+  FakeParser engine;
+  IActiveScriptParse32* p = created(&engine);
+  ASSERT_NE(p, static_cast<IActiveScriptParse32*>(&engine));
+  EXPECT_EQ(p->InitNew(), S_FALSE);
+  EXPECT_EQ(engine.inits, 1);
+
+  VARIANT result;
+  EXCEPINFO ei = {};
+  IUnknown* ctx = reinterpret_cast<IUnknown*>(0x1000);
+  EXPECT_EQ(p->ParseScriptText(L"x = 1\r\nConst ZAX_VERSION = 0 ' off\r\ny = 2", L"item", ctx, L"</script>", 7, 42,
+                               SCRIPTTEXT_ISVISIBLE, &result, &ei),
+            0x12345);
+  EXPECT_EQ(engine.code, L"x = 1\r\nConst ZAX_VERSION = 115\ny = 2");
+  EXPECT_STREQ(engine.itemName, L"item");
+  EXPECT_EQ(engine.context, ctx);
+  EXPECT_STREQ(engine.delimiter, L"</script>");
+  EXPECT_EQ(engine.cookie, 7u);
+  EXPECT_EQ(engine.line, 42u);
+  EXPECT_EQ(engine.flags, DWORD(SCRIPTTEXT_ISVISIBLE));
+  EXPECT_EQ(engine.result, &result);
+  EXPECT_EQ(engine.exception, &ei);
+  EXPECT_TRUE(table::versionConstantDeclared());
+
+  // Without the declaration the engine gets the host's own text, and the flag goes off.
+  const wchar_t* plain = L"const zax_version = 1";
+  p->ParseScriptText(plain, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, nullptr);
+  EXPECT_EQ(engine.codePointer, plain);
+  EXPECT_FALSE(table::versionConstantDeclared());
+}
+
+TEST(ScriptParserWrapper, OnlyACreatedParserIsWrapped) {
+  FakeParser running, engine;
+  IActiveScriptParse32* wrapper = created(&running);
+  void* out = &engine;
+  table::WrapScriptEngineParser(S_OK, __uuidof(IActiveScript), &out);  // another interface of the engine
+  EXPECT_EQ(out, &engine);
+  out = nullptr;  // a failed creation, as COM leaves it
+  table::WrapScriptEngineParser(REGDB_E_CLASSNOTREG, parserIid(), &out);
+  EXPECT_EQ(out, nullptr);
+  // A failed creation that left something behind: the running engine stays the one forwarded to.
+  out = &engine;
+  table::WrapScriptEngineParser(E_OUTOFMEMORY, parserIid(), &out);
+  EXPECT_EQ(out, &engine);
+  EXPECT_EQ(table::realScriptParser(), &running);
+  wrapper->ParseScriptText(L"a", nullptr, nullptr, nullptr, 0, 0, 0, nullptr, nullptr);
+  EXPECT_EQ(running.code, L"a");
+  table::WrapScriptEngineParser(S_OK, parserIid(), nullptr);
+}
+
+TEST(ScriptParserWrapper, ForwardsToTheNewestEngineAndForgetsAReleasedOne) {
+  FakeParser first, second;
+  IActiveScriptParse32* p = created(&first);
+  EXPECT_EQ(created(&second), p);  // one wrapper
+  p->ParseScriptText(L"a", nullptr, nullptr, nullptr, 0, 0, 0, nullptr, nullptr);
+  EXPECT_EQ(second.code, L"a");
+  EXPECT_TRUE(first.code.empty());
+
+  // The engine's own count is used: the last release ends it, and a late call through the
+  // wrapper fails instead of reaching it.
+  EXPECT_EQ(p->AddRef(), 2u);
+  EXPECT_EQ(p->Release(), 1u);
+  EXPECT_EQ(table::realScriptParser(), &second);
+  EXPECT_EQ(p->Release(), 0u);
+  EXPECT_EQ(table::realScriptParser(), nullptr);
+  second.code.clear();
+  EXPECT_EQ(p->ParseScriptText(L"b", nullptr, nullptr, nullptr, 0, 0, 0, nullptr, nullptr), E_UNEXPECTED);
+  EXPECT_TRUE(second.code.empty());
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// Table scripts run by the platform's VBScript engine in the stand-in simulator, with the module
+// loaded through the launcher: whatever the script declared, it sees "Const ZAX_VERSION = 115"
+// (the module's version), reported back through the stand-in's host object into its trace. The
+// same table without the module sees its own declaration.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "make_table_writer.h"
+#include "support/host_run_win32.h"
+#include "standin_trace.h"
+
+namespace {
+
+using hostrun::kHost;
+using hostrun::kLauncher;
+using hostrun::kModuleDir;
+using hostrun::kOut;
+using wintest::quote;
+using wintest::runWait;
+
+// Runs the table with the script in the stand-in, with or without the module, and returns the
+// rest of the trace's "script" records in order.
+std::vector<std::string> runScript(const std::string& name, const std::string& script, bool withModule) {
+  const std::string dir = kOut + "\\" + name;
+  CreateDirectoryA(kOut.c_str(), nullptr);
+  CreateDirectoryA(dir.c_str(), nullptr);
+  const std::string dll = dir + "\\ZAX.dll";
+  EXPECT_TRUE(CopyFileA((kModuleDir + "\\ZAX.dll").c_str(), dll.c_str(), FALSE));
+  maketable::TableSpec layout;
+  layout.script = script;
+  const std::string table = dir + "\\" + name + ".fpt";
+  EXPECT_EQ(maketable::writeTable(layout, table), "");
+  const std::string trace = dir + "\\trace.txt";
+  DeleteFileA(trace.c_str());
+  const std::string host = quote(kHost) + " --registry-scope script-" + name +
+                           " --reg-reset --no-backbox --frames 3 --trace " + quote(trace) + " --table " + quote(table);
+  const std::string cmd = withModule ? quote(kLauncher) + " --dll " + quote(dll) + " " + host : host;
+  EXPECT_EQ(runWait(cmd), 0) << cmd;
+  standin::Trace t;
+  std::string error;
+  EXPECT_TRUE(standin::readTrace(trace, &t, &error)) << error;
+  EXPECT_EQ(t.first("module"), std::string("ZAX.dll ") + (withModule ? "1" : "0"));
+  std::vector<std::string> records;
+  auto range = t.records.equal_range("script");
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second.rfind("parse ", 0) != 0) records.push_back(it->second);  // the parse record has the text's length
+  return records;
+}
+
+using Records = std::vector<std::string>;
+
+struct Case {
+  const char* name;
+  const char* script;
+  bool withModule;
+  Records expected;
+};
+
+TEST(ScriptInHost, TheScriptSeesTheModulesVersion) {
+  const char* declares100 =
+      "Option Explicit\r\n"
+      "Const ZAX_VERSION = 100 ' so the table runs without the module\r\n"
+      "StandIn.Report \"version\", ZAX_VERSION\r\n"
+      "StandIn.Report \"type\", TypeName(ZAX_VERSION)\r\n";
+  const Case cases[] = {
+      {"Declares100", declares100, true, {"report version 115", "report type Integer"}},
+      {"Declares100NoModule", declares100, false, {"report version 100", "report type Integer"}},
+      // No declaration: the script is parsed as written and sees no constant.
+      {"DeclaresNone", "StandIn.Report \"type\", TypeName(ZAX_VERSION)\r\n", true, {"report type Empty"}},
+      // The declaration on the last line with no line feed after it: replaced to the end (the
+      // comment goes too). The simulator calls the script's BeginPlay after running it.
+      {"LastLine",
+       "Sub FuturePinball_BeginPlay\r\n"
+       "  StandIn.Report \"version\", ZAX_VERSION\r\n"
+       "End Sub\r\n"
+       "Const ZAX_VERSION = 0 ' last line",
+       true, {"report version 115", "event FuturePinball_BeginPlay 00000000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(runScript(c.name, c.script, c.withModule), c.expected);
+  }
+}
+
+// A script the engine rejects: the error and its line reach the trace, and the host plays on.
+TEST(ScriptInHost, AScriptErrorIsTracedAndTheHostGoesOn) {
+  const Records r = runScript("Broken", "Const ZAX_VERSION = 0\r\nStandIn.Report \"x\", (1\r\n", true);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].rfind("error 2 ", 0), 0u) << r[0];
+}
+
+}  // namespace
