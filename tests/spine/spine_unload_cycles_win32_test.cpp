@@ -82,10 +82,12 @@ TEST(UnloadCycles, HundredLoadsAndFreesGiveEverythingBack) {
   std::printf("per cycle: %.0f bytes committed, %.0f bytes of heap blocks; handles %+ld, threads %+d\n",
               privatePerCycle, heapPerCycle, long(after.handles) - long(before.handles),
               after.threads - before.threads);
-  // Before the module freed what it made, a cycle kept about 123 KB. What is left is under a
-  // kilobyte, and no trampoline page, thread or handle.
-  EXPECT_LT(privatePerCycle, 2048.0);
-  EXPECT_LT(heapPerCycle, 1024.0);
+  // Before the module freed what it made, a cycle kept about 123 KB. What is left is about 0.6 KB
+  // of our own and about 1.2 KB that the statically linked OpenCV core keeps in the singletons it
+  // creates at load and never frees (measured: 637 bytes a cycle before the IR tracker brought
+  // OpenCV in, 1838 after), and no trampoline page, thread or handle.
+  EXPECT_LT(privatePerCycle, 3072.0);
+  EXPECT_LT(heapPerCycle, 2560.0);
   EXPECT_LE(after.handles, before.handles + 2);
   EXPECT_EQ(after.threads, before.threads);
   DeleteFileA(dll.c_str());
