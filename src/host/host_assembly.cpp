@@ -28,7 +28,9 @@
 #include "settings/settings_store.h"
 #include "table/table_data.h"
 #include "table/table_reader.h"
+#include "table/table_sequence.h"
 #include "tracking/tracking_calibration_files.h"
+#include "tracking/tracking_clock.h"
 #include "tracking/tracking_cam_images.h"
 #include "tracking/tracking_ir_capture.h"
 #include "tracking/tracking_ir_head.h"
@@ -87,6 +89,45 @@ void saveChangedSettings() {
 void resetHistory() { tracking::ResetHistory(); }
 void setHoldModeTracking() { tracking::setHoldMode(0); }
 
+// --- Animation sequences: the table script's, the .seq files, playback ---
+
+// Bad lines of an author's sequences go to the on-screen debug log, and the player is told once.
+void reportSequenceErrors(const table::SequenceParse& p, const char* where) {
+  if (p.errors.empty()) return;
+  for (const table::SequenceError& e : p.errors)
+    hud::hudLogAppend("Error in line: %d\n --- %s\n", e.line, e.text.c_str());
+  hud::hudMessage(540, 300, 3.0f, true, 3000, "#cf00#Errors in the animation sequences of %s#m0#", where);
+}
+
+void scriptSequences(const char* text, size_t length) {
+  reportSequenceErrors(table::loadSequencesFromScript(std::string_view(text, length)), "the table script");
+}
+
+void loadSequenceFile(bool fromMenu) {
+  table::SequenceParse p;
+  const table::SequenceFileLoad r = table::loadSequenceFile(fromMenu, &p);
+  reportSequenceErrors(p, "the .seq file");
+  if (!fromMenu) return;
+  if (r == table::SequenceFileLoad::Loaded)
+    hud::hudMessage(540, 300, 3.0f, true, 2000, "#c0f0#Animation sequences loaded#m0#");
+  else
+    hud::hudMessage(540, 300, 3.0f, true, 2000, "#cf00#No animation sequences in %s.seq#m0#",
+                    settings::tableName());
+}
+void loadAnimationFile() { loadSequenceFile(false); }
+void menuLoadSequences() { loadSequenceFile(true); }
+
+void menuSaveSequences() {
+  if (table::saveSequenceFile())
+    hud::hudMessage(540, 300, 3.0f, true, 2000, "#c0f0#%s.seq saved#m0#", settings::tableName());
+  else
+    hud::hudMessage(540, 300, 3.0f, true, 2000, "#cf00#%s.seq save error!#m0#", settings::tableName());
+}
+
+void animateTableTransform(double transform[9]) {
+  table::animateTableTransform(transform, tracking::trackingNowMs());
+}
+
 // --- The frame: the overlay's part ---
 
 // The overlay frame starts with the host's screen as the registry gives it.
@@ -126,6 +167,7 @@ void AssembleModule() {
   Subsystems& s = subsystems();
   s = Subsystems{};
   s.loadSettingsFiles = loadSettingsFiles;
+  s.loadAnimationFile = loadAnimationFile;
   s.menuInit = hud::menuInit;
   s.solveDisplayTransform = solveDisplayTransform;
 #ifdef _WIN32
@@ -149,6 +191,8 @@ void AssembleModule() {
   s.unloadPlugins = guarded<plugins::UnloadPlugins>;
   s.readTableFile = readTableFile;
   s.tableReaderBusy = table::readerOwnsFileOpen;
+  // The table script's readers, in the reader's order.
+  table::setScriptConsumer(table::kScriptAnimationSequences, scriptSequences);
 
   // Settings store: what it needs from the camera, the menu, the plug-ins and the host.
   settings::StoreHooks& st = settings::storeHooks();
@@ -172,6 +216,7 @@ void AssembleModule() {
   f.drawOverlay = hud::drawOverlay;
   f.hudEndFrame = hud::hudEndFrame;
   f.uploadCameraImages = tracking::UploadCamImages;
+  f.animateTableTransform = animateTableTransform;
 
   // The overlay and the menu: what they need from the plug-ins and the host.
   hud::OverlayHooks& o = hud::overlayHooks();
@@ -185,6 +230,9 @@ void AssembleModule() {
   m.bringPlayerWindowToFront = bringPlayerWindowToFrontNow;
 #endif
   m.pluginSlotForTrackerId = plugins::pluginSlotForTrackerId;
+  m.loadSequences = menuLoadSequences;
+  m.saveSequences = menuSaveSequences;
+  m.startAnimationSequence = table::startSequence;
   hud::registerMenuTree();
 
   // Tracking: the start of the tracking system for an outside program, and the menu's copy of
@@ -221,6 +269,7 @@ void ReleaseModule() {
   hud::releaseMenuTree();
   settings::releaseSaveWriter();
   tracking::freeCamImageBuffers();
+  table::resetSequencer();
 }
 
 }  // namespace host

@@ -35,9 +35,6 @@ const char* const kNotBuiltYet[] = {
     "overlay.stereoNotice", "menuTree.stereoSettingsChanged", "trackingSystem.switchStereoOff",
     // Snapshots
     "frameSteps.takeSnapshotIfRequested",
-    // Animation sequencer
-    "subsystems.loadAnimationFile", "frameSteps.animateTableTransform", "menuTree.loadSequences",
-    "menuTree.saveSequences", "menuTree.startAnimationSequence",
     // Model commands
     "subsystems.executeCommand",
     // Rendering engine
