@@ -152,7 +152,7 @@ void animateTableTransform(double T[9], double nowMs) {
     const double elapsed = nowMs - g.startMs;
     if (keys.empty()) {
       g.active = -1;
-    } else if (total < 0.1 || elapsed > total) {
+    } else if (total < 0.1 || elapsed >= total) {
       // Ended: settle on the last key, counted from the moment the sequence ended.
       g.active = -1;
       g.hasTarget = true;

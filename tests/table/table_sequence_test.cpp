@@ -205,10 +205,14 @@ TEST_F(Sequencer, PlaysItsKeysInTimeAndSettlesOnTheLast) {
   EXPECT_NEAR(mid[8], 45, 1e-4);  // the angle factors are rounded
   EXPECT_NEAR(mid[0], 0.3 * 50, 1e-9);  // the translation follows at 30 % a frame
   expectPose(frame(11000), k1.v, "the first key at its time");
-  expectPose(frame(12000), k2.v, "the last key at the end");
+  // The next frame is past the end: from there the table settles on the last key within a
+  // second of the end.
+  expectPose(frame(12000), k1.v, "the end");
   EXPECT_EQ(table::activeSequence(), -1);
+  EXPECT_NEAR(frame(12500)[3], 3.375, 1e-9);
+  expectPose(frame(13000), k2.v, "a second after the end");
   placement[0] = -50;  // the profile's placement no longer moves the table
-  expectPose(frame(15000), k2.v, "after the end");
+  expectPose(frame(15000), k2.v, "later");
 }
 
 TEST_F(Sequencer, SequenceWithoutTimeJumpsToItsLastKeyAndEmptyOneDoesNotStart) {
