@@ -204,10 +204,11 @@ TEST(TableInHost, TheTableDrivesTheCameraAndTheHostsResources) {
   EXPECT_GT(std::fabs(farLeftY[0] - farLeftY[1]), 10.0);
 }
 
-// Bright red pixels (the error messages' colour) in the band where messages are drawn.
+// Bright red pixels (the error messages' colour) in the band where messages are drawn (window
+// rows, counted from the bottom).
 int redPixelsInMessageBand(const pngtest::Image& img) {
   int n = 0;
-  for (int y = 440; y < 520; ++y)
+  for (int y = 270; y < 330; ++y)
     for (int x = 150; x < W - 150; ++x) {
       const std::uint8_t* c = img.atWindow(x, y);
       if (c[0] > 180 && c[1] < 80 && c[2] < 80) ++n;
