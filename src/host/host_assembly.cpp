@@ -269,7 +269,7 @@ void ReleaseModule() {
   hud::releaseMenuTree();
   settings::releaseSaveWriter();
   tracking::freeCamImageBuffers();
-  table::resetSequencer();
+  table::releaseSequencer();
 }
 
 }  // namespace host

@@ -66,12 +66,19 @@ struct Player {
   double selectedAtMs = -HUGE_VAL;  // no selection yet
   int selectedSeq = -1, selectedKey = -1;
 };
-Player g;
+// Made at first use and given back by releaseSequencer (the module's release), never by a
+// destructor registered at load: the module may be loaded and freed many times in one process.
+Player* g_player = nullptr;
+Player& player() {
+  if (!g_player) g_player = new Player;
+  return *g_player;
+}
 
 void copyPose(double* dst, const double* src) { std::memcpy(dst, src, 9 * sizeof(double)); }
 
 // The pose for t, with the translation smoothed toward the previous output.
 void poseAt(const double* start, const double* target, double t, double* out) {
+  Player& g = player();
   interpolatePose(start, target, t, out);
   if (t >= 0.0001 && t <= 0.9999 && g.haveOutput)
     for (int i = 0; i < 3; ++i) out[i] = g.lastOutput[i] + kSmoothing * (out[i] - g.lastOutput[i]);
@@ -99,17 +106,19 @@ void interpolatePose(const double start[9], const double target[9], double t, do
   for (int i = 0; i < 3; ++i) out[i] = start[i] + (target[i] - start[i]) * t;
 }
 
-AnimSequence (&animSequences())[kAnimSequenceCount] { return g.sequences; }
+AnimSequence (&animSequences())[kAnimSequenceCount] { return player().sequences; }
 
-bool scriptSequencesLoaded() { return g.scriptSequences; }
+bool scriptSequencesLoaded() { return player().scriptSequences; }
 
 SequenceParse loadSequencesFromScript(std::string_view text) {
+  Player& g = player();
   SequenceParse p = parseSequences(text, g.sequences, true);
   g.scriptSequences = p.keys > 0;
   return p;
 }
 
 void startSequence(int index, double nowMs) {
+  Player& g = player();
   if (index < 0 || index >= kAnimSequenceCount || g.sequences[index].keys.empty()) return;
   g.active = index;
   g.startMs = nowMs;
@@ -119,6 +128,7 @@ void startSequence(int index, double nowMs) {
 }
 
 void previewKey(int sequence, int key, double nowMs) {
+  Player& g = player();
   if (sequence < 0 || sequence >= kAnimSequenceCount) return;
   const std::vector<AnimKey>& keys = g.sequences[sequence].keys;
   if (key < 0 || static_cast<size_t>(key) >= keys.size()) return;
@@ -139,6 +149,7 @@ void previewKey(int sequence, int key, double nowMs) {
 }
 
 void animateTableTransform(double T[9], double nowMs) {
+  Player& g = player();
   double current[9];
   copyPose(current, g.haveOutput ? g.lastOutput : T);
   if (!g.haveOutput && g.active >= 0) copyPose(g.poseAtStart, T);
@@ -200,8 +211,15 @@ void animateTableTransform(double T[9], double nowMs) {
   g.haveOutput = true;
 }
 
-int activeSequence() { return g.active; }
+int activeSequence() { return player().active; }
 
-void resetSequencer() { g = Player{}; }
+void resetSequencer() {
+  if (g_player) *g_player = Player{};
+}
+
+void releaseSequencer() {
+  delete g_player;
+  g_player = nullptr;
+}
 
 }  // namespace table
