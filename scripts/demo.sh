@@ -170,5 +170,13 @@ ctest --test-dir build/win32 -R '^hud_cam_views_screen_win32_test$' --output-on-
 cp build/win32/tests/hud/out/camviews_large.png "$shots/camera-views-1-plugin-large-image.png"
 cp build/win32/tests/hud/out/camviews_wiimote.png "$shots/camera-views-2-wiimote-calibration-page.png"
 
+# A generated table whose script defines an animation sequence: F1 plays it, and at its end the
+# table stands where its last key puts it (60 units to the right); a table whose sequence is
+# malformed plays on with the error on the screen. The test checks both by pixels.
+step "animation sequences, checked by pixels"
+ctest --test-dir build/win32 -R '^table_in_host_win32$' --output-on-failure
+cp build/win32/tests/table_in_host/out/SequenceTable/shot.png "$shots/sequence-1-end-of-f1.png"
+cp build/win32/tests/table_in_host/out/MalformedSequence/shot.png "$shots/sequence-2-malformed-error.png"
+
 step "screenshots"
 ls -1 "$shots"/*.png
