@@ -184,6 +184,13 @@ ctest --test-dir build/win32 -R '^standin_renderer_scene_win32$' --output-on-fai
 for d in build/win32/tests/standin/out/scene-*/; do
   if [ -f "$d/shot.png" ]; then cp "$d/shot.png" "$shots/renderer-$(basename "$d").png"; fi
 done
+# A generated table whose script defines an animation sequence: F1 plays it, and at its end the
+# table stands where its last key puts it (60 units to the right); a table whose sequence is
+# malformed plays on with the error on the screen. The test checks both by pixels.
+step "animation sequences, checked by pixels"
+ctest --test-dir build/win32 -R '^table_in_host_win32$' --output-on-failure
+cp build/win32/tests/table_in_host/out/SequenceTable/shot.png "$shots/sequence-1-end-of-f1.png"
+cp build/win32/tests/table_in_host/out/MalformedSequence/shot.png "$shots/sequence-2-malformed-error.png"
 
 step "screenshots"
 ls -1 "$shots"/*.png

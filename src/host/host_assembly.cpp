@@ -29,7 +29,9 @@
 #include "settings/settings_store.h"
 #include "table/table_data.h"
 #include "table/table_reader.h"
+#include "table/table_sequence.h"
 #include "tracking/tracking_calibration_files.h"
+#include "tracking/tracking_clock.h"
 #include "tracking/tracking_cam_images.h"
 #include "tracking/tracking_ir_capture.h"
 #include "tracking/tracking_ir_head.h"
@@ -88,6 +90,45 @@ void saveChangedSettings() {
 }
 void resetHistory() { tracking::ResetHistory(); }
 void setHoldModeTracking() { tracking::setHoldMode(0); }
+
+// --- Animation sequences: the table script's, the .seq files, playback ---
+
+// Bad lines of an author's sequences go to the on-screen debug log, and the player is told once.
+void reportSequenceErrors(const table::SequenceParse& p, const char* where) {
+  if (p.errors.empty()) return;
+  for (const table::SequenceError& e : p.errors)
+    hud::hudLogAppend("Error in line: %d\n --- %s\n", e.line, e.text.c_str());
+  hud::hudMessage(540, 300, 3.0f, true, 3000, "#cf00#Errors in the animation sequences of %s#m0#", where);
+}
+
+void scriptSequences(const char* text, size_t length) {
+  reportSequenceErrors(table::loadSequencesFromScript(std::string_view(text, length)), "the table script");
+}
+
+void loadSequenceFile(bool fromMenu) {
+  table::SequenceParse p;
+  const table::SequenceFileLoad r = table::loadSequenceFile(fromMenu, &p);
+  reportSequenceErrors(p, "the .seq file");
+  if (!fromMenu) return;
+  if (r == table::SequenceFileLoad::Loaded)
+    hud::hudMessage(540, 300, 3.0f, true, 2000, "#c0f0#Animation sequences loaded#m0#");
+  else
+    hud::hudMessage(540, 300, 3.0f, true, 2000, "#cf00#No animation sequences in %s.seq#m0#",
+                    settings::tableName());
+}
+void loadAnimationFile() { loadSequenceFile(false); }
+void menuLoadSequences() { loadSequenceFile(true); }
+
+void menuSaveSequences() {
+  if (table::saveSequenceFile())
+    hud::hudMessage(540, 300, 3.0f, true, 2000, "#c0f0#%s.seq saved#m0#", settings::tableName());
+  else
+    hud::hudMessage(540, 300, 3.0f, true, 2000, "#cf00#%s.seq save error!#m0#", settings::tableName());
+}
+
+void animateTableTransform(double transform[9]) {
+  table::animateTableTransform(transform, tracking::trackingNowMs());
+}
 
 // --- The frame: the overlay's part ---
 
@@ -148,6 +189,7 @@ void AssembleModule() {
   s = Subsystems{};
   s.prepareWiimotes = tracking::StartConnecting;
   s.loadSettingsFiles = loadSettingsFiles;
+  s.loadAnimationFile = loadAnimationFile;
   s.menuInit = hud::menuInit;
   s.solveDisplayTransform = solveDisplayTransform;
 #ifdef _WIN32
@@ -177,6 +219,8 @@ void AssembleModule() {
   s.unloadPlugins = guarded<plugins::UnloadPlugins>;
   s.readTableFile = readTableFile;
   s.tableReaderBusy = table::readerOwnsFileOpen;
+  // The table script's readers, in the reader's order.
+  table::setScriptConsumer(table::kScriptAnimationSequences, scriptSequences);
 
   // Settings store: what it needs from the camera, the menu, the plug-ins and the host.
   settings::StoreHooks& st = settings::storeHooks();
@@ -213,6 +257,7 @@ void AssembleModule() {
   f.drawOverlay = hud::drawOverlay;
   f.hudEndFrame = hud::hudEndFrame;
   f.uploadCameraImages = tracking::UploadCamImages;
+  f.animateTableTransform = animateTableTransform;
 
   // The overlay and the menu: what they need from the plug-ins and the host.
   hud::OverlayHooks& o = hud::overlayHooks();
@@ -231,6 +276,9 @@ void AssembleModule() {
   m.swapCams = tracking::SwapCams;
   m.sendIrSensitivity = tracking::setWiimoteSensitivity;
   m.writeCameraFile = writeCameraFile;
+  m.loadSequences = menuLoadSequences;
+  m.saveSequences = menuSaveSequences;
+  m.startAnimationSequence = table::startSequence;
   hud::registerMenuTree();
 
   // Tracking: the start of the tracking system for an outside program, and the menu's copy of
@@ -268,6 +316,7 @@ void ReleaseModule() {
   hud::releaseMenuTree();
   settings::releaseSaveWriter();
   tracking::freeCamImageBuffers();
+  table::releaseSequencer();
 }
 
 }  // namespace host

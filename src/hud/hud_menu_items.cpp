@@ -9,6 +9,7 @@
 #include "hud/hud_menu_nav.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
+#include "tracking/tracking_clock.h"
 
 namespace hud {
 
@@ -528,6 +529,10 @@ const char* CMenuAnim::getText() {
   if (animColumn < 0) animColumn = 0;
   if (animColumn > 9) animColumn = 9;
   if (record < count) {
+    // The selected key of one of the sequencer's sequences: the table moves to it.
+    const AnimSequence* seqs = table::animSequences();
+    if (isSelectedRow(this) && sequence >= seqs && sequence < seqs + table::kAnimSequenceCount)
+      table::previewKey(static_cast<int>(sequence - seqs), record, tracking::trackingNowMs());
     animFormat(animColumn, fmt, sizeof fmt);
     formatRow(buf, sizeof buf, fmt, "id", record + 1, sequence->keys[record].v[animColumn]);
   } else if (record == count) {

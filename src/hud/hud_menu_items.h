@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "table/table_sequence.h"
+
 namespace hud {
 
 class CMenuBase;
@@ -242,14 +244,11 @@ class CMenu4F : public CMenuBase {
   bool onKey(int key) override;
 };
 
-// One key of an animation sequence: translation, scale, rotation (degrees), duration (ms).
-struct AnimKey {
-  double v[10];
-};
-struct AnimSequence {
-  std::vector<AnimKey> keys;
-};
-inline constexpr size_t kAnimMaxKeys = 1000;
+// One key of an animation sequence: translation, scale, rotation (degrees), duration (ms). The
+// sequences are the sequencer's own.
+using AnimKey = table::AnimKey;
+using AnimSequence = table::AnimSequence;
+using table::kAnimMaxKeys;
 
 class CMenuAnim : public CMenuBase {
  public:

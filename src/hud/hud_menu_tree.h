@@ -41,8 +41,6 @@ struct MenuTreeState {
   // Read-only rows: copies refreshed each time the row is drawn.
   int glslProgramChangesShown = 0;
   double measuredFrameRateShown = 0;
-  // The three animation sequences of the sequence editor.
-  AnimSequence anim[3];
   // "Plugins" switch selection.
   int pluginSelection = 0;
 };

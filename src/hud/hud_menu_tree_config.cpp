@@ -394,13 +394,12 @@ MenuList buildAddons(MenuList kick, MenuList trails) {
 }
 
 MenuList buildAnimSequencer() {
-  MenuTreeState& s = menuTreeState();
   MenuList anims[3];
   for (int n = 0; n < 3; ++n) {
     std::string name = "Animation " + std::to_string(n + 1);
     ListBuilder a(keep(name));
     a.info(titleText(name.c_str())).back(kBackFirst);
-    for (int r = 0; r < 10; ++r) a.add(new CMenuAnim(&s.anim[n], r, 10));
+    for (int r = 0; r < 10; ++r) a.add(new CMenuAnim(&table::animSequences()[n], r, 10));
     a.back();
     anims[n] = a.end();
   }

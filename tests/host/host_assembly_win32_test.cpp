@@ -25,9 +25,6 @@ const char* const kNotBuiltYet[] = {
     "overlay.stereoNotice", "menuTree.stereoSettingsChanged", "trackingSystem.switchStereoOff",
     // Snapshots
     "frameSteps.takeSnapshotIfRequested",
-    // Animation sequencer
-    "subsystems.loadAnimationFile", "frameSteps.animateTableTransform", "menuTree.loadSequences",
-    "menuTree.saveSequences", "menuTree.startAnimationSequence",
     // Model commands
     "subsystems.executeCommand",
     // Rendering engine

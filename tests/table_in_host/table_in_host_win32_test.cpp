@@ -114,7 +114,14 @@ struct RunResult {
   pngtest::Image shot;
 };
 
-void openTable(const TableCase& c, RunResult* out) {
+// What a run adds to the generated table and the host's command line.
+struct RunExtras {
+  std::string script;  // script lines before the table's Sub
+  std::string args;    // more host options
+  int frames = 8, shotFrame = 6;
+};
+
+void openTable(const TableCase& c, RunResult* out, const RunExtras& extras = RunExtras{}) {
   const std::string dir = kOut + "\\" + c.name;
   CreateDirectoryA(kOut.c_str(), nullptr);
   CreateDirectoryA(dir.c_str(), nullptr);
@@ -133,6 +140,7 @@ void openTable(const TableCase& c, RunResult* out) {
     std::istringstream doc(kScriptDocument);
     for (std::string line; std::getline(doc, line);) layout.script += "'" + line + "\n";
   }
+  layout.script += extras.script;
   layout.script += "Sub Table1_Init()\r\nEnd Sub\r\n";
   const std::string table = dir + "\\" + c.name + ".fpt";
   ASSERT_EQ(maketable::writeTable(layout, table), "");
@@ -147,8 +155,9 @@ void openTable(const TableCase& c, RunResult* out) {
   const std::string cmd = quote(kLauncher) + " --dll " + quote(dll) + " " + quote(kHost) +
                           " --registry-scope table-in-host-" + c.name +
                           " --reg-reset --reg ArcadeMode=1 --reg Width=1024 --reg Height=768" +
-                          " --no-backbox --frames 8 --shot-after-swap --shot 6:" + quote(shot) +
-                          " --trace " + quote(trace) + " --table " + quote(table);
+                          " --no-backbox --frames " + std::to_string(extras.frames) +
+                          " --shot-after-swap --shot " + std::to_string(extras.shotFrame) + ":" + quote(shot) +
+                          " --trace " + quote(trace) + " --table " + quote(table) + extras.args;
   ASSERT_EQ(runWait(cmd), 0) << cmd;
   std::string error;
   ASSERT_TRUE(standin::readTrace(trace, &out->trace, &error)) << error;
@@ -195,6 +204,60 @@ TEST(TableInHost, TheTableDrivesTheCameraAndTheHostsResources) {
   }
   // The two tables' predictions are far apart, so a camera ignoring the table fails one of them.
   EXPECT_GT(std::fabs(farLeftY[0] - farLeftY[1]), 10.0);
+}
+
+// Bright red pixels (the error messages' colour) in the band where messages are drawn (window
+// rows, counted from the bottom).
+int redPixelsInMessageBand(const pngtest::Image& img) {
+  int n = 0;
+  for (int y = 270; y < 330; ++y)
+    for (int x = 150; x < W - 150; ++x) {
+      const std::uint8_t* c = img.atWindow(x, y);
+      if (c[0] > 180 && c[1] < 80 && c[2] < 80) ++n;
+    }
+  return n;
+}
+
+// F1 plays the script's first sequence; at its end the table stands where the last key puts it:
+// here 60 units to the right of its own placement, everything else as the profile has it.
+TEST(TableInHost, F1PlaysTheScriptsSequenceToItsLastKey) {
+  const std::string begin = "'============= ZAX::AnimSeq - begin ===========\r\n";
+  const std::string seq = "'=============  ZAX::AnimSeq - seq  ===========\r\n";
+  const std::string end = "'=============  ZAX::AnimSeq - end  ===========\r\n";
+  constexpr double kShift = 60;
+  RunExtras played;
+  played.script = begin + seq + "'!\t-30\t0\t0\t1\t1\t1\t0\t0\t0\t150\r\n" +
+                  "'!\t60.00\t0\t0\t1\t1\t1\t0\t0\t0\t150\r\n" + end;
+  // Frames of at least 40 ms: F1 at about 0.4 s, the end at 0.7 s, settled a second later.
+  played.args = " --frame-ms 40 --key 10:F1";
+  played.frames = 72;
+  played.shotFrame = 70;
+  RunResult r;
+  openTable({"SequenceTable", 520, 1100, false, nullptr}, &r, played);
+  if (HasFatalFailure()) return;
+  for (const standin::Marker& m : standin::kMarkers) {
+    double px, py;
+    offAxisPixel(kArcadeCam, 520, 1100, m.x + kShift, standin::kMarkerHeight - kGlass, m.z, px, py);
+    EXPECT_TRUE(colourNear(r.shot, px, py, m)) << m.name << " not at " << px << "," << py;
+  }
+  const int clean = redPixelsInMessageBand(r.shot);
+
+  // A malformed sequence (nine numbers): the table plays on at its own placement, F1 has nothing
+  // to play, and the player sees the error.
+  RunExtras malformed;
+  malformed.script = begin + seq + "'!\t60\t0\t0\t1\t1\t1\t0\t0\t150\r\n" + end;
+  malformed.args = " --frame-ms 40 --key 10:F1";
+  malformed.frames = 22;
+  malformed.shotFrame = 20;
+  RunResult bad;
+  openTable({"MalformedSequence", 520, 1100, false, nullptr}, &bad, malformed);
+  if (HasFatalFailure()) return;
+  for (const standin::Marker& m : standin::kMarkers) {
+    double px, py;
+    offAxisPixel(kArcadeCam, 520, 1100, m.x, standin::kMarkerHeight - kGlass, m.z, px, py);
+    EXPECT_TRUE(colourNear(bad.shot, px, py, m)) << m.name << " not at " << px << "," << py;
+  }
+  EXPECT_GT(redPixelsInMessageBand(bad.shot), clean + 30);
 }
 
 }  // namespace
