@@ -25,6 +25,7 @@
 #include "plugins/plugin_loader_detours.h"
 #include "plugins/plugin_menu.h"
 #include "plugins/plugin_registry.h"
+#include "render/render_stereo.h"
 #include "settings/settings_store.h"
 #include "table/table_data.h"
 #include "table/table_reader.h"
@@ -32,6 +33,7 @@
 #include "tracking/tracking_cam_images.h"
 #include "tracking/tracking_ir_capture.h"
 #include "tracking/tracking_ir_head.h"
+#include "tracking/tracking_head.h"
 #include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_manager.h"
 
@@ -134,6 +136,7 @@ void AssembleModule() {
   s.bringPlayerWindowToFront = bringPlayerWindowToFront;
 #endif
   s.createCameraImageTextures = tracking::CreateCamImageTextures;
+  s.createStereoTextures = render::StartStereoOutput;
   s.allocateCameraImageBuffers = tracking::AllocateCamImageBuffers;
   s.deleteCameraImageTextures = tracking::ReleaseCamImages;
   s.resetBasicMenuLights = hud::resetBasicMenuProxies;
@@ -144,6 +147,7 @@ void AssembleModule() {
   s.stopActiveTrackerPlugin = guarded<tracking::stopActiveTrackerPlugin>;
   s.clearSettingsSaved = clearSettingsSaved;
   s.saveChangedSettings = saveChangedSettings;
+  s.releaseStereoTextures = render::ReleaseStereoTextures;
   s.stopNonTrackerPlugins = guarded<plugins::StopNonTrackerPlugins>;
   s.loadPlugins = guarded<plugins::LoadPlugins>;
   s.unloadPlugins = guarded<plugins::UnloadPlugins>;
@@ -172,6 +176,10 @@ void AssembleModule() {
   f.drawOverlay = hud::drawOverlay;
   f.hudEndFrame = hud::hudEndFrame;
   f.uploadCameraImages = tracking::UploadCamImages;
+  f.presentFrame = render::PresentFrame;
+  // The stereo output: what it asks the renderer (not built yet).
+  render::StereoHooks& so = render::stereoHooks();
+  so = render::StereoHooks{};
 
   // The overlay and the menu: what they need from the plug-ins and the host.
   hud::OverlayHooks& o = hud::overlayHooks();
@@ -179,12 +187,14 @@ void AssembleModule() {
   o.calibrationSequence = hud::CalibrationSequence;
   o.pluginOSD = guarded<plugins::CallPluginOSD>;
   o.pluginHudDisplay = guarded<plugins::CallPluginHudDisplay>;
+  o.stereoNotice = render::DrawStereoNotice;
   hud::MenuTreeHooks& m = hud::menuTreeHooks();
   m = hud::MenuTreeHooks{};
 #ifdef _WIN32
   m.bringPlayerWindowToFront = bringPlayerWindowToFrontNow;
 #endif
   m.pluginSlotForTrackerId = plugins::pluginSlotForTrackerId;
+  m.stereoSettingsChanged = render::stereoSettingsChanged;
   hud::registerMenuTree();
 
   // Tracking: the start of the tracking system for an outside program, and the menu's copy of
@@ -194,6 +204,9 @@ void AssembleModule() {
   t.startTrackingSystem = StartTrackingSystem;
   t.freeCameraImages = tracking::freeCamImageBuffers;
   t.publishRealToWorld = camera::publishRealToWorld;
+  t.switchStereoOff = render::switchStereoOff;
+  // The per-eye shift of the head position follows the stereo output's current eye.
+  tracking::setEyeShiftSource(render::eyeShiftSign);
   tracking::CalibrationFileHooks& c = tracking::calibrationFileHooks();
   c = tracking::CalibrationFileHooks{};
   c.boardLoaded = boardToMenu;

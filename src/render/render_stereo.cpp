@@ -4,6 +4,7 @@
 #include "host/host_settings.h"
 #include "hud/hud_markup.h"
 #include "platform/platform_gl.h"
+#include "platform/platform_window.h"
 #include "render/render_shader_library.h"
 #include "render/render_stereo_format.h"
 #include "render/render_stereo_gl.h"
@@ -83,7 +84,10 @@ bool postProcessWanted() {
   return !(h.rendererPostProcesses && h.rendererPostProcesses());
 }
 
+// The window being presented; the host's screen size where the window cannot be asked.
+void* g_dc = nullptr;
 void windowSize(int& w, int& h) {
+  if (platform::windowClientSize(g_dc, w, h)) return;
   const host::HostSettings& hs = host::hostSettings();
   w = static_cast<int>(hs.Width);
   h = static_cast<int>(hs.Height);
@@ -141,6 +145,23 @@ void monoPostProcess(int w, int h) {
   drawFullScreenPass(s.post.id);
 }
 
+// The eye textures follow the window's size (the host may resize its window after the start).
+void allocateTextures(int w, int h) {
+  State& s = st();
+  for (uint32_t t : s.textures) {
+    if (!t) continue;
+    G().glBindTexture(gl::kTexture2D, t);
+    G().glTexParameteri(gl::kTexture2D, gl::kTextureMinFilter, gl::kNearest);
+    G().glTexParameteri(gl::kTexture2D, gl::kTextureMagFilter, gl::kNearest);
+    G().glTexParameteri(gl::kTexture2D, gl::kTextureWrapS, kClampToEdge);
+    G().glTexParameteri(gl::kTexture2D, gl::kTextureWrapT, kClampToEdge);
+    G().glTexImage2D(gl::kTexture2D, 0, kRgba8, w, h, 0, gl::kRgba, gl::kUnsignedByte, nullptr);
+  }
+  G().glBindTexture(gl::kTexture2D, 0);
+  s.texW = w;
+  s.texH = h;
+}
+
 }  // namespace
 
 StereoHooks& stereoHooks() { return st().hooks; }
@@ -166,17 +187,7 @@ void StartStereoOutput() {
   int w, h;
   windowSize(w, h);
   G().glGenTextures(2, s.textures);
-  for (uint32_t t : s.textures) {
-    G().glBindTexture(gl::kTexture2D, t);
-    G().glTexParameteri(gl::kTexture2D, gl::kTextureMinFilter, gl::kNearest);
-    G().glTexParameteri(gl::kTexture2D, gl::kTextureMagFilter, gl::kNearest);
-    G().glTexParameteri(gl::kTexture2D, gl::kTextureWrapS, kClampToEdge);
-    G().glTexParameteri(gl::kTexture2D, gl::kTextureWrapT, kClampToEdge);
-    G().glTexImage2D(gl::kTexture2D, 0, kRgba8, w, h, 0, gl::kRgba, gl::kUnsignedByte, nullptr);
-  }
-  G().glBindTexture(gl::kTexture2D, 0);
-  s.texW = w;
-  s.texH = h;
+  allocateTextures(w, h);
   s.post = build("veAnaglyph", "frPostProcess", sgl);
   s.interH = build("vePassiveInterlencedH", "frPassiveInterlencedH", sgl);
   s.interV = build("vePassiveInterlencedV", "frPassiveInterlencedV", sgl);
@@ -289,11 +300,13 @@ bool PresentFrame(void* dc) {
   const settings::GlobalBlock& g = settings::globalBlock();
   const camera::FrameCamera& fc = camera::frameCamera();
   State& s = st();
+  g_dc = dc;
   int mode = fc.stereo3DActive ? g.stereoMode : 0;
   if (stereoFormatAvailable) mode = 4;
   if (mode < 0 || mode > 4) return true;  // nothing is shown
   int w, h;
   windowSize(w, h);
+  if (s.started && (w != s.texW || h != s.texH) && w > 0 && h > 0) allocateTextures(w, h);
   const bool odd = (fc.frameNumber & 1) != 0;
   const bool pp = postProcessWanted();
   const bool vertical = g.split == 0;

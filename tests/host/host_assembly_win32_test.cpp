@@ -29,10 +29,7 @@ const char* const kNotBuiltYet[] = {
     "frameSteps.unbindRendererProgram", "frameSteps.rendererLight", "frameSteps.rendererRefreshToneMap",
     "frameSteps.rendererFrameReset", "frameSteps.rendererFrameStep", "frameSteps.rendererEndOfFrame",
     "frameSteps.rendererIsSetUp", "menuTree.newRendererRunning", "menuTree.glslProgramChanges",
-    "store.profileReset",
-    // Stereo output
-    "subsystems.createStereoTextures", "subsystems.releaseStereoTextures", "frameSteps.presentFrame",
-    "overlay.stereoNotice", "menuTree.stereoSettingsChanged", "trackingSystem.switchStereoOff",
+    "store.profileReset", "stereoOutput.rendererPostProcesses",
     // Snapshots
     "frameSteps.takeSnapshotIfRequested",
     // Animation sequencer
