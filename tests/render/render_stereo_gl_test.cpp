@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "camera/camera_frame.h"
+#include "camera/camera_geometry.h"
 #include "gl_test_context.h"
 #include "host/host_settings.h"
 #include "platform/platform_gl.h"
@@ -25,6 +26,7 @@
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 #include "support/temp_folder.h"
+#include "tracking/tracking_head.h"
 
 namespace {
 
@@ -192,6 +194,22 @@ TEST_F(StereoOutput, EveryProgramIsBuilt) {
   for (uint32_t a : p.anaglyph) EXPECT_NE(a, 0u);
   EXPECT_NE(p.shutterLeft, 0u);
   EXPECT_NE(p.shutterRight, 0u);
+}
+
+// The eye offset: centimetres to table units, halved. A 1000-unit table (no slope) on a 40-inch
+// screen of 64 x 32 pixels: picture height 40 x sqrt(0.25 / 1.25) = 17.889 in, so
+// k = 1000 / 17.889 / 2.54 / 2 = 11.004 table units per centimetre along x.
+TEST_F(StereoOutput, EyeOffsetConvertsCentimetresToHalfTheSeparation) {
+  camera::setTableDimensions(500, 1000, 0, 0);
+  settings::globalBlock().tvSize = 40;
+  render::ReleaseStereoTextures();
+  render::StartStereoOutput();
+  double offset[3];
+  tracking::eyeAxisOffset(offset);
+  EXPECT_NEAR(offset[0], 11.004, 0.001);
+  EXPECT_EQ(offset[1], 0);
+  EXPECT_EQ(offset[2], 0);
+  camera::resetTableDimensions();
 }
 
 // Each anaglyph scheme, with post-processing on and off, against its formula.
