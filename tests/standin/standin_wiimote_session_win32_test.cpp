@@ -62,6 +62,7 @@ std::map<std::string, long> playing(const standin::Trace& t, int d) {
 // the camera-mode page, Right rights times (a shot there), then, when calibrate, the calibration page.
 struct Session {
   std::string dir, trace, page, calibrationPage;
+  std::string calibrationShot(int i) const { return calibrationPage + "." + std::to_string(i) + ".png"; }
   int run(int rights, bool calibrate, int frames) {
     std::string keys;
     int frame = 20;
@@ -76,10 +77,13 @@ struct Session {
     if (calibrate) {
       for (int i = 0; i < kDownsToCalibration; ++i) press(kDown);
       press(kEnter);
-      // Some seconds into the page: the countdown or the capture, the board in both views.
-      keys += " --shot " + std::to_string(frame + 120) + ":" + quote(calibrationPage);
+      // Some seconds into the page, during the capture: five shots 3 frames (120 ms or more)
+      // apart, so that one at least falls outside the board's moves (100 ms of each 400).
+      for (int i = 0; i < 5; ++i)
+        keys += " --shot " + std::to_string(frame + 120 + 3 * i) + ":" + quote(calibrationShot(i));
     }
     DeleteFileA(page.c_str());
+    DeleteFileA(calibrationPage.c_str());
     const std::string cmd = quote(kLauncher) + " --dll " + quote(dir + "\\ZAX.dll") + " " + quote(kHost) +
                             " --expect-module ZAX.dll --registry-scope wiimote-session --reg-reset --reg ArcadeMode=1"
                             " --reg Width=1024 --reg Height=768 --no-backbox --shot-after-swap --frame-ms " +
@@ -121,6 +125,28 @@ TEST(StandinWiimoteSession, GuidedCalibrationWritesTheFilesAndASecondRunReadsThe
     EXPECT_GT(f["status-requests"], 0) << "device " << d << " was asked for its battery";
   }
   const pngtest::Image first = hostrun::loadShot(s.page);
+
+  // The calibration page shows the board's four LEDs in both cameras' views (window x 406-693 and
+  // 700-988, y 178-390 from the top); the first shot that does is kept as the page's picture.
+  bool boardShown = false;
+  std::string counts;
+  for (int i = 0; i < 5 && !boardShown; ++i) {
+    const pngtest::Image img = hostrun::loadShot(s.calibrationShot(i));
+    if (img.width != 1024) continue;
+    int dots[2] = {0, 0};
+    for (int v = 0; v < 2; ++v)
+      for (int y = 768 - 390; y < 768 - 178; ++y)
+        for (int x = 406 + 294 * v; x < 693 + 295 * v; ++x) {
+          const std::uint8_t* c = img.atWindow(x, y);
+          dots[v] += c[0] > 60 && c[1] > 60 && 2 * c[2] < c[0];  // the dots' yellow, dim or bright
+        }
+    counts += " " + std::to_string(dots[0]) + "/" + std::to_string(dots[1]);
+    if (dots[0] >= 4 * 20 && dots[1] >= 4 * 20) {
+      boardShown = true;
+      CopyFileA(s.calibrationShot(i).c_str(), s.calibrationPage.c_str(), FALSE);
+    }
+  }
+  EXPECT_TRUE(boardShown) << "no calibration page shot shows the board in both views:" << counts;
 
   const std::vector<std::uint8_t> stereo = readFile(s.dir + "\\stereoCalibrationData.cfg");
   ASSERT_EQ(stereo.size(), tracking::kStereoFileBytes) << "the calibration was not saved";
