@@ -83,7 +83,7 @@ struct Session {
         keys += " --shot " + std::to_string(frame + 120 + 3 * i) + ":" + quote(calibrationShot(i));
     }
     DeleteFileA(page.c_str());
-    DeleteFileA(calibrationPage.c_str());
+    if (calibrate) DeleteFileA(calibrationPage.c_str());
     const std::string cmd = quote(kLauncher) + " --dll " + quote(dir + "\\ZAX.dll") + " " + quote(kHost) +
                             " --expect-module ZAX.dll --registry-scope wiimote-session --reg-reset --reg ArcadeMode=1"
                             " --reg Width=1024 --reg Height=768 --no-backbox --shot-after-swap --frame-ms " +
