@@ -31,7 +31,8 @@ cmake --preset win32 >/dev/null
 # The programs the demo runs; the whole tree builds with: cmake --build --preset win32
 cmake --build --preset win32 -j 2 --target standin_host launcher ZAX plugin_checkerboard \
   standin_menu_text_win32 standin_dmd_win32 hud_cam_views_screen_win32_test \
-  plugin_opentrack opentrack_host_win32_test standin_renderer_scene_win32
+  plugin_opentrack opentrack_host_win32_test standin_renderer_scene_win32 wiimote_sim_dll \
+  standin_wiimote_session_win32
 
 bin=$root/build/win32/bin
 for f in FuturePinball.exe ZAXLauncher.exe ZAX.dll; do
@@ -175,6 +176,16 @@ step "camera images of the menu, checked by pixels"
 ctest --test-dir build/win32 -R '^hud_cam_views_screen_win32_test$' --output-on-failure
 cp build/win32/tests/hud/out/camviews_large.png "$shots/camera-views-1-plugin-large-image.png"
 cp build/win32/tests/hud/out/camviews_wiimote.png "$shots/camera-views-2-wiimote-calibration-page.png"
+
+# A player's session with two simulated Wiimotes: "WiiMote Cam" with both connected (their
+# battery figures), then the guided calibration page while the simulator shows the calibration
+# board in both cameras' views; the test checks the files and a second run that reads them back.
+step "two simulated Wiimotes: the WiiMote Cam page and the guided calibration"
+ctest --test-dir build/win32 -R '^standin_wiimote_session_win32$' --output-on-failure
+wii_out=build/win32/tests/standin/out
+cp "$wii_out/wiimote_session_page.png" "$shots/wiimote-1-wiimote-cam-page.png"
+cp "$wii_out/wiimote_session_calibration.png" "$shots/wiimote-2-guided-calibration-page.png"
+cp "$wii_out/wiimote_session_page2.png" "$shots/wiimote-3-calibration-read-back.png"
 
 # The renderer scene's pixel test: every object where the trace puts it; the same scene in the
 # simulator's look ("fixed"), drawn by the New Renderer ("renderer") and in the grey draw mode

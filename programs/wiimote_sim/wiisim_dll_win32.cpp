@@ -39,7 +39,8 @@ DWORD WINAPI scheduler(void*) {
 //   path=FILE      the simulated IR scene with head LEDs along the head path in FILE ("time x y z"
 //                  lines, ms and scene millimetres); leds=N (1 or 2), sep=MM (their separation),
 //                  noise=PX (pixel noise), drop=P (chance of a dropped dot)
-//   boards=MS      the scene with the calibration board at 20 poses, MS milliseconds each
+//   boards=MS      the scene with the calibration board at 20 poses, MS milliseconds each (out of
+//                  sight for the first quarter of each)
 // Without path and boards the Wiimotes show fixed dots. Returns the number of imports redirected
 // in module, -1 when the server could not start or the path file could not be read.
 extern "C" __declspec(dllexport) int wiisim_start(HMODULE module, const char* spec) {

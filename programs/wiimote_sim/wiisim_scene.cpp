@@ -1,5 +1,7 @@
 #include "wiisim_scene.h"
 
+#include <cmath>
+
 namespace wiisim {
 
 void dotsFromReport(const irscene::CameraReport& r, Dot out[4]) {
@@ -40,9 +42,14 @@ void SceneDots::dots(int camera, double timeMs, Dot out[4]) {
   irscene::Vec3 points[4];
   int n = 0;
   if (board_ && !boardPoses_.empty()) {
-    const size_t k = static_cast<size_t>(timeMs > 0 ? timeMs / boardPeriodMs_ : 0) % boardPoses_.size();
-    irscene::boardLedsInScene(scene_, boardPoses_[k], points);
-    n = 4;
+    // The board is out of sight for the first quarter of each period, as a player moves it to the
+    // next pose: a report read late from one Wiimote can then not pair one pose with the next.
+    const double t = timeMs > 0 ? timeMs : 0;
+    const size_t k = static_cast<size_t>(t / boardPeriodMs_) % boardPoses_.size();
+    if (t - std::floor(t / boardPeriodMs_) * boardPeriodMs_ >= boardPeriodMs_ / 4) {
+      irscene::boardLedsInScene(scene_, boardPoses_[k], points);
+      n = 4;
+    }
   } else if (board_) {
     irscene::boardLedsInScene(scene_, boardPose_, points);
     n = 4;
