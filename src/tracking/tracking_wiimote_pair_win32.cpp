@@ -154,6 +154,15 @@ DWORD WINAPI connectionThread(void*) {
   return 0;
 }
 
+// The connection thread keeps the module loaded while it runs: a program that frees the module
+// right after a pixel format was chosen (and the search started) must not leave the thread
+// running in unloaded code. The last reference goes with the thread's end.
+DWORD WINAPI connectionThreadHoldingModule(LPVOID module) {
+  connectionThread(nullptr);
+  if (module) FreeLibraryAndExitThread(static_cast<HMODULE>(module), 0);
+  return 0;
+}
+
 }  // namespace
 
 void StartConnecting() {
@@ -171,8 +180,14 @@ void StartConnecting() {
   p.abort = false;
   p.busy = true;
   p.bothConnected = false;
-  p.thread = CreateThread(nullptr, 0, connectionThread, nullptr, 0, nullptr);
-  if (!p.thread) p.busy = false;
+  HMODULE self = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                     reinterpret_cast<LPCSTR>(&connectionThreadHoldingModule), &self);
+  p.thread = CreateThread(nullptr, 0, connectionThreadHoldingModule, self, 0, nullptr);
+  if (!p.thread) {
+    p.busy = false;
+    if (self) FreeLibrary(self);
+  }
 }
 
 void ApplySensitivity(bool force) {

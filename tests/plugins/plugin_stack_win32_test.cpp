@@ -361,6 +361,9 @@ TEST_F(PluginStack, APluginsInterceptionsStackOnTheModulesHooksForEveryRow) {
 
   g_atUnload = AtUnload{};
   FreeLibrary(g_zax);
+  // The pixel format above started the Wiimote search, whose thread keeps the module loaded until
+  // it ends (a few seconds without Wiimotes).
+  for (int i = 0; i < 200 && GetModuleHandleA("ZAX.dll"); ++i) Sleep(50);
   EXPECT_EQ(GetModuleHandleA("fx_stack.dll"), nullptr) << "every interception of the plug-in came off";
   EXPECT_EQ(GetModuleHandleA("ZAX.dll"), nullptr);
 
