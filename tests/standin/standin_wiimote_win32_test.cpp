@@ -42,7 +42,7 @@ TEST(StandinWiimotes, BothConnectInTheHostAndALostOneNeverStopsIt) {
   const std::string trace = kOut + "\\wiimote-sim.trace";
   // About 6 s of frames; device 1 is lost 3 s after the start.
   const std::string cmd = quote(kLauncher) + " " + quote(kHost) +
-                          " --registry-scope wiimote-sim --reg-reset --no-backbox --frames 220" +
+                          " --registry-scope wiimote-sim --reg-reset --no-backbox --frames 220 --frame-ms 30" +
                           " --wiimote-sim lose=1@3000 --trace " + quote(trace) + " --expect-module ZAX.dll";
   ASSERT_EQ(runWait(cmd), 0) << cmd;
   standin::Trace t;
