@@ -785,12 +785,12 @@ std::string lowerCommandLine() {
 // --wiimote-sim: WiimoteSim.dll (beside the host) serves two simulated Wiimotes to ZAX.dll.
 HMODULE g_wiimoteSim = nullptr;
 
-void startWiimoteSim(const std::string& spec) {
+void startWiimoteSim(const std::string& settings) {
   g_wiimoteSim = LoadLibraryA("WiimoteSim.dll");
   if (!g_wiimoteSim) fail(kExitFile, "cannot load WiimoteSim.dll (error %lu)", GetLastError());
   using StartFn = int (*)(HMODULE, const char*);
   auto start = reinterpret_cast<StartFn>(reinterpret_cast<void*>(GetProcAddress(g_wiimoteSim, "wiisim_start")));
-  const int redirected = start ? start(GetModuleHandleA("ZAX.dll"), spec.c_str()) : -1;
+  const int redirected = start ? start(GetModuleHandleA("ZAX.dll"), settings.c_str()) : -1;
   traceLine("wiimote-sim start %d", redirected);
   if (redirected < 0) fail(kExitCheck, "the simulated Wiimotes did not start");
 }

@@ -192,7 +192,7 @@ bool parseOptions(int argc, const char* const* argv, Options* out, std::string* 
     } else if (a == "--ball-variants") {
       o.ballVariants = true;
     } else if (a == "--wiimote-sim") {
-      if (!value(&o.wiimoteSim)) return fail("--wiimote-sim needs a spec (\"\" for fixed dots)");
+      if (!value(&o.wiimoteSim)) return fail("--wiimote-sim needs a settings (\"\" for fixed dots)");
       o.wiimoteSimOn = true;
     } else if (a == "--dmd") {
       o.dmd = true;
@@ -226,7 +226,7 @@ const char* usageText() {
          "  --camera X,Y,Z        position of the host's perspective camera\n"
          "  --balls N             balls on the table, 0..8 (default 1)\n"
          "  --no-backbox          no secondary (backbox) window\n"
-         "  --wiimote-sim SPEC    load WiimoteSim.dll: two simulated Wiimotes for ZAX.dll; SPEC: lose=D@MS,\n"
+         "  --wiimote-sim SETTINGS    load WiimoteSim.dll: two simulated Wiimotes for ZAX.dll; SETTINGS: lose=D@MS,\n"
          "                        path=FILE leds=N sep=MM noise=PX drop=P, boards=MS (see README)\n"
          "  --dmd                 draw the dot-matrix display (top right) with the shader program\n"
          "                        built from the resources SHADERS 514 and 515 as they were read\n"

@@ -34,7 +34,7 @@ DWORD WINAPI scheduler(void*) {
 
 }  // namespace
 
-// spec: space-separated settings, all optional:
+// settings: space-separated settings, all optional:
 //   lose=D@MS      device D's pipe closes MS milliseconds after the start
 //   path=FILE      the simulated IR scene with head LEDs along the head path in FILE ("time x y z"
 //                  lines, ms and scene millimetres); leds=N (1 or 2), sep=MM (their separation),
@@ -43,11 +43,11 @@ DWORD WINAPI scheduler(void*) {
 //                  sight for the first quarter of each)
 // Without path and boards the Wiimotes show fixed dots. Returns the number of imports redirected
 // in module, -1 when the server could not start or the path file could not be read.
-extern "C" __declspec(dllexport) int wiisim_start(HMODULE module, const char* spec) {
+extern "C" __declspec(dllexport) int wiisim_start(HMODULE module, const char* settings) {
   char path[MAX_PATH] = "";
   int leds = 1;
   double sep = 0, noise = 0, drop = 0, boardsMs = 0;
-  const std::string text = spec ? spec : "";
+  const std::string text = settings ? settings : "";
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find(' ', at);

@@ -148,16 +148,16 @@ void feedUniforms(ProgramRecord& r, const Material& M, int mode) {
                           static_cast<float>(M.heightMap_bias / 10.0), phase};
   setUniform(r.qivToneMap2, tone2);
 
-  float spec[4];
+  float specular[4];
   if (M.specularBalance > 0.01) {
-    spec[0] = static_cast<float>(M.specularColorRed);
-    spec[1] = static_cast<float>(M.specularColorGreen);
-    spec[2] = static_cast<float>(M.specularColorBlue);
-    spec[3] = 1;
+    specular[0] = static_cast<float>(M.specularColorRed);
+    specular[1] = static_cast<float>(M.specularColorGreen);
+    specular[2] = static_cast<float>(M.specularColorBlue);
+    specular[3] = 1;
   } else {
-    for (int i = 0; i < 4; ++i) spec[i] = m.specular[i] * m.colour[3];
+    for (int i = 0; i < 4; ++i) specular[i] = m.specular[i] * m.colour[3];
   }
-  setUniform(r.FrontMaterial_specular, spec);
+  setUniform(r.FrontMaterial_specular, specular);
 
   const float pp[4] = {g_tone.saturation, g_tone.brightness * m.colour[3], g_tone.contrast,
                        g_tone.ppGamma};
