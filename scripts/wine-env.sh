@@ -28,8 +28,14 @@ zax_wine_prefix_ready() {
 # leaves a few seconds after its last client; a program that connects just as it leaves fails with
 # "recvmsg: Connection reset by peer". This one lingers 60 s after the last client, so it is gone
 # soon after the run even if nobody stops it (zax_wine_server_stop stops it at once).
+#
+# The first program of a server starts Wine's own background processes (services, device hosts),
+# and they inherit its standard output and error. Started by a test, they would hold the test's
+# output pipe open for as long as the server lives, and ctest would wait on that pipe until the
+# test's timeout. So a throwaway program with nowhere to write starts them first.
 zax_wine_server_start() {
   wineserver -p60 >/dev/null 2>&1 || true
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 zax_wine_server_stop() {
   wineserver -k >/dev/null 2>&1 || true
