@@ -26,6 +26,7 @@
 #include "plugins/plugin_menu.h"
 #include "plugins/plugin_registry.h"
 #include "render/render_draw.h"
+#include "render/render_stereo.h"
 #include "settings/settings_store.h"
 #include "table/table_data.h"
 #include "table/table_reader.h"
@@ -35,6 +36,7 @@
 #include "tracking/tracking_cam_images.h"
 #include "tracking/tracking_ir_capture.h"
 #include "tracking/tracking_ir_head.h"
+#include "tracking/tracking_head.h"
 #include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_wiimote_pair.h"
@@ -198,6 +200,7 @@ void AssembleModule() {
   s.bringPlayerWindowToFront = bringPlayerWindowToFront;
 #endif
   s.createCameraImageTextures = tracking::CreateCamImageTextures;
+  s.createStereoTextures = render::StartStereoOutput;
   s.allocateCameraImageBuffers = tracking::AllocateCamImageBuffers;
   s.deleteCameraImageTextures = tracking::ReleaseCamImages;
   s.chooseRendererShaderSet = guarded<render::initialiseRenderer>;
@@ -212,6 +215,7 @@ void AssembleModule() {
   s.stopWiimotes = tracking::stopWiimotes;
   s.clearSettingsSaved = clearSettingsSaved;
   s.saveChangedSettings = saveChangedSettings;
+  s.releaseStereoTextures = render::ReleaseStereoTextures;
   s.stopNonTrackerPlugins = guarded<plugins::StopNonTrackerPlugins>;
   s.resetRendererCapture = render::resetCapturedData;
   s.releaseRenderer = render::releaseRenderer;
@@ -258,6 +262,11 @@ void AssembleModule() {
   f.hudEndFrame = hud::hudEndFrame;
   f.uploadCameraImages = tracking::UploadCamImages;
   f.animateTableTransform = animateTableTransform;
+  f.presentFrame = render::PresentFrame;
+  // The stereo output: what it asks the renderer (not built yet).
+  render::StereoHooks& so = render::stereoHooks();
+  so = render::StereoHooks{};
+  so.rendererPostProcesses = render::rendererPostProcesses;
 
   // The overlay and the menu: what they need from the plug-ins and the host.
   hud::OverlayHooks& o = hud::overlayHooks();
@@ -265,6 +274,7 @@ void AssembleModule() {
   o.calibrationSequence = hud::CalibrationSequence;
   o.pluginOSD = guarded<plugins::CallPluginOSD>;
   o.pluginHudDisplay = guarded<plugins::CallPluginHudDisplay>;
+  o.stereoNotice = render::DrawStereoNotice;
   hud::MenuTreeHooks& m = hud::menuTreeHooks();
   m = hud::MenuTreeHooks{};
 #ifdef _WIN32
@@ -279,6 +289,7 @@ void AssembleModule() {
   m.loadSequences = menuLoadSequences;
   m.saveSequences = menuSaveSequences;
   m.startAnimationSequence = table::startSequence;
+  m.stereoSettingsChanged = render::stereoSettingsChanged;
   hud::registerMenuTree();
 
   // Tracking: the start of the tracking system for an outside program, and the menu's copy of
@@ -289,6 +300,9 @@ void AssembleModule() {
   t.freeCameraImages = tracking::freeCamImageBuffers;
   t.publishRealToWorld = camera::publishRealToWorld;
   t.stopWiimotes = tracking::stopWiimotes;
+  t.switchStereoOff = render::switchStereoOff;
+  // The per-eye shift of the head position follows the stereo output's current eye.
+  tracking::setEyeShiftSource(render::eyeShiftSign);
   tracking::CalibrationFileHooks& c = tracking::calibrationFileHooks();
   c = tracking::CalibrationFileHooks{};
   c.boardLoaded = boardToMenu;

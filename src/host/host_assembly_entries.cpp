@@ -8,6 +8,7 @@
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
 #include "plugins/plugin_loader_detours.h"
+#include "render/render_stereo.h"
 #include "settings/settings_store.h"
 #include "tracking/tracking_calibration_files.h"
 #include "tracking/tracking_manager.h"
@@ -21,6 +22,7 @@ static_assert(sizeof(hud::MenuTreeHooks) == 11 * sizeof(void (*)()), "list every
 static_assert(sizeof(settings::StoreHooks) == 8 * sizeof(void (*)()), "list every entry of StoreHooks below");
 static_assert(sizeof(tracking::TrackingSystemHooks) == 5 * sizeof(void (*)()), "list every entry of TrackingSystemHooks below");
 static_assert(sizeof(tracking::CalibrationFileHooks) == 2 * sizeof(void (*)()), "list every entry of CalibrationFileHooks below");
+static_assert(sizeof(render::StereoHooks) == 1 * sizeof(void (*)()), "list every entry of StereoHooks below");
 static_assert(sizeof(plugins::DetourOps) == 5 * sizeof(void (*)()), "list every entry of DetourOps below");
 
 #define ENTRY(table, accessor, field) \
@@ -111,6 +113,7 @@ const AssemblyEntry* assemblyEntries(int& count) {
     ENTRY(trackingSystem, tracking::trackingSystemHooks(), stopWiimotes),
     ENTRY(calibrationFiles, tracking::calibrationFileHooks(), boardLoaded),
     ENTRY(calibrationFiles, tracking::calibrationFileHooks(), syncBoard),
+    ENTRY(stereoOutput, render::stereoHooks(), rendererPostProcesses),
     ENTRY(detourOps, plugins::detourOps(), begin),
     ENTRY(detourOps, plugins::detourOps(), enlistCurrentThread),
     ENTRY(detourOps, plugins::detourOps(), attach),

@@ -346,6 +346,9 @@ void publishStatisticsAtFirstDraw() {
 RendererState& rendererState() { return g_r; }
 bool isSetUp() { return g_r.setUp; }
 bool newRendererRunning() { return g_r.setUp && rendererActive(); }
+bool rendererPostProcesses() {
+  return g_r.drawingFlag && newRendererRunning() && settings::liveProfile().version == settings::kCurrentVersion;
+}
 int glslProgramChanges() { return g_r.published.programChanges; }
 const DrawStatistics& statistics() { return g_r.published; }
 

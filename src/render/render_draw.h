@@ -69,6 +69,9 @@ void frameStep();              // the renderer's per-frame step inside the main 
 void unbindProgram();          // program 0, the current one forgotten
 bool isSetUp();
 bool newRendererRunning();     // set up and active for the context
+// The renderer draws this frame with settings of the current layout, so its own post-processing
+// stage (the draw shaders' qivPP) replaces the full-screen one.
+bool rendererPostProcesses();
 int glslProgramChanges();
 const DrawStatistics& statistics();
 // The light settings changed (a reset recomputed them).

@@ -20,9 +20,6 @@ namespace {
 // Entries whose subsystem is not built yet, by subsystem. Each later subsystem takes its entries
 // off this list when it fills them.
 const char* const kNotBuiltYet[] = {
-    // Stereo output
-    "subsystems.createStereoTextures", "subsystems.releaseStereoTextures", "frameSteps.presentFrame",
-    "overlay.stereoNotice", "menuTree.stereoSettingsChanged", "trackingSystem.switchStereoOff",
     // Snapshots
     "frameSteps.takeSnapshotIfRequested",
     // Model commands

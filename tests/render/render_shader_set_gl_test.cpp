@@ -43,6 +43,22 @@ const ProgramCase kPrograms[] = {
     {"vsReNorm", "gsReNorm", "fsReNorm", false},
 };
 
+// The full-screen programs of the stereo output and post-processing (render_stereo_gl_test checks
+// what they draw).
+const ProgramCase kCompositionPrograms[] = {
+    {"veAnaglyph", nullptr, "frPostProcess", false},
+    {"vePassiveInterlencedH", nullptr, "frPassiveInterlencedH", false},
+    {"vePassiveInterlencedV", nullptr, "frPassiveInterlencedV", false},
+    {"veAnaglyph", nullptr, "frAnaglyphHalfColor", false},
+    {"veAnaglyph", nullptr, "frAnaglyphOptimized", false},
+    {"veAnaglyph", nullptr, "frAnaglyphAnachrome", false},
+    {"veAnaglyph", nullptr, "frAnaglyphTrichrome", false},
+    {"veAnaglyph", nullptr, "frAnaglyphColorCode3D", false},
+    {"veAnaglyph", nullptr, "frAnaglyphAnachromeHC", false},
+    {"vsQBS", nullptr, "psQBSLeft", false},
+    {"vsQBS", nullptr, "psQBSRight", false},
+};
+
 // The host's own programs take this one (with the host's fragment shaders).
 constexpr const char* kHostVertexShader = "VSFP_FIX";
 
@@ -79,6 +95,7 @@ class ShaderSet : public ::testing::Test {
 
 TEST_F(ShaderSet, EveryTextCompilesAsItsKindAndIsUsed) {
   std::set<std::string> used = {kHostVertexShader};
+  for (const ProgramCase& p : kCompositionPrograms) used.insert({upper(p.vertex), upper(p.fragment)});
   for (const ProgramCase& p : kPrograms) {
     used.insert(upper(p.vertex));
     used.insert(upper(p.fragment));

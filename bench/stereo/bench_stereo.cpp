@@ -1,0 +1,123 @@
+// One host frame (a stand-in scene: a clear and 16 blended window-sized quads, about the overdraw
+// of a table) followed by the module's present, for mono, mono with post-processing, and each
+// two-eye mode. Counters: milliseconds per host frame and per presented picture (two-eye modes
+// show every second frame). Shutter glasses need a quad-buffered context, which Mesa lacks.
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "camera/camera_frame.h"
+#include "gl_test_context.h"
+#include "host/host_settings.h"
+#include "platform/platform_gl.h"
+#include "render/render_stereo.h"
+#include "settings/settings_records.h"
+#include "settings/settings_store.h"
+
+namespace {
+
+constexpr int kW = 1024, kH = 768;
+int ZAX_APIENTRY noSwap(void*) { return 1; }
+
+testsupport::GlTestContext& context() {
+  static std::unique_ptr<testsupport::GlTestContext> c = [] {
+    auto ctx = std::make_unique<testsupport::GlTestContext>(kW, kH);
+    static const std::string folder = (std::filesystem::temp_directory_path() / "zax_bench_stereo").string();
+    std::filesystem::create_directories(folder);
+    settings::setModuleFolder(folder.c_str());
+    host::HostSettings hs;
+    hs.Width = hs.effectiveWidth = kW;
+    hs.Height = hs.effectiveHeight = kH;
+    host::setHostSettings(hs);
+    platform::real().SwapBuffers = noSwap;
+    render::StartStereoOutput();
+    return ctx;
+  }();
+  return *c;
+}
+
+void scene(int frame);
+
+// Every mode once before measuring: the driver builds its code for each program at its first draw.
+void warmUp() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  settings::GlobalBlock& g = settings::globalBlock();
+  camera::frameCamera().stereo3DActive = 1;
+  for (int mode = 0; mode < 4; ++mode)
+    for (int pp = 0; pp < 2; ++pp)
+      for (int variant = 0; variant < 6; ++variant) {
+        g.stereoMode = mode, g.ppEnabled = pp, g.anaglyphMode = variant, g.split = variant & 1;
+        for (int f = 0; f < 4; ++f) {
+          scene(f);
+          ++camera::frameCamera().frameNumber;
+          render::PresentFrame(nullptr);
+        }
+      }
+  glFinish();
+}
+
+void scene(int frame) {
+  glClearColor(0.1f, 0.1f, 0.2f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glBegin(GL_QUADS);
+  for (int i = 0; i < 16; ++i) {
+    glColor4f(0.05f * i, 0.5f, (frame & 1) ? 0.8f : 0.2f, 0.3f);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 1);
+    glVertex2f(-1, 1);
+  }
+  glEnd();
+  glDisable(GL_BLEND);
+}
+
+// Arguments: 3D mode (0 mono .. 3 anaglyph), post-processing, anaglyph scheme / split.
+void BM_Present(benchmark::State& state) {
+  if (!context().ok()) return state.SkipWithError(context().error().c_str());
+  warmUp();
+  settings::GlobalBlock& g = settings::globalBlock();
+  g = settings::defaultGlobalBlock();
+  g.stereoMode = static_cast<int>(state.range(0));
+  g.ppEnabled = static_cast<int>(state.range(1));
+  g.anaglyphMode = static_cast<int>(state.range(2));
+  g.split = static_cast<int>(state.range(2));
+  camera::frameCamera().stereo3DActive = 1;
+  camera::frameCamera().frameNumber = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    scene(frames);
+    ++camera::frameCamera().frameNumber;
+    render::PresentFrame(nullptr);
+    glFinish();
+    ++frames;
+  }
+  const double pictures = g.stereoMode == 0 ? frames : frames / 2.0;
+  state.counters["frames_per_picture"] = frames / pictures;
+  state.counters["ms_per_picture"] =
+      benchmark::Counter(pictures * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_Present)
+    ->ArgNames({"mode", "pp", "variant"})
+    ->Args({0, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 0, 0})
+    ->Args({2, 0, 0})
+    ->Args({2, 0, 1})
+    ->Args({3, 0, 0})
+    ->Args({3, 0, 5})
+    ->Args({3, 1, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

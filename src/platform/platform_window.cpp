@@ -1,0 +1,26 @@
+#include "platform/platform_window.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace platform {
+
+bool windowClientSize(void* dc, int& width, int& height) {
+#if defined(_WIN32)
+  if (!dc) return false;
+  HWND w = WindowFromDC(static_cast<HDC>(dc));
+  RECT r{};
+  if (!w || !GetClientRect(w, &r) || r.right <= 0 || r.bottom <= 0) return false;
+  width = r.right;
+  height = r.bottom;
+  return true;
+#else
+  (void)dc;
+  (void)width;
+  (void)height;
+  return false;
+#endif
+}
+
+}  // namespace platform

@@ -1,0 +1,403 @@
+#include "render/render_stereo.h"
+
+#include "camera/camera_frame.h"
+#include "host/host_settings.h"
+#include "hud/hud_markup.h"
+#include "platform/platform_gl.h"
+#include "platform/platform_window.h"
+#include "render/render_shader_library.h"
+#include "render/render_stereo_format.h"
+#include "render/render_stereo_gl.h"
+#include "settings/settings_records.h"
+#include "tracking/tracking_head.h"
+#include "tracking/tracking_manager.h"
+
+namespace render {
+namespace {
+
+using namespace stereo_gl;
+
+struct Uniforms {
+  int ppGamma = -1, ppContrast = -1, ppBrightness = -1, ppSaturation = -1, left = -1, right = -1;
+  int gamma = -1, contrast = -1, deghost = -1, hcGamma = -1;
+  int hc[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};  // saturation, contrast, brightness x L/R/C
+};
+
+constexpr const char* kHcNames[9] = {
+    "hcSaturationLeft", "hcSaturationRight", "hcSaturationCombined",
+    "hcContrastLeft",   "hcContrastRight",   "hcContrastCombined",
+    "hcBrighnessLeft",  "hcBrighnessRight",  "hcBrighnessCombined"};
+
+struct Program {
+  uint32_t id = 0;
+  Uniforms u;
+};
+
+struct State {
+  bool started = false;
+  uint32_t textures[2] = {0, 0};
+  int texW = 0, texH = 0;
+  Program post, interH, interV, ana[6], qbsL, qbsR;
+  StereoPrograms ids;
+  StereoHooks hooks;
+};
+
+State& st() {
+  static State s;
+  return s;
+}
+
+platform::RealPointers& G() { return platform::real(); }
+
+Program build(const char* vertex, const char* fragment, const StereoGl* sgl) {
+  Program p;
+  p.id = createProgram(vertex, nullptr, fragment);
+  if (!p.id) return p;
+  auto loc = [&](const char* name) { return sgl->getUniformLocation(p.id, name); };
+  p.u.ppGamma = loc("ppGamma");
+  p.u.ppContrast = loc("ppContrast");
+  p.u.ppBrightness = loc("ppBrightness");
+  p.u.ppSaturation = loc("ppSaturation");
+  p.u.left = loc("left");
+  p.u.right = loc("right");
+  p.u.gamma = loc("gamma");
+  p.u.contrast = loc("Contrast");
+  p.u.deghost = loc("Deghost");
+  p.u.hcGamma = loc("hcGamma");
+  for (int i = 0; i < 9; ++i) p.u.hc[i] = loc(kHcNames[i]);
+  return p;
+}
+
+const Program* findProgram(uint32_t id) {
+  State& s = st();
+  const Program* all[] = {&s.post, &s.interH, &s.interV, &s.ana[0], &s.ana[1], &s.ana[2],
+                          &s.ana[3], &s.ana[4], &s.ana[5], &s.qbsL, &s.qbsR};
+  for (const Program* p : all)
+    if (p->id && p->id == id) return p;
+  return nullptr;
+}
+
+// Post-processing is wanted unless the renderer's own stage does it this frame.
+bool postProcessWanted() {
+  if (!settings::globalBlock().ppEnabled) return false;
+  const StereoHooks& h = st().hooks;
+  return !(h.rendererPostProcesses && h.rendererPostProcesses());
+}
+
+// The window being presented; the host's screen size where the window cannot be asked.
+void* g_dc = nullptr;
+void windowSize(int& w, int& h) {
+  if (platform::windowClientSize(g_dc, w, h)) return;
+  const host::HostSettings& hs = host::hostSettings();
+  w = static_cast<int>(hs.Width);
+  h = static_cast<int>(hs.Height);
+}
+
+void scissorOff() { G().glDisable(kScissorTest); }
+
+void confine(int x, int y, int w, int h) {
+  const StereoGl* sgl = stereoGl();
+  if (sgl) {
+    G().glEnable(kScissorTest);
+    sgl->scissor(x, y, w, h);
+  }
+  stereoViewport(x, y, w, h);
+}
+
+void copyInto(int index, int w, int h) {
+  const StereoGl* sgl = stereoGl();
+  const State& s = st();
+  if (!sgl || !s.textures[index]) return;
+  G().glBindTexture(gl::kTexture2D, s.textures[index]);
+  sgl->copyTexSubImage2D(gl::kTexture2D, 0, 0, 0, 0, 0, w, h);
+  G().glBindTexture(gl::kTexture2D, 0);
+}
+
+void swap(void* dc) {
+  if (G().SwapBuffers) G().SwapBuffers(dc);
+}
+
+void setAnaglyphUniforms(const Program& p) {
+  const StereoGl* sgl = stereoGl();
+  const settings::GlobalBlock& g = settings::globalBlock();
+  sgl->useProgram(p.id);
+  if (p.u.gamma >= 0) sgl->uniform1f(p.u.gamma, static_cast<float>(g.anaglyphGamma));
+  if (p.u.contrast >= 0) sgl->uniform1f(p.u.contrast, static_cast<float>(g.anaglyphContrast));
+  if (p.u.deghost >= 0) sgl->uniform1f(p.u.deghost, static_cast<float>(g.anaglyphDeghost));
+  const float(*m[3])[3] = {g.anaMatSaturation, g.anaMatContrast, g.anaMatBrightness};
+  for (int k = 0; k < 3; ++k)
+    for (int e = 0; e < 3; ++e)
+      if (p.u.hc[3 * k + e] >= 0) sgl->uniform3f(p.u.hc[3 * k + e], m[k][e][0], m[k][e][1], m[k][e][2]);
+  if (p.u.hcGamma >= 0) {
+    const float gm = g.anaMatGamma;
+    sgl->uniform3f(p.u.hcGamma, gm, gm != 0 ? 1.0f / gm : 1.0f, 0.0f);
+  }
+  sgl->useProgram(0);
+}
+
+void monoPostProcess(int w, int h) {
+  const StereoGl* sgl = stereoGl();
+  const State& s = st();
+  if (!sgl || !s.textures[0] || !s.post.id) return;
+  G().glBindTexture(gl::kTexture2D, s.textures[0]);
+  sgl->copyTexImage2D(gl::kTexture2D, 0, kRgba8, 0, 0, w, h, 0);
+  G().glBindTexture(gl::kTexture2D, 0);
+  drawFullScreenPass(s.post.id);
+}
+
+// The eye textures follow the window's size (the host may resize its window after the start).
+void allocateTextures(int w, int h) {
+  State& s = st();
+  for (uint32_t t : s.textures) {
+    if (!t) continue;
+    G().glBindTexture(gl::kTexture2D, t);
+    G().glTexParameteri(gl::kTexture2D, gl::kTextureMinFilter, gl::kNearest);
+    G().glTexParameteri(gl::kTexture2D, gl::kTextureMagFilter, gl::kNearest);
+    G().glTexParameteri(gl::kTexture2D, gl::kTextureWrapS, kClampToEdge);
+    G().glTexParameteri(gl::kTexture2D, gl::kTextureWrapT, kClampToEdge);
+    G().glTexImage2D(gl::kTexture2D, 0, kRgba8, w, h, 0, gl::kRgba, gl::kUnsignedByte, nullptr);
+  }
+  G().glBindTexture(gl::kTexture2D, 0);
+  s.texW = w;
+  s.texH = h;
+}
+
+}  // namespace
+
+StereoHooks& stereoHooks() { return st().hooks; }
+const StereoPrograms& stereoPrograms() { return st().ids; }
+const uint32_t* stereoTextures() { return st().textures; }
+
+void StartStereoOutput() {
+  State& s = st();
+  // The eye offset vector along the screen's x axis: centimetres to table units, halved.
+  camera::publishTrackingFacts();
+  double L = 0, hs = 0, previous[3];
+  tracking::screenGeometry(L, hs);
+  tracking::eyeAxisOffset(previous);
+  const tracking::Vec3 offset =
+      tracking::eyeAxisFromVector({1, 0, 0}, {previous[0], previous[1], previous[2]}, L, hs);
+  const double v[3] = {offset.x, offset.y, offset.z};
+  tracking::setEyeAxisOffset(v);
+  camera::frameCamera().stereo3DActive = settings::globalBlock().stereoOnStart == 0 ? 1 : 0;
+  camera::frameCamera().eyeViewport[0] = -1;
+
+  const StereoGl* sgl = stereoGl();
+  if (!sgl || !sgl->genFramebuffers || s.started) return;
+  int w, h;
+  windowSize(w, h);
+  G().glGenTextures(2, s.textures);
+  allocateTextures(w, h);
+  s.post = build("veAnaglyph", "frPostProcess", sgl);
+  s.interH = build("vePassiveInterlencedH", "frPassiveInterlencedH", sgl);
+  s.interV = build("vePassiveInterlencedV", "frPassiveInterlencedV", sgl);
+  const char* const ana[6] = {"frAnaglyphHalfColor", "frAnaglyphOptimized", "frAnaglyphAnachrome",
+                              "frAnaglyphTrichrome", "frAnaglyphColorCode3D", "frAnaglyphAnachromeHC"};
+  for (int i = 0; i < 6; ++i) s.ana[i] = build("veAnaglyph", ana[i], sgl);
+  s.qbsL = build("vsQBS", "psQBSLeft", sgl);
+  s.qbsR = build("vsQBS", "psQBSRight", sgl);
+  s.ids.postProcess = s.post.id;
+  s.ids.interlacedH = s.interH.id;
+  s.ids.interlacedV = s.interV.id;
+  for (int i = 0; i < 6; ++i) s.ids.anaglyph[i] = s.ana[i].id;
+  s.ids.shutterLeft = s.qbsL.id;
+  s.ids.shutterRight = s.qbsR.id;
+  s.started = true;
+}
+
+void ReleaseStereoTextures() {
+  State& s = st();
+  if (s.textures[0] || s.textures[1]) G().glDeleteTextures(2, s.textures);
+  s.textures[0] = s.textures[1] = 0;
+  // The programs go with the context; a new context starts the output again.
+  const StereoHooks hooks = s.hooks;
+  s = State{};
+  s.hooks = hooks;
+}
+
+void resetStereoOutput() {
+  st() = State{};
+  stereoFormatAvailable = 0;
+  stereoFormatUnchecked = 0;
+}
+
+bool currentEye() {
+  const settings::GlobalBlock& g = settings::globalBlock();
+  bool eye = (camera::frameCamera().frameNumber & 1) != 0;
+  if (g.stereoMode == 4) {
+    eye = !eye;
+    if (g.shutterSequence == 1) eye = !eye;
+  }
+  if (g.swapEyes == 1) eye = !eye;
+  return eye;
+}
+
+int eyeShiftSign() {
+  const settings::GlobalBlock& g = settings::globalBlock();
+  if (!camera::frameCamera().stereo3DActive || g.stereoMode == 0) return 0;
+  if (g.stereoMode == 4 && !stereoFormatAvailable) return 0;
+  return currentEye() ? 1 : -1;
+}
+
+void stereoViewport(int x, int y, int w, int h) {
+  int32_t* v = camera::frameCamera().eyeViewport;
+  if (!(x == -1 && y == -1 && w == -1 && h == -1)) {
+    v[0] = x;
+    v[1] = y;
+    v[2] = w;
+    v[3] = h;
+  }
+  if (v[0] != -1 && G().glViewport) G().glViewport(v[0], v[1], v[2], v[3]);
+}
+
+void drawFullScreenPass(uint32_t program) {
+  const StereoGl* sgl = stereoGl();
+  const Program* p = findProgram(program);
+  if (!sgl || !p) return;
+  const State& s = st();
+  const settings::GlobalBlock& g = settings::globalBlock();
+  int w, h;
+  windowSize(w, h);
+  G().glPushAttrib(kEnableBit);
+  G().glDisable(kDepthTest);
+  G().glDisable(kAlphaTest);
+  G().glDisable(kScissorTest);
+  G().glDisable(kBlend);
+  G().glDisable(kStencilTest);
+  G().glDisable(kCullFace);
+  G().glViewport(0, 0, w, h);
+  sgl->useProgram(p->id);
+  const bool pp = postProcessWanted();
+  auto f = [&](int loc, double v) {
+    if (loc >= 0) sgl->uniform1f(loc, static_cast<float>(v));
+  };
+  f(p->u.ppGamma, pp ? g.ppGamma : 1.0);
+  f(p->u.ppContrast, pp ? g.ppContrast : 1.0);
+  f(p->u.ppBrightness, pp ? g.ppBrightness : 0.0);
+  f(p->u.ppSaturation, pp ? g.ppSaturation : 1.0);
+  if (p->u.left >= 0) sgl->uniform1i(p->u.left, 0);
+  if (p->u.right >= 0) sgl->uniform1i(p->u.right, 1);
+  sgl->activeTexture(kTexture0 + 1);
+  G().glBindTexture(gl::kTexture2D, s.textures[1]);
+  sgl->activeTexture(kTexture0);
+  G().glBindTexture(gl::kTexture2D, s.textures[0]);
+  G().glBegin(kQuads);
+  G().glVertex2f(-1, -1);
+  G().glVertex2f(1, -1);
+  G().glVertex2f(1, 1);
+  G().glVertex2f(-1, 1);
+  G().glEnd();
+  sgl->useProgram(0);
+  sgl->activeTexture(kTexture0 + 1);
+  G().glBindTexture(gl::kTexture2D, 0);
+  sgl->activeTexture(kTexture0);
+  G().glBindTexture(gl::kTexture2D, 0);
+  G().glPopAttrib();
+  G().glEnable(kDepthTest);
+}
+
+bool PresentFrame(void* dc) {
+  const settings::GlobalBlock& g = settings::globalBlock();
+  const camera::FrameCamera& fc = camera::frameCamera();
+  State& s = st();
+  g_dc = dc;
+  int mode = fc.stereo3DActive ? g.stereoMode : 0;
+  if (stereoFormatAvailable) mode = 4;
+  if (mode < 0 || mode > 4) return true;  // nothing is shown
+  int w, h;
+  windowSize(w, h);
+  if (s.started && (w != s.texW || h != s.texH) && w > 0 && h > 0) allocateTextures(w, h);
+  const bool odd = (fc.frameNumber & 1) != 0;
+  const bool pp = postProcessWanted();
+  const bool vertical = g.split == 0;
+  switch (mode) {
+    case 0:
+      if (pp) monoPostProcess(w, h);
+      swap(dc);
+      scissorOff();
+      stereoViewport(0, 0, w, h);
+      break;
+    case 1:
+      if (!odd) {
+        if (pp) {
+          scissorOff();
+          monoPostProcess(w, h);
+        }
+        swap(dc);
+        if (vertical) confine(0, 0, w / 2, h);
+        else confine(0, h / 2, w, h / 2);
+      } else {
+        if (vertical) confine(w / 2, 0, w / 2, h);
+        else confine(0, 0, w, h / 2);
+      }
+      break;
+    case 2: {
+      const int aw = vertical ? w / 2 : w, ah = vertical ? h : h / 2;
+      if (odd) {
+        copyInto(0, aw, ah);
+      } else {
+        copyInto(1, aw, ah);
+        drawFullScreenPass(vertical ? s.interV.id : s.interH.id);
+        swap(dc);
+      }
+      confine(0, 0, aw, ah);
+      break;
+    }
+    case 3:
+      if (odd) {
+        copyInto(0, w, h);
+      } else {
+        const int m = g.anaglyphMode;
+        const Program* p = (m >= 0 && m < 6) ? &s.ana[m] : nullptr;
+        if (p && p->id && stereoGl()) setAnaglyphUniforms(*p);
+        copyInto(1, w, h);
+        if (p) drawFullScreenPass(p->id);
+        swap(dc);
+        scissorOff();
+      }
+      break;
+    case 4: {
+      const StereoGl* sgl = stereoGl();
+      if (pp) {
+        copyInto(((fc.frameNumber & 1) ^ (g.swapEyes ? 1 : 0)), w, h);
+        if (odd) {
+          if (sgl) sgl->drawBuffer(kBackRight);
+          drawFullScreenPass(s.qbsR.id);
+          if (sgl) sgl->drawBuffer(kBackLeft);
+          drawFullScreenPass(s.qbsL.id);
+          if (sgl) sgl->drawBuffer(kBack);
+          swap(dc);
+        }
+      } else {
+        if (odd) swap(dc);
+        const bool right = odd ? g.swapEyes != 0 : g.swapEyes == 0;
+        if (sgl) sgl->drawBuffer(right ? kBackRight : kBackLeft);
+      }
+      break;
+    }
+  }
+  return true;
+}
+
+void switchStereoOff() { camera::frameCamera().stereo3DActive = 0; }
+
+void stereoSettingsChanged() {
+  scissorOff();
+  camera::frameCamera().eyeViewport[0] = -1;
+}
+
+void DrawStereoNotice() {
+  const int mode = settings::globalBlock().stereoMode;
+  if (stereoFormatAvailable && mode != 4) {
+    hud::hudPrintText(400, 250, 2.5f, true, "#c777#3D mode: #cbbb#active - shutter glasses is #c4a4#ON");
+    hud::hudPrintText(520, 210, 2.5f, true, "#cbbb#Will be #ca44#Off#cbbb# after restart");
+  } else if (mode == 4 && !stereoFormatAvailable) {
+    hud::hudPrintText(400, 250, 2.5f, true, "#c777#3D mode: #cbbb#active - shutter glasses is #ca44#OFF");
+    if (stereoFormatUnchecked)
+      hud::hudPrintText(520, 210, 2.5f, true, "#cbbb#Will be #c4a4#ON#cbbb# after restart");
+    else
+      hud::hudPrintText(700, 170, 5.0f, true, "#cb00#It is not available#m0#");
+  }
+}
+
+}  // namespace render

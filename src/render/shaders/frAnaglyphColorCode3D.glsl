@@ -1,0 +1,41 @@
+// Amber-blue anaglyph, ColorCode 3D: the left eye in red and green, the right in blue, with deghosting.
+varying vec2 UV;
+uniform sampler2D left;
+uniform sampler2D right;
+uniform float ppGamma;
+uniform float ppContrast;
+uniform float ppBrightness;
+uniform float ppSaturation;
+uniform float Contrast;
+uniform float Deghost;
+
+vec3 colorPP(vec3 c) {
+  c = mix(vec3(dot(c, vec3(0.2125, 0.7154, 0.0721))), c, ppSaturation);
+  c += ppBrightness;
+  c = (c - 0.5) * ppContrast + 0.5;
+  c = clamp(c, 0.0, 1.0);
+  return pow(c, vec3(ppGamma));
+}
+
+float sum(vec3 c, vec3 w) { return clamp(dot(c, w), 0.0, 1.0); }
+
+// Raises the contrast of the blue channel towards both ends.
+float curve(float x, float k) { return mix(pow(x, k), 1.0 - pow(1.0 - x, k), x); }
+
+void main() {
+  vec3 L = colorPP(texture2D(left, UV).rgb);
+  vec3 R = colorPP(texture2D(right, UV).rgb);
+  float c = Contrast * 0.5 + 0.5;
+  float l1 = 0.45 * c;
+  float l2 = (1.0 - l1) / 2.0;
+  float r1 = c;
+  float r2 = 1.0 - c;
+  vec3 a = vec3(pow(sum(L, vec3(r1, 0.0, r2)), 1.05),
+                pow(sum(L, vec3(0.0, r1, r2)), 1.10),
+                curve(sum(R, vec3(l2, l2, l1)), Deghost * 0.15 + 1.0));
+  float d = Deghost * 0.275;
+  vec3 o = vec3(a.r + 1.5 * d * a.r - 0.75 * d * a.g - 0.75 * d * a.b,
+                a.g - 0.75 * d * a.r + 1.5 * d * a.g - 0.75 * d * a.b,
+                a.b - 1.5 * d * a.r - 1.5 * d * a.g + 3.0 * d * a.b);
+  gl_FragColor = vec4(o, 1.0);
+}

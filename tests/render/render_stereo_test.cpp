@@ -1,0 +1,102 @@
+// The eye rules of the stereo output and the stereo pixel-format requests, without a GL context.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "camera/camera_frame.h"
+#include "render/render_stereo.h"
+#include "render/render_stereo_format.h"
+#include "settings/settings_records.h"
+
+namespace {
+
+class StereoRules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings::globalBlock() = settings::defaultGlobalBlock();
+    render::resetStereoOutput();
+  }
+};
+
+// Which eye a frame is for: parity, inverted in shutter mode, again for the swapped sequence,
+// again for swapped eyes; and the sign of the shift that follows from it.
+TEST_F(StereoRules, CurrentEyeFollowsParitySequenceAndSwap) {
+  struct Case {
+    int mode, sequence, swap, frame;
+    bool eye;
+  } cases[] = {
+      {1, 0, 0, 1, true},  {1, 0, 0, 2, false}, {1, 0, 1, 1, false}, {1, 1, 0, 1, true},
+      {3, 0, 0, 4, false}, {4, 0, 0, 1, false}, {4, 1, 0, 1, true},  {4, 0, 1, 1, true},
+      {4, 1, 1, 1, false}, {4, 1, 1, 2, true},
+  };
+  render::stereoFormatAvailable = 1;
+  camera::frameCamera().stereo3DActive = 1;
+  for (const Case& c : cases) {
+    settings::GlobalBlock& g = settings::globalBlock();
+    g.stereoMode = c.mode;
+    g.shutterSequence = c.sequence;
+    g.swapEyes = c.swap;
+    camera::frameCamera().frameNumber = c.frame;
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " sequence " << c.sequence << " swap "
+                                    << c.swap << " frame " << c.frame);
+    EXPECT_EQ(render::currentEye(), c.eye);
+    EXPECT_EQ(render::eyeShiftSign(), c.eye ? 1 : -1);
+  }
+}
+
+TEST_F(StereoRules, NoEyeShiftWithout3D) {
+  settings::GlobalBlock& g = settings::globalBlock();
+  camera::frameCamera().frameNumber = 1;
+  camera::frameCamera().stereo3DActive = 1;
+  g.stereoMode = 0;
+  EXPECT_EQ(render::eyeShiftSign(), 0);
+  g.stereoMode = 4;  // shutter mode without a stereo context
+  render::stereoFormatAvailable = 0;
+  EXPECT_EQ(render::eyeShiftSign(), 0);
+  g.stereoMode = 3;
+  EXPECT_NE(render::eyeShiftSign(), 0);
+  render::switchStereoOff();
+  EXPECT_EQ(render::eyeShiftSign(), 0);
+}
+
+// Formats 1..3 of a device context, with the stereo flag where `stereo` says.
+std::vector<uint32_t> g_formats;
+int describe(void*, int index, uint32_t* flags) {
+  if (index < 1 || index > static_cast<int>(g_formats.size())) return 0;
+  *flags = g_formats[index - 1];
+  return static_cast<int>(g_formats.size());
+}
+
+TEST_F(StereoRules, StereoFormatIsLookedForOnlyInShutterMode) {
+  settings::GlobalBlock& g = settings::globalBlock();
+  g_formats = {0x25, 0x25 | render::kPfdStereo, 0x25};
+  g.stereoMode = 3;
+  EXPECT_FALSE(render::CheckStereoFormat(nullptr, describe));
+  EXPECT_EQ(render::stereoFormatAvailable, 0);
+  EXPECT_EQ(render::stereoFormatUnchecked, 1);
+  g.stereoMode = 4;
+  EXPECT_TRUE(render::CheckStereoFormat(nullptr, describe));
+  EXPECT_EQ(render::stereoFormatAvailable, 1);
+  EXPECT_EQ(render::stereoFormatUnchecked, 0);
+  g_formats = {0x25, 0x25};
+  EXPECT_FALSE(render::CheckStereoFormat(nullptr, describe));
+  EXPECT_EQ(render::stereoFormatAvailable, 0);
+  EXPECT_EQ(render::stereoFormatUnchecked, 0);
+}
+
+TEST(StereoAttributes, ThreePairsBecomeFive) {
+  const int host[] = {0x2001, 1, 0x2010, 1, 0x2011, 1, 0, 0};
+  int out[16];
+  ASSERT_EQ(render::stereoAttributeList(host, out, 16), 10);
+  const int want[] = {0x2001, 1, 0x2010, 1, 0x2011, 1, 0x2012, 1, 0, 0};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(out[i], want[i]) << i;
+  // An empty or absent list gets the stereo pair alone.
+  EXPECT_EQ(render::stereoAttributeList(nullptr, out, 16), 4);
+  EXPECT_EQ(out[0], 0x2012);
+  // Too little room, or a list without its terminator within the bound: no list.
+  EXPECT_EQ(render::stereoAttributeList(host, out, 9), 0);
+  std::vector<int> endless(2 * render::kMaxAttributePairs + 2, 7);
+  EXPECT_EQ(render::stereoAttributeList(endless.data(), out, 16), 0);
+}
+
+}  // namespace
