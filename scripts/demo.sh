@@ -180,12 +180,18 @@ cp build/win32/tests/hud/out/camviews_wiimote.png "$shots/camera-views-2-wiimote
 # A player's session with two simulated Wiimotes: "WiiMote Cam" with both connected (their
 # battery figures), then the guided calibration page while the simulator shows the calibration
 # board in both cameras' views; the test checks the files and a second run that reads them back.
-step "two simulated Wiimotes: the WiiMote Cam page and the guided calibration"
+# A third run walks the "3 points" page with the LED at the display marks and shows the view
+# following the simulated head at three positions (checked by the markers' pixels).
+step "two simulated Wiimotes: the WiiMote Cam page, the guided calibration, three points, head tracking"
 ctest --test-dir build/win32 -R '^standin_wiimote_session_win32$' --output-on-failure
 wii_out=build/win32/tests/standin/out
 cp "$wii_out/wiimote_session_page.png" "$shots/wiimote-1-wiimote-cam-page.png"
 cp "$wii_out/wiimote_session_calibration.png" "$shots/wiimote-2-guided-calibration-page.png"
 cp "$wii_out/wiimote_session_page2.png" "$shots/wiimote-3-calibration-read-back.png"
+cp "$wii_out/wiimote_session_three_points.png" "$shots/wiimote-4-three-points-page.png"
+for v in A B C; do
+  cp "$wii_out/wiimote_session_view_$v.png" "$shots/wiimote-5-head-tracked-view-$v.png"
+done
 
 # The renderer scene's pixel test: every object where the trace puts it; the same scene in the
 # simulator's look ("fixed"), drawn by the New Renderer ("renderer") and in the grey draw mode

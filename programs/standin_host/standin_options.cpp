@@ -194,6 +194,11 @@ bool parseOptions(int argc, const char* const* argv, Options* out, std::string* 
     } else if (a == "--wiimote-sim") {
       if (!value(&o.wiimoteSim)) return fail("--wiimote-sim needs a settings (\"\" for fixed dots)");
       o.wiimoteSimOn = true;
+    } else if (a == "--wiimote-cue") {
+      WiimoteCue c;
+      if (!value(&v) || !splitFrame(v, &c.frame, &c.cue) || c.cue.empty())
+        return fail("--wiimote-cue needs FRAME:CUE");
+      o.wiimoteCues.push_back(c);
     } else if (a == "--dmd") {
       o.dmd = true;
     } else {
@@ -201,6 +206,9 @@ bool parseOptions(int argc, const char* const* argv, Options* out, std::string* 
     }
   }
   std::stable_sort(o.keys.begin(), o.keys.end(), [](const KeyEvent& x, const KeyEvent& y) { return x.frame < y.frame; });
+  std::stable_sort(o.wiimoteCues.begin(), o.wiimoteCues.end(),
+                   [](const WiimoteCue& x, const WiimoteCue& y) { return x.frame < y.frame; });
+  if (!o.wiimoteCues.empty() && !o.wiimoteSimOn) return fail("--wiimote-cue needs --wiimote-sim");
   *out = o;
   return true;
 }
@@ -227,7 +235,10 @@ const char* usageText() {
          "  --balls N             balls on the table, 0..8 (default 1)\n"
          "  --no-backbox          no secondary (backbox) window\n"
          "  --wiimote-sim SETTINGS    load WiimoteSim.dll: two simulated Wiimotes for ZAX.dll; SETTINGS: lose=D@MS,\n"
-         "                        path=FILE leds=N sep=MM noise=PX drop=P, boards=MS (see README)\n"
+         "                        path=FILE leds=N sep=MM noise=PX drop=P, boards=MS, aspect=R, cued (see README)\n"
+         "  --wiimote-cue F:CUE   before frame F the simulated scene shows: mark=K (an LED at display\n"
+         "                        mark K), path (the head path from its start) or hide; every shot then\n"
+         "                        traces the head path's time\n"
          "  --dmd                 draw the dot-matrix display (top right) with the shader program\n"
          "                        built from the resources SHADERS 514 and 515 as they were read\n"
          "  --scene NAME          table (default), renderer (one object per texture-unit set-up,\n"

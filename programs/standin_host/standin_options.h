@@ -17,6 +17,12 @@ struct KeyEvent {
   bool down;
 };
 
+// A cue for the simulated Wiimotes' scene, given before the frame is drawn.
+struct WiimoteCue {
+  int frame;
+  std::string cue;
+};
+
 struct RegistryWrite {
   std::string name;
   std::uint32_t value;
@@ -46,6 +52,7 @@ struct Options {
   bool backbox = true;
   std::string wiimoteSim;  // --wiimote-sim: WiimoteSim.dll serves two Wiimotes to the module
   bool wiimoteSimOn = false;
+  std::vector<WiimoteCue> wiimoteCues;  // --wiimote-cue, in frame order
   bool dmd = false;  // draw the dot-matrix display with the program of SHADERS 514 and 515
   bool bench = false;
   Scene scene = Scene::kTable;
