@@ -158,9 +158,10 @@ const Hold kHolds[] = {{'A', 0, 1800, {-140, 480, 1000}}, {'B', 2000, 3800, {140
 // only after the speed limit's wait (the jump from the last mark), and the picture follows a
 // report a frame or two late.
 constexpr double kSettledMs = 600;
-// The views to tell apart lie 40 px or more from each other; the head is placed to a few
-// millimetres (about 1.5 px here).
-constexpr double kTolerancePx = 12;
+// The head is placed to a few millimetres: the markers stand 0.9-2.6 px RMS from where the view
+// puts them, single shots up to about 5 px (the measured depth jitters with the dots' noise). The
+// views to tell apart lie 40 px or more from each other.
+constexpr double kTolerancePx = 8;
 // Pixel noise of the simulated cameras: a real camera's dots never hold still, and the module
 // takes IR reports only when the dots change (a still head would go stale after a second).
 constexpr double kPixelNoise = 0.3;
@@ -418,7 +419,8 @@ TEST(StandinWiimoteSession, GuidedCalibrationThreePointsAndTheHeadTrackedView) {
   for (const Hold& a : kHolds) {
     ASSERT_GT(viewDistance(worldOf(scene, a.head), staticEye), 3 * kTolerancePx) << a.name;
     for (const Hold& b : kHolds) {
-      if (&a != &b) ASSERT_GT(viewDistance(worldOf(scene, a.head), worldOf(scene, b.head)), 3 * kTolerancePx);
+      if (&a == &b) continue;
+      ASSERT_GT(viewDistance(worldOf(scene, a.head), worldOf(scene, b.head)), 3 * kTolerancePx) << a.name << b.name;
     }
   }
   std::string checked, failures;
