@@ -9,7 +9,8 @@
 // run, with a table whose glass stands high above the playfield, walks the three-point page while
 // the simulator holds the LED at each display mark in turn, closes the menu, and the simulated
 // head follows a scripted path: every shot taken while the head holds still must show the
-// playfield's markers where the off-axis view from that head position puts them.
+// playfield's markers where the off-axis view from that head position puts them. A fourth run
+// shows the same path at once: the display transform is solved again from the stored captures.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ struct Session {
   // Third run: the table, the three-point page's picture, the head path file, the view shots.
   std::string table, threePointsPage, headPath;
   std::vector<std::pair<int, std::string>> viewShots;
-  int headRun();
+  int headRun(bool threePoints);
   std::string calibrationShot(int i) const { return calibrationPage + "." + std::to_string(i) + ".png"; }
   int run(int rights, bool calibrate, int frames) {
     std::string keys;
@@ -213,7 +214,7 @@ double viewDistance(const irscene::Vec3& a, const irscene::Vec3& b) {
 // Enter; the LED held at each mark in turn and "Set Point" (Enter) each time; the menu closed
 // once "Setup complete." has passed, then the head path from its start, with a shot every fourth
 // frame.
-int Session::headRun() {
+int Session::headRun(bool threePoints) {
   std::string args;
   int frame = 20;
   auto press = [&](int key) {
@@ -221,19 +222,22 @@ int Session::headRun() {
     frame += 3;
   };
   auto cue = [&](int at, const std::string& c) { args += " --wiimote-cue " + std::to_string(at) + ":" + c; };
-  cue(frame, "mark=0");
-  press(kMenu);
-  for (int i = 0; i < kDownsToCalibration + 1; ++i) press(kDown);
-  press(kEnter);
-  args += " --shot " + std::to_string(frame + 6) + ":" + quote(threePointsPage);
-  frame += 10;
-  for (int k = 0; k < 3; ++k) {
-    press(kEnter);  // "Set Point" with the LED at mark k
-    if (k < 2) cue(frame + 2, "mark=" + std::to_string(k + 1));
-    frame += 8;
+  if (threePoints) {
+    cue(frame, "mark=0");
+    press(kMenu);
+    for (int i = 0; i < kDownsToCalibration + 1; ++i) press(kDown);
+    press(kEnter);
+    args += " --shot " + std::to_string(frame + 6) + ":" + quote(threePointsPage);
+    DeleteFileA(threePointsPage.c_str());
+    frame += 10;
+    for (int k = 0; k < 3; ++k) {
+      press(kEnter);  // "Set Point" with the LED at mark k
+      if (k < 2) cue(frame + 2, "mark=" + std::to_string(k + 1));
+      frame += 8;
+    }
+    frame += 40;  // "Setup complete." for a second, then the page it came from
+    press(kMenu);
   }
-  frame += 40;  // "Setup complete." for a second, then the page it came from
-  press(kMenu);
   cue(frame, "path");
   viewShots.clear();
   const int last = frame + 200;
@@ -242,7 +246,6 @@ int Session::headRun() {
     DeleteFileA(viewShots.back().second.c_str());
     args += " --shot " + std::to_string(f) + ":" + quote(viewShots.back().second);
   }
-  DeleteFileA(threePointsPage.c_str());
   const std::string cmd = quote(kLauncher) + " --dll " + quote(dir + "\\ZAX.dll") + " " + quote(kHost) +
                           " --expect-module ZAX.dll --registry-scope wiimote-session --reg-reset --reg ArcadeMode=1"
                           " --reg Width=1024 --reg Height=768 --no-backbox --shot-after-swap --frame-ms " +
@@ -289,6 +292,62 @@ void prepareHeadRun(Session& s) {
     path << h.fromMs << " " << h.head.x << " " << h.head.y << " " << h.head.z << "\n"
          << h.toMs << " " << h.head.x << " " << h.head.y << " " << h.head.z << "\n";
   ASSERT_TRUE(path.good());
+}
+
+// The view shots of a head run: those taken while the head held still show the off-axis view
+// from it.
+void checkViews(const Session& s, const irscene::Scene& scene, bool keepForDemo) {
+  standin::Trace trace;
+  std::string error;
+  ASSERT_TRUE(standin::readTrace(s.trace, &trace, &error)) << error;
+  std::map<int, double> pathMs;
+  auto range = trace.records.equal_range("wiimote-sim");
+  for (auto it = range.first; it != range.second; ++it) {
+    int f;
+    double ms;
+    if (std::sscanf(it->second.c_str(), "shot %d path-ms %lf", &f, &ms) == 2) pathMs[f] = ms;
+  }
+  // The views must be told apart from each other and from the Static Cam's (the profile's camera)
+  // by far more than the tolerance.
+  const irscene::Vec3 staticEye{0, 500, 650};
+  for (const Hold& a : kHolds) {
+    ASSERT_GT(viewDistance(worldOf(scene, a.head), staticEye), 3 * kTolerancePx) << a.name;
+    for (const Hold& b : kHolds) {
+      if (&a == &b) continue;
+      ASSERT_GT(viewDistance(worldOf(scene, a.head), worldOf(scene, b.head)), 3 * kTolerancePx) << a.name << b.name;
+    }
+  }
+  std::string checked, failures, kept;
+  double sumSq = 0;
+  int measured = 0;
+  for (const auto& [frame, file] : s.viewShots) {
+    auto ms = pathMs.find(frame);
+    ASSERT_NE(ms, pathMs.end()) << "no path time traced for frame " << frame;
+    const Hold* hold = nullptr;
+    for (const Hold& h : kHolds)
+      if (ms->second - kSettledMs >= h.fromMs && ms->second <= h.toMs) hold = &h;
+    if (!hold) continue;
+    const pngtest::Image img = hostrun::loadShot(file);
+    ASSERT_EQ(img.width, W) << file;
+    std::string detail;
+    const double err = markerError(img, worldOf(scene, hold->head), &detail);
+    checked += hold->name;
+    if (err < 1e8) sumSq += err * err, ++measured;
+    if (err > kTolerancePx) {
+      failures += "\n  frame " + std::to_string(frame) + " (" + hold->name + ", path " +
+                  std::to_string(int(ms->second)) + " ms):" + detail;
+      continue;
+    }
+    // The first good shot of each position stays beside the test's output, for the demo.
+    if (!keepForDemo || kept.find(hold->name) != std::string::npos) continue;
+    kept += hold->name;
+    CopyFileA(file.c_str(), (kOut + "\\wiimote_session_view_" + hold->name + ".png").c_str(), FALSE);
+  }
+  std::printf("settled view shots: %s; the markers' distance from the off-axis view, RMS %.2f px\n",
+              checked.c_str(), measured ? std::sqrt(sumSq / measured) : 0.0);
+  for (const Hold& h : kHolds) EXPECT_NE(checked.find(h.name), std::string::npos) << "no settled shot of " << h.name;
+  EXPECT_TRUE(failures.empty()) << "shots whose markers are not where the head puts them:" << failures;
+  for (const auto& v : s.viewShots) DeleteFileA(v.second.c_str());
 }
 
 TEST(StandinWiimoteSession, GuidedCalibrationThreePointsAndTheHeadTrackedView) {
@@ -380,7 +439,7 @@ TEST(StandinWiimoteSession, GuidedCalibrationThreePointsAndTheHeadTrackedView) {
   prepareHeadRun(s);
   ASSERT_FALSE(HasFailure());
   s.threePointsPage = kOut + "\\wiimote_session_three_points.png";
-  ASSERT_EQ(s.headRun(), 0);
+  ASSERT_EQ(s.headRun(true), 0);
   const irscene::Scene scene = sessionScene();
 
   // The captures are the marks' dots as each camera sees them (to the pixel noise), and W is
@@ -403,56 +462,14 @@ TEST(StandinWiimoteSession, GuidedCalibrationThreePointsAndTheHeadTrackedView) {
   std::memcpy(&rec, stereo3.data(), sizeof rec);
   EXPECT_EQ(rec.wValid, 1);
 
-  // The view shots: those taken while the head held still show the off-axis view from it.
-  standin::Trace t3;
-  ASSERT_TRUE(standin::readTrace(s.trace, &t3, &error)) << error;
-  std::map<int, double> pathMs;
-  auto range = t3.records.equal_range("wiimote-sim");
-  for (auto it = range.first; it != range.second; ++it) {
-    int f;
-    double ms;
-    if (std::sscanf(it->second.c_str(), "shot %d path-ms %lf", &f, &ms) == 2) pathMs[f] = ms;
-  }
-  // The views must be told apart from each other and from the Static Cam's (the profile's camera)
-  // by far more than the tolerance.
-  const irscene::Vec3 staticEye{0, 500, 650};
-  for (const Hold& a : kHolds) {
-    ASSERT_GT(viewDistance(worldOf(scene, a.head), staticEye), 3 * kTolerancePx) << a.name;
-    for (const Hold& b : kHolds) {
-      if (&a == &b) continue;
-      ASSERT_GT(viewDistance(worldOf(scene, a.head), worldOf(scene, b.head)), 3 * kTolerancePx) << a.name << b.name;
-    }
-  }
-  std::string checked, failures;
-  double sumSq = 0;
-  int measured = 0;
-  for (const auto& [frame, file] : s.viewShots) {
-    auto ms = pathMs.find(frame);
-    ASSERT_NE(ms, pathMs.end()) << "no path time traced for frame " << frame;
-    const Hold* hold = nullptr;
-    for (const Hold& h : kHolds)
-      if (ms->second - kSettledMs >= h.fromMs && ms->second <= h.toMs) hold = &h;
-    if (!hold) continue;
-    const pngtest::Image img = hostrun::loadShot(file);
-    ASSERT_EQ(img.width, W) << file;
-    std::string detail;
-    const double err = markerError(img, worldOf(scene, hold->head), &detail);
-    checked += hold->name;
-    if (err < 1e8) sumSq += err * err, ++measured;
-    if (err > kTolerancePx) {
-      failures += "\n  frame " + std::to_string(frame) + " (" + hold->name + ", path " +
-                  std::to_string(int(ms->second)) + " ms):" + detail;
-      continue;
-    }
-    // The first good shot of each position stays beside the test's output, for the demo.
-    const std::string keep = kOut + "\\wiimote_session_view_" + hold->name + ".png";
-    if (checked.find(hold->name) == checked.size() - 1) CopyFileA(file.c_str(), keep.c_str(), FALSE);
-  }
-  std::printf("settled view shots: %s; the markers' distance from the off-axis view, RMS %.2f px\n",
-              checked.c_str(), measured ? std::sqrt(sumSq / measured) : 0.0);
-  for (const Hold& h : kHolds) EXPECT_NE(checked.find(h.name), std::string::npos) << "no settled shot of " << h.name;
-  EXPECT_TRUE(failures.empty()) << "shots whose markers are not where the head puts them:" << failures;
-  for (const auto& v : s.viewShots) DeleteFileA(v.second.c_str());
+  checkViews(s, scene, true);
+
+  // Fourth run: W is solved again at the start from the stored captures; the head path is shown
+  // at once, and the files are left as they were.
+  ASSERT_EQ(s.headRun(false), 0);
+  EXPECT_EQ(readFile(s.dir + "\\CalibrationBoardData.cfg"), boardBytes);
+  EXPECT_EQ(readFile(s.dir + "\\stereoCalibrationData.cfg"), stereo3);
+  checkViews(s, scene, false);
   DeleteFileA((s.dir + "\\ZAX.dll").c_str());
 }
 
