@@ -9,7 +9,8 @@
 # over UDP (its integration test); last, the integration tests that check by pixels that the
 # menu's text fits its layout (the stand-in's font at the host's scale) and that the stand-in's
 # dot-matrix display keeps its colour with the module loaded, and the renderer scene's pixel test
-# (its pictures in the simulator's look, drawn by the New Renderer and in its grey draw mode). Screenshots land in
+# (its pictures in the simulator's look, drawn by the New Renderer and in its grey draw mode, and
+# a table whose material lines give it normal maps). Screenshots land in
 # out/screenshots/ (traces beside them).
 # Idempotent: a second run rebuilds nothing and only replays the scenes.
 set -euo pipefail
@@ -199,8 +200,16 @@ done
 step "renderer scene, checked by pixels"
 ctest --test-dir build/win32 -R '^standin_renderer_scene_win32$' --output-on-failure
 for d in build/win32/tests/standin/out/scene-*/; do
+  case "$(basename "$d")" in scene-materials-*) continue ;; esac
   if [ -f "$d/shot.png" ]; then cp "$d/shot.png" "$shots/renderer-$(basename "$d").png"; fi
 done
+# The material scene of the same test, with a generated table whose script's "'[ZAX]" lines give
+# "Panel" a normal map and make "SceneSky" a latitude-longitude map: drawn by the New Renderer the
+# normal maps show their bands (by the lines, and by texture names) and the sky is an environment;
+# the host's flat shading of the same table shows none.
+scene_out=build/win32/tests/standin/out
+cp "$scene_out/scene-materials-renderer/shot.png" "$shots/materials-1-normal-mapped-table.png"
+cp "$scene_out/scene-materials-fixed/shot.png" "$shots/materials-2-flat-shading.png"
 # A generated table whose script defines an animation sequence: F1 plays it, and at its end the
 # table stands where its last key puts it (60 units to the right); a table whose sequence is
 # malformed plays on with the error on the screen. The test checks both by pixels.

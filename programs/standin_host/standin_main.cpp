@@ -18,6 +18,7 @@
 
 #include "standin_dmd.h"
 #include "standin_font.h"
+#include "standin_material_scene.h"
 #include "standin_mesh.h"
 #include "standin_options.h"
 #include "standin_png.h"
@@ -596,6 +597,14 @@ void drawMain(Host& h, int frame) {
     drawScreenLayer(h, frame);
     return;
   }
+  if (h.opt.scene == Scene::kMaterials) {
+    traceFrame(h, frame);
+    bool shotHere = false;
+    for (const ShotRequest& s : h.opt.shots) shotHere = shotHere || s.frame == frame;
+    drawMaterialScene(g_trace != nullptr && (shotHere || (h.opt.shots.empty() && frame == 0)));
+    drawScreenLayer(h, frame);
+    return;
+  }
   if (h.opt.scene == Scene::kLitDraws) {
     traceFrame(h, frame);
     h.glCallsThisFrame = drawLitDraws(h.opt.draws);
@@ -1003,6 +1012,8 @@ int main(int argc, char** argv) {
     so.ballVariants = h.opt.ballVariants;
     so.rotateDegrees = h.reg.rotateDegrees;
     prepareRendererScene(sceneCalls, so);
+  } else if (h.opt.scene == Scene::kMaterials) {
+    prepareMaterialScene(sceneCalls);
   } else if (h.opt.scene == Scene::kLitDraws) {
     prepareLitDraws(sceneCalls);
   }

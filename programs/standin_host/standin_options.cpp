@@ -180,11 +180,12 @@ bool parseOptions(int argc, const char* const* argv, Options* out, std::string* 
     } else if (a == "--no-backbox") {
       o.backbox = false;
     } else if (a == "--scene") {
-      if (!value(&v)) return fail("--scene needs table, renderer or lit-draws");
+      if (!value(&v)) return fail("--scene needs table, renderer, materials or lit-draws");
       if (v == "table") o.scene = Scene::kTable;
       else if (v == "renderer") o.scene = Scene::kRenderer;
+      else if (v == "materials") o.scene = Scene::kMaterials;
       else if (v == "lit-draws") o.scene = Scene::kLitDraws;
-      else return fail("--scene needs table, renderer or lit-draws, got '" + v + "'");
+      else return fail("--scene needs table, renderer, materials or lit-draws, got '" + v + "'");
     } else if (a == "--draws") {
       if (!value(&v) || !parseInt(v, 1, 100000, &o.draws)) return fail("--draws needs a count from 1 to 100000");
     } else if (a == "--textures-at-page-start") {
@@ -243,7 +244,9 @@ const char* usageText() {
          "                        built from the resources SHADERS 514 and 515 as they were read\n"
          "  --scene NAME          table (default), renderer (one object per texture-unit set-up,\n"
          "                        lights 0-7, the three-pass ball, a reflection pass, a group list;\n"
-         "                        the trace names each object's key and program) or lit-draws\n"
+         "                        the trace names each object's key and program), materials (tiles\n"
+         "                        whose textures have materials by name or by the table script's\n"
+         "                        '[ZAX] lines, beside the same tiles without) or lit-draws\n"
          "  --draws N             lit draws per frame of the lit-draws scene (default 2000)\n"
          "  --ball-variants       renderer scene: also the single-pass balls (clean, reflection only,\n"
          "                        reflection and dirt); meant for RotateDegrees 0, where no ball\n"

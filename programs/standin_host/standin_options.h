@@ -29,8 +29,9 @@ struct RegistryWrite {
 };
 
 // What the host draws in its main window: its table (the default), the renderer scene (one object
-// per texture-unit set-up, see standin_renderer_scene.h) or the lit draws of the frame benchmark.
-enum class Scene { kTable, kRenderer, kLitDraws };
+// per texture-unit set-up, see standin_renderer_scene.h), the material scene (textures with
+// materials, see standin_material_scene.h) or the lit draws of the frame benchmark.
+enum class Scene { kTable, kRenderer, kMaterials, kLitDraws };
 
 struct Options {
   int frames = 10;  // 0: run until the window is closed

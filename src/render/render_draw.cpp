@@ -18,6 +18,7 @@
 #include "render/render_gl.h"
 #include "render/render_hooks.h"
 #include "render/render_key.h"
+#include "render/render_materials.h"
 #include "render/render_programs.h"
 #include "render/render_state.h"
 #include "settings/settings_records.h"
@@ -198,8 +199,9 @@ void drawWithProgram(uint32_t list, bool ball) {
   UnitChanges units;
   for (int u = 2; u >= 0; --u)
     if (c.bind[u]) units.bind(u, c.texture[u], c.enable[u]);
+  // The uniforms follow the texture's material, or the developer page's while it edits it.
   const bool has0 = m.unitTexture[0] && m.unitBound[0] != 0;
-  const Material& M = has0 ? cat.material(m.unitBound[0]) : defaultMaterial();
+  const Material M = drawMaterial(has0 ? m.unitBound[0] : 0);
   if (drawMode == 2 || drawMode == 3) drawElements(programRecord(Program::Normals), d, M, c.mode);
   drawElements(programRecord(c.program), d, M, c.mode);
   units.restore();
@@ -520,6 +522,8 @@ void initialiseRenderer() {
   g_r.glReady = gl;
   if (!gl || !rendererActive()) return;
 
+  // The catalogue is complete now: the table's materials are built from its names and lines.
+  buildMaterials();
   GeometryCapture& c = geometryCapture();
   const RendererGl& x = rgl();
   x.GenBuffers(1, &g_r.arrayBuffer);
