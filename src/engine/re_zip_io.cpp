@@ -21,6 +21,18 @@ std::string normalised(const char* name) {
   return s;
 }
 
+// A stream that tells its archive when it is deleted: importers delete some streams themselves
+// and leave others behind.
+class ZipStream final : public Assimp::MemoryIOStream {
+ public:
+  ZipStream(const uint8_t* bytes, size_t size, ZipIOSystem* owner)
+      : Assimp::MemoryIOStream(bytes, size, true), owner_(owner) {}
+  ~ZipStream() override { owner_->forget(this); }
+
+ private:
+  ZipIOSystem* owner_;
+};
+
 }  // namespace
 
 ZipIOSystem* ZipIOSystem::open(const void* data, size_t size) {
@@ -46,15 +58,30 @@ Assimp::IOStream* ZipIOSystem::Open(const char* file, const char* mode) {
     if (entry == nullptr) return nullptr;
     std::vector<uint8_t> bytes;
     if (table::archiveExtract(data_, size_, entry->c_str(), bytes) != table::ArchiveError::None) return nullptr;
+    open_.reserve(open_.size() + 1);
     auto* copy = new uint8_t[bytes.size() + 1];
     std::memcpy(copy, bytes.data(), bytes.size());
-    return new Assimp::MemoryIOStream(copy, bytes.size(), true);
+    Assimp::IOStream* stream = new ZipStream(copy, bytes.size(), this);
+    open_.push_back(stream);
+    return stream;
   } catch (...) {
     return nullptr;
   }
 }
 
 void ZipIOSystem::Close(Assimp::IOStream* file) { delete file; }
+
+void ZipIOSystem::forget(Assimp::IOStream* stream) {
+  for (auto it = open_.begin(); it != open_.end(); ++it)
+    if (*it == stream) {
+      open_.erase(it);
+      return;
+    }
+}
+
+ZipIOSystem::~ZipIOSystem() {
+  while (!open_.empty()) delete open_.back();  // each deletion forgets itself
+}
 
 namespace Tools {
 Assimp::IOSystem* GetZipHandler(const void* data, size_t size, const char* mode) {

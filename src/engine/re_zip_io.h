@@ -13,6 +13,9 @@ class ZipIOSystem final : public Assimp::IOSystem {
  public:
   // Null when the bytes are no archive.
   static ZipIOSystem* open(const void* data, size_t size);
+  // Streams an importer opened and never closed (it leaves them behind when a scene fails to
+  // load) go with the archive.
+  ~ZipIOSystem() override;
 
   bool Exists(const char* file) const override;
   char getOsSeparator() const override { return '/'; }
@@ -20,6 +23,8 @@ class ZipIOSystem final : public Assimp::IOSystem {
   void Close(Assimp::IOStream* file) override;
 
   const std::vector<std::string>& entries() const { return entries_; }
+  // A stream of this archive is gone, however it was deleted.
+  void forget(Assimp::IOStream* stream);
 
  private:
   ZipIOSystem(const uint8_t* data, size_t size, std::vector<std::string> entries)
@@ -29,6 +34,7 @@ class ZipIOSystem final : public Assimp::IOSystem {
   const uint8_t* data_;
   size_t size_;
   std::vector<std::string> entries_;
+  std::vector<Assimp::IOStream*> open_;
 };
 
 }  // namespace ReZAX
