@@ -1,5 +1,6 @@
 // Models from a zip archive held in memory, through the library's own Assimp file access.
 #include <assimp/IOStream.hpp>
+#include <assimp/IOSystem.hpp>
 
 #include <cstring>
 #include <string>
@@ -13,7 +14,7 @@ using enginetest::loadArchive;
 
 TEST(EngineZip, FindsEntriesWhateverTheirSpellingAndRefusesWrites) {
   const std::vector<uint8_t> zip = makemodel::skinnedModelZip("Post");
-  std::unique_ptr<Assimp::IOSystem> io(ReZAX::Tools::GetZipHandler(zip.data(), zip.size(), "rb"));
+  ReZAX::ZipHandler io(ReZAX::Tools::GetZipHandler(zip.data(), zip.size(), "rb"));
   ASSERT_TRUE(io);
   EXPECT_TRUE(io->Exists("Post.gltf"));
   EXPECT_TRUE(io->Exists("./post.BIN"));
