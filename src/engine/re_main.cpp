@@ -42,7 +42,7 @@ vec4 shade(vec3 eye, vec3 n, vec4 texel) {
   if (MATERIAL[slot].Bones.y == 0) texel = vec4(1.0);
   float g = qivToneMap.x > 0.0 ? qivToneMap.x : 1.0;
   vec3 kd = pow(max(MATERIAL[slot].Kd.rgb * texel.rgb, 0.0), vec3(g));
-  vec3 col = ambientLight.rgb * kd + MATERIAL[slot].Ke.rgb;
+  vec3 col = ambientLight.rgb * (kd + MATERIAL[slot].Ka.rgb) + MATERIAL[slot].Ke.rgb;
   vec3 e = normalize(-eye);
   if (!gl_FrontFacing) n = -n;
   for (int i = 0; i < 8; ++i) {

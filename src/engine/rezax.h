@@ -69,8 +69,9 @@ class REZAX_API ParamsToDraw {
  public:
   ParamsToDraw();
   void Set(const glm::mat4& instanceMatrix);
-  // Diffuse, ambient, emission, shininess (x: exponent, y: strength, z: glossiness), specular
-  // (rgb, w: Fresnel), extra.
+  // Diffuse, ambient (added to the diffuse colour under the scene's ambient light), emission,
+  // shininess (x: exponent, y: strength), specular (rgb), and a spare vector the library keeps
+  // but does not draw with.
   void Set(const glm::vec4& kd, const glm::vec4& ka, const glm::vec4& ke, const glm::vec4& shininess,
            const glm::vec4& ks, const glm::vec4& extra);
   // The settings the common block gets besides the instance matrix: the base matrix and the first

@@ -51,6 +51,12 @@ class EngineDraw : public EngineGl {
     pixels_ = ctx_->readPixels();
   }
 
+  int red(float x, float y) const {
+    const int px = static_cast<int>((x + 2.0f) / 4.0f * ctx_->width());
+    const int py = static_cast<int>((y + 1.0f) / 4.0f * ctx_->height());
+    return pixels_[static_cast<size_t>((py * ctx_->width() + px) * 4)];
+  }
+
   // What shows at table point (x, y): 'R' the red column (the skinned program adds a little rim
   // light of its own colour), 'G' the green plate, 'K' the black background.
   char at(float x, float y) const {
@@ -125,6 +131,64 @@ TEST_F(EngineDraw, TheDefaultFontWritesWhereItIsTold) {
   EXPECT_LE(box.maxX, 20 + static_cast<int>(font->Width(16.0f, "Found: ZAX")));
   EXPECT_GE(box.minY, 30);
   EXPECT_LE(box.maxY, 30 + 16);
+}
+
+}  // namespace
+
+namespace {
+
+// The block as the library writes it and as the linked programs read it: every name at the same
+// offset (std140 fixes them; a mismatch would light, tone or place models with the wrong values).
+TEST_F(EngineGl, TheProgramsReadTheCommonBlockWhereTheLibraryWritesIt) {
+  ReZAX::IUniformBlock* common = ReZAX::ShaderManager::GetUBO_Common();
+  auto* base = static_cast<uint8_t*>(common->GetUniformMemoryAdress("V"));
+  const char* const names[] = {"VP", "ambientLight", "NumGlobalLights", "qivToneMap", "qivToneMap2", "qivPP",
+                               "LIGHT[0].PosAtt", "LIGHT[3].Col", "LIGHT[7].Col", "MATERIAL[0].M",
+                               "MATERIAL[1].Kd", "MATERIAL[17].Ka", "MATERIAL[100].Ke", "MATERIAL[200].Shininess",
+                               "MATERIAL[254].Ks", "MATERIAL[255].Bones"};
+  for (const char* group : {"ZAX", "DOTA2"}) {
+    const unsigned program = ReZAX::state().programs.at(group).id;
+    GLint blockSize = 0;
+    glGetActiveUniformBlockiv(program, glGetUniformBlockIndex(program, "Common"), GL_UNIFORM_BLOCK_DATA_SIZE,
+                              &blockSize);
+    EXPECT_EQ(static_cast<size_t>(blockSize), common->GetSize()) << group;
+    for (const char* name : names) {
+      GLuint index = GL_INVALID_INDEX;
+      glGetUniformIndices(program, 1, &name, &index);
+      ASSERT_NE(index, GL_INVALID_INDEX) << group << " " << name;
+      GLint offset = -1;
+      glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &offset);
+      EXPECT_EQ(offset, static_cast<uint8_t*>(common->GetUniformMemoryAdress(name)) - base) << group << " " << name;
+    }
+  }
+}
+
+TEST_F(EngineDraw, TheTablesLightsLightTheFacesTheyFace) {
+  // No ambient light: only the light in front of the model (eye space, z towards the viewer)
+  // shows it; with the light behind it, its front faces keep only the skinned program's faint
+  // rim light.
+  common_->SetUniform("ambientLight", glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+  common_->SetUniform("LIGHT[0].Col", glm::vec4(1.0f, 1.0f, 1.0f, 2.0f));
+  *static_cast<int32_t*>(common_->GetUniformMemoryAdress("NumGlobalLights")) = 1;
+  const struct {
+    float z;
+    bool lit;
+  } cases[] = {{10.0f, true}, {-10.0f, false}};
+  for (const auto& c : cases) {
+    common_->SetUniform("LIGHT[0].PosAtt", glm::vec4(0.0f, 1.0f, c.z, 0.0f));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw({0.0f}, 0.0);
+    if (c.lit)
+      EXPECT_GT(red(0.0f, 1.5f), 200) << c.z;
+    else
+      EXPECT_LT(red(0.0f, 1.5f), 100) << c.z;
+  }
+  // No lights counted: dark whatever the light's place.
+  *static_cast<int32_t*>(common_->GetUniformMemoryAdress("NumGlobalLights")) = 0;
+  common_->SetUniform("LIGHT[0].PosAtt", glm::vec4(0.0f, 1.0f, 10.0f, 0.0f));
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  draw({0.0f}, 0.0);
+  EXPECT_LT(red(0.0f, 1.5f), 100);
 }
 
 }  // namespace
