@@ -43,6 +43,7 @@
 #include "tracking/tracking_wiimote_pair.h"
 
 #ifdef _WIN32
+#include "engine/engine_link.h"
 #include "host/host_hooks.h"
 #include "host/host_win32.h"
 #include "intercept/intercept.h"
@@ -153,6 +154,21 @@ void storeMessage(int x, int y, float size, bool shadow, unsigned ms, const char
 const char* tableXmlPath() { return table::tableXmlPath().c_str(); }
 
 #ifdef _WIN32
+// --- The rendering engine library: the module plays on without it, and says so once ---
+
+void initRenderingEngine(void* module) {
+  static bool told = false;
+  const engine::EngineStart r = engine::startEngine(module, settings::moduleFolder());
+  if (r == engine::EngineStart::Ready || told) return;
+  told = true;
+  if (r == engine::EngineStart::Missing)
+    hud::hudMessage(540, 300, 3.0f, true, 5000,
+                    "#cf00#renderingengine.dll not found: the table's 3D models are off#m0#");
+  else
+    hud::hudMessage(540, 300, 3.0f, true, 5000,
+                    "#cf00#The rendering engine cannot start: the table's 3D models are off#m0#");
+}
+
 bool physicsXmlResource(const void** data, size_t* size) { return hostPhysicsXmlResource(data, size); }
 void bringPlayerWindowToFrontNow() { bringPlayerWindowToFront(contextTable()); }
 #endif
@@ -198,6 +214,8 @@ void AssembleModule() {
 #ifdef _WIN32
   s.initExtensionLoader = initExtensionLoader;
   s.initExtensionLoaderWgl = initExtensionLoaderWgl;
+  s.initRenderingEngine = initRenderingEngine;
+  s.releaseEngineModels = engine::releaseEngineModels;
   s.bringPlayerWindowToFront = bringPlayerWindowToFront;
 #endif
   s.createCameraImageTextures = tracking::CreateCamImageTextures;

@@ -24,8 +24,6 @@ const char* const kNotBuiltYet[] = {
     "frameSteps.takeSnapshotIfRequested",
     // Model commands
     "subsystems.executeCommand",
-    // Rendering engine
-    "subsystems.initRenderingEngine", "subsystems.releaseEngineModels",
 };
 
 TEST(Assembly, OnlyEntriesOfSubsystemsNotBuiltYetStayEmpty) {
