@@ -20,12 +20,14 @@
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
 #include "hud/hud_overlay_calibration.h"
+#include "platform/platform_gl.h"
 #include "platform/platform_process.h"
 #include "plugins/plugin_loader.h"
 #include "plugins/plugin_loader_detours.h"
 #include "plugins/plugin_menu.h"
 #include "plugins/plugin_registry.h"
 #include "render/render_draw.h"
+#include "render/render_models.h"
 #include "render/render_stereo.h"
 #include "settings/settings_store.h"
 #include "table/table_data.h"
@@ -42,6 +44,8 @@
 #include "tracking/tracking_wiimote_pair.h"
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include "host/host_hooks.h"
 #include "host/host_win32.h"
 #include "intercept/intercept.h"
@@ -77,6 +81,14 @@ void readTableFile(const char* path) {
   camera::setTableDimensions(v.width, v.length, v.glassB, v.glassA);
   camera::setBackboxPictureSize(v.backboxWidth, v.backboxHeight);
   settings::setTableName(table::tableName().c_str());
+}
+
+// A command file opened by a table script: nothing thrown may reach the script engine's file open.
+void executeCommand(const char* text) {
+  try {
+    render::executeModelCommand(text);
+  } catch (...) {
+  }
 }
 
 void solveDisplayTransform() {
@@ -152,6 +164,10 @@ void storeMessage(int x, int y, float size, bool shadow, unsigned ms, const char
 const char* tableXmlPath() { return table::tableXmlPath().c_str(); }
 
 #ifdef _WIN32
+// The progress screen of the model loading is shown while the host waits in its swap.
+void presentProgress() {
+  if (platform::real().SwapBuffers) platform::real().SwapBuffers(wglGetCurrentDC());
+}
 bool physicsXmlResource(const void** data, size_t* size) { return hostPhysicsXmlResource(data, size); }
 void bringPlayerWindowToFrontNow() { bringPlayerWindowToFront(contextTable()); }
 #endif
@@ -223,6 +239,11 @@ void AssembleModule() {
   s.unloadPlugins = guarded<plugins::UnloadPlugins>;
   s.readTableFile = readTableFile;
   s.tableReaderBusy = table::readerOwnsFileOpen;
+  s.executeCommand = executeCommand;
+  s.releaseEngineModels = render::releaseModels;
+#ifdef _WIN32
+  render::setProgressPresenter(presentProgress);
+#endif
   // The table script's readers, in the reader's order.
   table::setScriptConsumer(table::kScriptAnimationSequences, scriptSequences);
 

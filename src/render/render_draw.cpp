@@ -1,4 +1,5 @@
 #include "render/render_draw.h"
+#include "render/render_models.h"
 
 #include <cctype>
 #include <cmath>
@@ -426,6 +427,7 @@ void callList(uint32_t list) {
 // --- Lights ---
 
 void lightChanged(uint32_t light, uint32_t pname, const float* p) {
+  modelsLight(light, pname, p);
   if (pname != glc::kPosition || !p || light < glc::kLight0 || light >= glc::kLight0 + 8) return;
   const int32_t frame = camera::frameNumber();
   if (g_r.lightFrame != frame) {
@@ -594,6 +596,7 @@ void frameReset() {
 }
 
 void frameStep() {
+  modelsFrameStep();
   // A frame without a ball: the kick effect sees none.
   if (g_r.ballFrame != camera::frameNumber()) camera::setBallInputs(1.0, 0.0);
 }

@@ -22,10 +22,8 @@ namespace {
 const char* const kNotBuiltYet[] = {
     // Snapshots
     "frameSteps.takeSnapshotIfRequested",
-    // Model commands
-    "subsystems.executeCommand",
     // Rendering engine
-    "subsystems.initRenderingEngine", "subsystems.releaseEngineModels",
+    "subsystems.initRenderingEngine",
 };
 
 TEST(Assembly, OnlyEntriesOfSubsystemsNotBuiltYetStayEmpty) {
