@@ -132,6 +132,7 @@ void feedUniforms(ProgramRecord& r, const Material& M, int mode) {
   const float tone[4] = {g_tone.gamma, shininess * g_tone.sizeOverSpecular, g_tone.outDiffuse,
                          static_cast<float>(M.specularLevel) * g_tone.outSpecular};
   setUniform(r.qivToneMap, tone);
+  modelsTone("qivToneMap", tone);
 
   const float balance =
       M.specularBalance > -0.99 ? static_cast<float>(M.specularBalance) : g_tone.specularColour;
@@ -148,6 +149,7 @@ void feedUniforms(ProgramRecord& r, const Material& M, int mode) {
   const float tone2[4] = {balance, static_cast<float>(M.heightMap_scale / 10.0),
                           static_cast<float>(M.heightMap_bias / 10.0), phase};
   setUniform(r.qivToneMap2, tone2);
+  modelsTone("qivToneMap2", tone2);
 
   float specular[4];
   if (M.specularBalance > 0.01) {
@@ -163,6 +165,7 @@ void feedUniforms(ProgramRecord& r, const Material& M, int mode) {
   const float pp[4] = {g_tone.saturation, g_tone.brightness * m.colour[3], g_tone.contrast,
                        g_tone.ppGamma};
   setUniform(r.qivPP, pp);
+  modelsTone("qivPP", pp);
 
   float uni[4];
   oneShaderRow(mode, uni);

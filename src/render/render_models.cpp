@@ -107,13 +107,13 @@ void load() {
   g_m.scene.reset();
   g_m.lights = ModelLights{};
   if (!g_m.ops.start || !g_m.ops.start()) {
-    // The component could not be loaded: the table plays on without models.
+    // The component could not be loaded: the table plays on without models (the player has been
+    // told at the component's start); the table's author finds the dropped commands in the log.
     g_m.state = ModelsState::Unavailable;
     const size_t dropped = g_m.queue.size() + g_m.queue.dropped();
     g_m.queue.clear();
     if (!g_m.absentReported) {
       g_m.absentReported = true;
-      hud::hudMessage(540, 300, 3.0f, true, 5000, "#cf00#renderingengine.dll not loaded: no 3D models#m0#");
       char line[128];
       std::snprintf(line, sizeof line, "Model commands: rendering engine absent, %u commands dropped",
                     static_cast<unsigned>(dropped));
@@ -274,7 +274,11 @@ void modelsMirroredPassEnded() {
 void modelsLight(uint32_t light, uint32_t pname, const float* params) {
   if (g_m.state != ModelsState::Ready || !g_m.ops.setUniform) return;
   applyModelLight(g_m.lights, camera::frameNumber(), camera::modelviewTracker().full(), light, pname, params,
-                  settings::liveProfile().lightSystem == kNewRendererLightSystem, g_m.ops.setUniform);
+                  settings::liveProfile().lightSystem == kNewRendererLightSystem, g_m.ops);
+}
+
+void modelsTone(const char* name, const float values[4]) {
+  if (g_m.state == ModelsState::Ready && g_m.ops.setUniform) g_m.ops.setUniform(name, values, 4);
 }
 
 void releaseModels() {
@@ -288,9 +292,12 @@ void releaseModels() {
 }
 
 void applyModelLight(ModelLights& s, int32_t frame, const float view[16], uint32_t light, uint32_t pname,
-                     const float* p, bool newRenderer,
-                     void (*setUniform)(const char* name, const float* values, int32_t count)) {
+                     const float* p, bool newRenderer, const ModelEngineOps& ops) {
+  auto* const setUniform = ops.setUniform;
   if (!p || light < glc::kLight0 || light >= glc::kLight0 + 8 || !setUniform) return;
+  auto setCount = [&](int32_t n) {
+    if (ops.setUniformInt) ops.setUniformInt("NumGlobalLights", n);
+  };
   const int i = static_cast<int>(light - glc::kLight0);
   char name[32];
   switch (pname) {
@@ -304,8 +311,7 @@ void applyModelLight(ModelLights& s, int32_t frame, const float view[16], uint32
         s.positionFrame = frame;
         std::memcpy(s.positionView, view, sizeof s.positionView);
         s.numGlobalLights = 1;
-        const float n = 1;
-        setUniform("NumGlobalLights", &n, 1);
+        setCount(1);
       }
       const float* M = s.positionView;
       float v[4];
@@ -324,8 +330,7 @@ void applyModelLight(ModelLights& s, int32_t frame, const float view[16], uint32
       }
       if (i + 1 > s.numGlobalLights) {
         s.numGlobalLights = i + 1;
-        const float n = static_cast<float>(s.numGlobalLights);
-        setUniform("NumGlobalLights", &n, 1);
+        setCount(s.numGlobalLights);
       }
       std::snprintf(name, sizeof name, "LIGHT[%d].Col", i);
       setUniform(name, c, 4);

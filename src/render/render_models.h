@@ -43,6 +43,8 @@ struct ModelEngineOps {
   int32_t (*splitAnimation)(int32_t model, int32_t source, int32_t first, int32_t last, int32_t target) = nullptr;
   // Writes values into the common uniform block by name ("LIGHT[3].Col", "ambientLight", ...).
   void (*setUniform)(const char* name, const float* values, int32_t count) = nullptr;
+  void (*setUniformInt)(const char* name, int32_t value) = nullptr;  // "NumGlobalLights"
+
   // Draws the items, batched by texture set, with the pass's view.
   void (*draw)(const ModelDrawPass& pass, const ModelDrawItem* items, size_t count) = nullptr;
   // One line of text with the component's default font, centred on x, baseline at y (window
@@ -70,6 +72,9 @@ void modelsMaterialPoint();
 void modelsMirroredPassEnded();
 // The host's light parameters (glLightfv, and the light settings the camera applies).
 void modelsLight(uint32_t light, uint32_t pname, const float* params);
+// The renderer's tone values ("qivToneMap", "qivToneMap2", "qivPP") as it passes them to its
+// programs: the models get the same.
+void modelsTone(const char* name, const float values[4]);
 // Context deletion: the component's models, groups, instances and the texture table.
 void releaseModels();
 
@@ -92,7 +97,6 @@ struct ModelLights {
 // Applies one parameter; writes the changed uniforms through setUniform. newRenderer: the
 // "Light System" is "New Renderer".
 void applyModelLight(ModelLights& s, int32_t frame, const float view[16], uint32_t light, uint32_t pname,
-                     const float* params, bool newRenderer,
-                     void (*setUniform)(const char* name, const float* values, int32_t count));
+                     const float* params, bool newRenderer, const ModelEngineOps& ops);
 
 }  // namespace render

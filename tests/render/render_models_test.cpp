@@ -53,6 +53,7 @@ void draw(const ModelDrawPass& p, const ModelDrawItem* items, size_t n) {
   g_passes.push_back(d);
 }
 void setUniform(const char* name, const float* v, int32_t n) { g_uniforms[name].assign(v, v + n); }
+void setUniformInt(const char* name, int32_t v) { g_uniforms[name].assign(1, static_cast<float>(v)); }
 void releaseAll() { ++g_releases; }
 
 void ZAX_APIENTRY recordCallList(uint32_t list) { g_lists.push_back(list); }
@@ -94,6 +95,7 @@ class Models : public ::testing::Test {
     ops.model = model;
     ops.draw = draw;
     ops.setUniform = setUniform;
+    ops.setUniformInt = setUniformInt;
     ops.releaseAll = releaseAll;
     resetModels();
     std::u16string out;
