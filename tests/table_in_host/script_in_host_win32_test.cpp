@@ -45,7 +45,8 @@ std::vector<std::string> runScript(const std::string& name, const std::string& s
   std::string error;
   EXPECT_TRUE(standin::readTrace(trace, &t, &error)) << error;
   EXPECT_EQ(t.first("module"), std::string("ZAX.dll ") + (withModule ? "1" : "0"));
-  EXPECT_EQ(t.first("end"), std::to_string(frames));  // the host played every frame
+  EXPECT_TRUE(t.ended);  // the host played every frame
+  EXPECT_EQ(t.endFrames, frames);
   std::vector<std::string> records;
   auto range = t.records.equal_range("script");
   for (auto it = range.first; it != range.second; ++it)
