@@ -1,11 +1,12 @@
 # Third-party libraries as the same imported targets in both builds:
-#   zax::opencv (core, imgproc, calib3d)  zax::glew  zax::lzo  zax::minizip  zax::zlib  zax::glm
+#   zax::opencv (core, imgproc, calib3d, imgcodecs with PNG)  zax::png  zax::assimp (glTF importer)
+#   zax::glew  zax::lzo  zax::minizip  zax::zlib  zax::glm
 # Natively they come from Debian's -dev packages. In the win32 build they come from the static
 # libraries that scripts/deps-win32.sh cross-builds into a cache outside the repository; zlib is
 # Debian's libz-mingw-w64-dev (static archive, never the zlib1.dll import library).
 #
-# Includes are the same everywhere: <opencv2/...>, <GL/glew.h>, <lzo/lzo1x.h>, <minizip/unzip.h>,
-# <zlib.h>, <glm/...>.
+# Includes are the same everywhere: <opencv2/...>, <png.h>, <assimp/...>, <GL/glew.h>,
+# <lzo/lzo1x.h>, <minizip/unzip.h>, <zlib.h>, <glm/...>.
 
 function(_zax_dep_static name location)
   add_library(${name} STATIC IMPORTED GLOBAL)
@@ -58,9 +59,20 @@ if(WIN32)
     INTERFACE_INCLUDE_DIRECTORIES ${_zax_deps}/include
     INTERFACE_LINK_LIBRARIES zax::zlib)
 
+  _zax_dep_static(zax::png ${_zax_deps}/lib/libpng16.a)
+  set_target_properties(zax::png PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES ${_zax_deps}/include
+    INTERFACE_LINK_LIBRARIES zax::zlib)
+
+  # Assimp reads zip archives through our minizip.
+  _zax_dep_static(zax::assimp ${_zax_deps}/lib/libassimp.a)
+  set_target_properties(zax::assimp PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES ${_zax_deps}/include
+    INTERFACE_LINK_LIBRARIES "zax::minizip;zax::zlib")
+
   # OpenCV's static modules in link order, each naming what it needs after it.
   set(_cv_prev "")
-  foreach(m core imgproc flann features2d calib3d)
+  foreach(m core imgproc flann features2d calib3d imgcodecs)
     _zax_dep_static(zax::opencv_${m} ${_zax_deps}/lib/libopencv_${m}460.a)
     set_target_properties(zax::opencv_${m} PROPERTIES
       INTERFACE_INCLUDE_DIRECTORIES ${_zax_deps}/include/opencv4
@@ -68,8 +80,9 @@ if(WIN32)
     set(_cv_prev zax::opencv_${m})
   endforeach()
   set_property(TARGET zax::opencv_core PROPERTY INTERFACE_LINK_LIBRARIES zax::zlib)
+  set_property(TARGET zax::opencv_imgcodecs APPEND PROPERTY INTERFACE_LINK_LIBRARIES zax::png)
   add_library(zax::opencv INTERFACE IMPORTED GLOBAL)
-  set_target_properties(zax::opencv PROPERTIES INTERFACE_LINK_LIBRARIES zax::opencv_calib3d)
+  set_target_properties(zax::opencv PROPERTIES INTERFACE_LINK_LIBRARIES zax::opencv_imgcodecs)
 
   # GLM is header-only and the same for both builds; expose only its own folder, never all of
   # /usr/include, to the cross compiler.
@@ -83,7 +96,10 @@ if(WIN32)
   set_target_properties(zax::glm PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${_glm_root})
 else()
   find_package(ZLIB REQUIRED)
-  find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc calib3d)
+  find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc calib3d imgcodecs)
+  find_package(PNG REQUIRED)
+  find_path(ZAX_ASSIMP_INCLUDE assimp/Importer.hpp REQUIRED)
+  find_library(ZAX_ASSIMP_LIB assimp REQUIRED)
   find_package(OpenGL REQUIRED)
   find_path(ZAX_GLEW_INCLUDE GL/glew.h REQUIRED)
   find_library(ZAX_GLEW_LIB GLEW REQUIRED)
@@ -98,7 +114,14 @@ else()
 
   add_library(zax::opencv INTERFACE IMPORTED GLOBAL)
   set_target_properties(zax::opencv PROPERTIES
-    INTERFACE_LINK_LIBRARIES "opencv_core;opencv_imgproc;opencv_calib3d")
+    INTERFACE_LINK_LIBRARIES "opencv_core;opencv_imgproc;opencv_calib3d;opencv_imgcodecs")
+
+  add_library(zax::png INTERFACE IMPORTED GLOBAL)
+  set_target_properties(zax::png PROPERTIES INTERFACE_LINK_LIBRARIES PNG::PNG)
+
+  add_library(zax::assimp UNKNOWN IMPORTED GLOBAL)
+  set_target_properties(zax::assimp PROPERTIES IMPORTED_LOCATION ${ZAX_ASSIMP_LIB}
+    INTERFACE_INCLUDE_DIRECTORIES ${ZAX_ASSIMP_INCLUDE})
 
   add_library(zax::glew UNKNOWN IMPORTED GLOBAL)
   set_target_properties(zax::glew PROPERTIES IMPORTED_LOCATION ${ZAX_GLEW_LIB}

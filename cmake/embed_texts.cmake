@@ -1,7 +1,11 @@
-# cmake -DRC=<resource script> -DOUT=<cpp file> -P embed_texts.cmake
+# cmake -DRC=<resource script> -DOUT=<cpp file> [-DNS=<namespace> -DHEADER=<include>] -P embed_texts.cmake
 # Writes the "TEXT" resources that a resource script lists ("NAME TEXT "file"" lines, paths
 # relative to the script) into a C++ table, so that the native build carries the very texts the
 # module carries as resources.
+if(NOT NS)
+  set(NS render)
+  set(HEADER render/render_shader_texts.h)
+endif()
 file(STRINGS ${RC} lines REGEX "^[A-Za-z0-9_]+[ \t]+TEXT[ \t]+\"[^\"]+\"")
 get_filename_component(base ${RC} DIRECTORY)
 set(arrays "")
@@ -20,9 +24,9 @@ foreach(line IN LISTS lines)
 endforeach()
 file(WRITE ${OUT}.tmp
 "// Generated from ${RC}: the module's \"TEXT\" resources for the native build.\n"
-"#include \"render/render_shader_texts.h\"\n\n"
-"namespace render {\nnamespace {\n${arrays}}  // namespace\n\n"
+"#include \"${HEADER}\"\n\n"
+"namespace ${NS} {\nnamespace {\n${arrays}}  // namespace\n\n"
 "const EmbeddedText kEmbeddedTexts[] = {\n${rows}};\n"
-"const size_t kEmbeddedTextCount = ${i};\n\n}  // namespace render\n")
+"const size_t kEmbeddedTextCount = ${i};\n\n}  // namespace ${NS}\n")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUT}.tmp)

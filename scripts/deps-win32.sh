@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the third-party libraries of the win32 build (OpenCV, GLEW, LZO, minizip) as static
-# i686 mingw (posix threads) libraries from Debian's own source packages, into a cache outside the
-# repository:
+# Cross-builds the third-party libraries of the win32 build (OpenCV with PNG through libpng, GLEW,
+# LZO, minizip, Assimp with its glTF importer only) as static i686 mingw (posix threads) libraries
+# from Debian's own source packages, into a cache outside the repository:
 #
 #   $ZAX_DEPS_DIR/<key>/{include,lib}      ZAX_DEPS_DIR defaults to /var/cache/zax-deps
 #
@@ -27,7 +27,7 @@ say() { echo "deps-win32: $*" >&2; }
 die() { say "ERROR: $*"; exit 1; }
 
 # Bump when the recipe below changes in a way the flags do not show.
-RECIPE=1
+RECIPE=2
 TRIPLE=i686-w64-mingw32
 CC=$TRIPLE-gcc-posix
 CXX=$TRIPLE-g++-posix
@@ -38,19 +38,20 @@ ZLIB_A=$MINGW_ROOT/lib/libz.a
 # Same code-generation flags as the module: a 4-byte aligned stack on entry is safe (thread entries
 # inside OpenCV too), SSE2 maths, DWARF 4 line tables for Wine's backtraces.
 CFLAGS_COMMON="-O2 -g1 -gdwarf-4 -mstackrealign -msse2 -mfpmath=sse -D_WIN32_WINNT=0x0601"
-SRC_PKGS=(opencv glew lzo2 minizip)
+SRC_PKGS=(opencv glew lzo2 minizip libpng1.6 assimp utfcpp)
 TOOL_PKGS=(gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix mingw-w64-i686-dev
   binutils-mingw-w64-i686 libz-mingw-w64-dev)
 OPENCV_OPTS=(
   -DCMAKE_BUILD_TYPE=Release
   -DBUILD_SHARED_LIBS=OFF
-  -DBUILD_LIST=calib3d
+  -DBUILD_LIST=calib3d,imgcodecs
   -DBUILD_ZLIB=OFF -DZLIB_LIBRARY=$ZLIB_A -DZLIB_INCLUDE_DIR=$MINGW_ROOT/include
   -DBUILD_TESTS=OFF -DBUILD_PERF_TESTS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF
   -DBUILD_opencv_apps=OFF -DBUILD_JAVA=OFF -DBUILD_opencv_python2=OFF -DBUILD_opencv_python3=OFF
   -DBUILD_opencv_world=OFF -DBUILD_PACKAGE=OFF -DENABLE_PRECOMPILED_HEADERS=OFF
   -DOPENCV_GENERATE_PKGCONFIG=OFF -DINSTALL_C_EXAMPLES=OFF -DINSTALL_PYTHON_EXAMPLES=OFF
-  -DWITH_JPEG=OFF -DWITH_PNG=OFF -DWITH_TIFF=OFF -DWITH_WEBP=OFF -DWITH_OPENJPEG=OFF
+  -DWITH_PNG=ON -DBUILD_PNG=OFF
+  -DWITH_JPEG=OFF -DWITH_TIFF=OFF -DWITH_WEBP=OFF -DWITH_OPENJPEG=OFF
   -DWITH_JASPER=OFF -DWITH_OPENEXR=OFF -DWITH_GDAL=OFF -DWITH_GDCM=OFF
   -DWITH_IMGCODEC_HDR=OFF -DWITH_IMGCODEC_SUNRASTER=OFF -DWITH_IMGCODEC_PXM=OFF
   -DWITH_IMGCODEC_PFM=OFF
@@ -61,6 +62,21 @@ OPENCV_OPTS=(
   -DWITH_1394=OFF -DWITH_V4L=OFF -DWITH_VA=OFF -DWITH_VA_INTEL=OFF
   -DCPU_BASELINE=SSE2 -DCPU_DISPATCH=
 )
+# Assimp: the library alone, importing glTF (1.0 and 2.0) and nothing else. Draco stays off (Debian's
+# source is patched to require a system libdraco; that patch is reverted in the build's copy).
+ASSIMP_OPTS=(
+  -DCMAKE_BUILD_TYPE=Release
+  -DBUILD_SHARED_LIBS=OFF
+  -DASSIMP_BUILD_ALL_IMPORTERS_BY_DEFAULT=OFF -DASSIMP_BUILD_GLTF_IMPORTER=ON
+  -DASSIMP_NO_EXPORT=ON -DASSIMP_BUILD_ASSIMP_TOOLS=OFF -DASSIMP_BUILD_SAMPLES=OFF
+  -DASSIMP_BUILD_TESTS=OFF -DASSIMP_BUILD_DOCS=OFF -DASSIMP_BUILD_DRACO=OFF
+  -DASSIMP_BUILD_ZLIB=OFF -DZLIB_LIBRARY=$ZLIB_A -DZLIB_INCLUDE_DIR=$MINGW_ROOT/include
+  -DASSIMP_WARNINGS_AS_ERRORS=OFF -DASSIMP_INSTALL_PDB=OFF -DASSIMP_IGNORE_GIT_HASH=ON
+  -DASSIMP_INJECT_DEBUG_POSTFIX=OFF -DASSIMP_DOUBLE_PRECISION=OFF -DASSIMP_OPT_BUILD_PACKAGES=OFF
+)
+# libpng: the library's C files with its prebuilt configuration (every feature of the stock build).
+PNG_SRCS=(png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset pngtrans
+  pngwio pngwrite pngwtran pngwutil)
 
 # --- the key -------------------------------------------------------------------------------------
 
@@ -91,6 +107,8 @@ key_text() {
   for p in "${SRC_PKGS[@]}" "${TOOL_PKGS[@]}"; do echo "$p=${VER[$p]}"; done
   echo "cflags=$CFLAGS_COMMON"
   echo "opencv=${OPENCV_OPTS[*]}"
+  echo "assimp=${ASSIMP_OPTS[*]}"
+  echo "png=${PNG_SRCS[*]}"
 }
 KEY=$(key_text | sha256sum | cut -c1-16)
 PREFIX=$ROOT/$KEY
@@ -113,7 +131,7 @@ fi
 
 mkdir -p "$ROOT" 2>/dev/null && [ -w "$ROOT" ] ||
   die "cannot write $ROOT (set ZAX_DEPS_DIR to a writable folder)"
-for t in "$CC" "$CXX" "$AR" cmake ninja; do
+for t in "$CC" "$CXX" "$AR" cmake ninja pkg-config patch dpkg-deb; do
   command -v "$t" >/dev/null || die "'$t' not found (run scripts/setup.sh)"
 done
 [ -f "$ZLIB_A" ] || die "$ZLIB_A missing (install libz-mingw-w64-dev via scripts/setup.sh)"
@@ -181,7 +199,29 @@ ar_lib() {
   $AR rcs "$PREFIX/lib/lib$name.a" "$objdir"/*.o
 }
 
-for p in "${SRC_PKGS[@]}"; do step "fetch-$p" fetch "$p"; done
+# utfcpp's headers (Assimp's UTF-8 conversions; Debian strips its bundled copy). When the mirror
+# lacks the source files, Debian's libutfcpp-dev of the same source version holds them unchanged.
+fetch_utfcpp() {
+  local v=${VER[utfcpp]} dir
+  if fetch utfcpp; then
+    ln -sfn "$(readlink -f "$BUILD/src-utfcpp")/source" "$BUILD/inc-utfcpp"
+    return 0
+  fi
+  say "utfcpp $v: source files not on the mirror; taking the headers from libutfcpp-dev $v"
+  dir=$SOURCES/libutfcpp-dev-${v//[:~]/_}
+  if [ ! -f "$dir/.unpacked" ]; then
+    rm -rf "$dir" && mkdir -p "$dir"
+    (cd "$dir" && apt-get download -q -o APT::Sandbox::User=root "libutfcpp-dev=$v" &&
+      [ "$(dpkg-deb -f ./*.deb Source)" = utfcpp ] && dpkg-deb -x ./*.deb root) ||
+      { rm -rf "$dir"; return 1; }
+    touch "$dir/.unpacked"
+  fi
+  ln -sfn "$dir/root/usr/include/utf8cpp" "$BUILD/inc-utfcpp"
+}
+
+for p in "${SRC_PKGS[@]}"; do
+  if [ "$p" = utfcpp ]; then step fetch-utfcpp fetch_utfcpp; else step "fetch-$p" fetch "$p"; fi
+done
 
 # LZO: the full library (every LZO1X compressor and the safe decompressor).
 build_lzo() {
@@ -209,9 +249,19 @@ build_minizip() {
 }
 step minizip build_minizip
 
-build_opencv() {
-  local s=$BUILD/src-opencv b=$BUILD/opencv tc=$BUILD/toolchain.cmake
-  cat >"$tc" <<EOF
+# libpng: png.h, pngconf.h and pnglibconf.h at the top of include/ (as Debian installs them).
+build_png() {
+  local s=$BUILD/src-libpng1.6 conf=$BUILD/png-conf f files=()
+  mkdir -p "$conf"
+  cp "$s/scripts/pnglibconf.h.prebuilt" "$conf/pnglibconf.h"
+  for f in "${PNG_SRCS[@]}"; do files+=("$s/$f.c"); done
+  ar_lib png16 -I"$conf" -I"$s" -I"$MINGW_ROOT/include" -- "${files[@]}"
+  cp "$s/png.h" "$s/pngconf.h" "$conf/pnglibconf.h" "$PREFIX/include/"
+}
+step libpng build_png
+
+TOOLCHAIN=$BUILD/toolchain.cmake
+cat >"$TOOLCHAIN" <<EOF
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER $CC)
@@ -223,18 +273,50 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 EOF
-  local launcher=()
-  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S "$s" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tc" -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+LAUNCHER=()
+command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+build_opencv() {
+  local s=$BUILD/src-opencv b=$BUILD/opencv
+  cmake -S "$s" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$PREFIX" \
     -DCMAKE_C_FLAGS="$CFLAGS_COMMON" -DCMAKE_CXX_FLAGS="$CFLAGS_COMMON" \
+    -DPNG_LIBRARY:FILEPATH="$PREFIX/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR:PATH="$PREFIX/include" \
     -DOPENCV_LIB_INSTALL_PATH=lib -DOPENCV_3P_LIB_INSTALL_PATH=lib \
     -DOPENCV_CONFIG_INSTALL_PATH=lib/cmake/opencv4 -DOPENCV_INCLUDE_INSTALL_PATH=include/opencv4 \
     -DOPENCV_OTHER_INSTALL_PATH=share/opencv4 -DOPENCV_LICENSES_INSTALL_PATH=share/licenses/opencv4 \
-    "${launcher[@]}" "${OPENCV_OPTS[@]}"
+    "${LAUNCHER[@]}" "${OPENCV_OPTS[@]}"
   cmake --build "$b" -j "$JOBS"
   cmake --install "$b"
 }
 step opencv build_opencv
+
+# Assimp over a hard-linked copy of its source, in which Debian's system-draco patch is reverted
+# (the two files it touches are real copies, so the shared source stays as apt-get unpacked it).
+# Its unzip is our minizip, found through a pkg-config file of this prefix only.
+build_assimp() {
+  local src s=$BUILD/assimp-src b=$BUILD/assimp pc=$BUILD/pkgconfig f
+  local patched=(code/CMakeLists.txt cmake-modules/assimp-plain-config.cmake.in)
+  src=$(readlink -f "$BUILD/src-assimp")
+  cp -al "$src" "$s"
+  for f in "${patched[@]}"; do cp --remove-destination "$src/$f" "$s/$f"; done
+  patch -R -p1 -d "$s" <"$src/debian/patches/use-system-libdraco.patch"
+  mkdir -p "$pc"
+  cat >"$pc/minizip.pc" <<EOF
+Name: minizip
+Description: minizip cross-built for this prefix
+Version: 1.1
+Cflags: -I$PREFIX/include/minizip
+Libs: -L$PREFIX/lib -lminizip
+EOF
+  PKG_CONFIG_LIBDIR=$pc PKG_CONFIG_PATH= \
+  cmake -S "$s" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+    -DCMAKE_C_FLAGS="$CFLAGS_COMMON" -DCMAKE_CXX_FLAGS="$CFLAGS_COMMON -I$BUILD/inc-utfcpp" \
+    -DASSIMP_LIB_INSTALL_DIR=lib -DASSIMP_INCLUDE_INSTALL_DIR=include \
+    "${LAUNCHER[@]}" "${ASSIMP_OPTS[@]}"
+  cmake --build "$b" -j "$JOBS"
+  cmake --install "$b"
+}
+step assimp build_assimp
 
 rm -rf "$BUILD"
 echo "$KEY" > "$STAMP"

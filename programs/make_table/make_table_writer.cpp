@@ -51,15 +51,6 @@ std::vector<uint8_t> zlzo(const std::vector<uint8_t>& src) {
   return out;
 }
 
-uint32_t crc32(const std::string& s) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char ch : s) {
-    c ^= ch;
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-  }
-  return ~c;
-}
-
 std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 bool writeStream(IStorage* stg, const std::string& name, const std::vector<uint8_t>& data) {
@@ -104,48 +95,6 @@ std::vector<uint8_t> makeBmp(int w, int h, uint32_t seed) {
   return b;
 }
 
-std::vector<uint8_t> makeStoredZip(const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::vector<uint8_t> z, cd;
-  for (const auto& [name, data] : entries) {
-    uint32_t offset = static_cast<uint32_t>(z.size());
-    for (int pass = 0; pass < 2; ++pass) {
-      std::vector<uint8_t>& b = pass ? cd : z;
-      put32(b, pass ? 0x02014B50u : 0x04034B50u);
-      if (pass) put16(b, 20);
-      put16(b, 20);
-      put16(b, 0);
-      put16(b, 0);  // stored
-      put16(b, 0);
-      put16(b, 0x21);
-      put32(b, crc32(data));
-      put32(b, static_cast<uint32_t>(data.size()));
-      put32(b, static_cast<uint32_t>(data.size()));
-      put16(b, static_cast<uint16_t>(name.size()));
-      put16(b, 0);
-      if (pass) {
-        put16(b, 0);
-        put16(b, 0);
-        put16(b, 0);
-        put32(b, 0);
-        put32(b, offset);
-      }
-      b.insert(b.end(), name.begin(), name.end());
-      if (!pass) b.insert(b.end(), data.begin(), data.end());
-    }
-  }
-  uint32_t cdOffset = static_cast<uint32_t>(z.size());
-  z.insert(z.end(), cd.begin(), cd.end());
-  put32(z, 0x06054B50u);
-  put16(z, 0);
-  put16(z, 0);
-  put16(z, static_cast<uint16_t>(entries.size()));
-  put16(z, static_cast<uint16_t>(entries.size()));
-  put32(z, static_cast<uint32_t>(cd.size()));
-  put32(z, cdOffset);
-  put16(z, 0);
-  return z;
-}
-
 TableSpec sampleTable() {
   TableSpec t;
   t.script =
@@ -176,8 +125,7 @@ TableSpec sampleTable() {
   t.images.push_back({"Image 2", "Wood-NormalMap", makeBmp(32, 32, 2), true});
   std::vector<uint8_t> carrier(23, 0);
   std::memcpy(carrier.data(), "ZAX models follow here", 22);
-  std::vector<uint8_t> zip = makeStoredZip({{"Bumper.obj", "o Bumper\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"},
-                                            {"Bumper.mtl", "newmtl Bumper\nKd 0.8 0.2 0.2\n"}});
+  std::vector<uint8_t> zip = makemodel::skinnedModelZip("Bumper");
   carrier.insert(carrier.end(), zip.begin(), zip.end());
   t.images.push_back({"Image 3", "Bumper", carrier, true});
   // Not an image stream of the table: scanned by nobody.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model_writer.h"
+
 namespace maketable {
 
 struct ImageSpec {
@@ -33,7 +35,7 @@ TableSpec bigTable(int count, size_t bytesEach);
 // A small uncompressed BMP picture (24 bits) of w x h with a pattern from seed.
 std::vector<uint8_t> makeBmp(int w, int h, uint32_t seed);
 // A ZIP archive of stored entries.
-std::vector<uint8_t> makeStoredZip(const std::vector<std::pair<std::string, std::string>>& entries);
+using makemodel::makeStoredZip;
 
 // Writes layout to path. Returns an empty string on success, else what failed.
 std::string writeTable(const TableSpec& layout, const std::string& path);

@@ -76,8 +76,8 @@ class REZAX_API ParamsToDraw {
   // bone of the instance in the bone block.
   void SetUBO(const glm::mat4& baseMatrix, int firstBone);
   void CopyUBOSettings(const ParamsToDraw& from);
-  // Writes the parameters into slot `slot` of the common block, with the mesh's textures set (its
-  // colour texture tints the diffuse colour when the set has none).
+  // Writes the parameters into slot `slot` of the common block for a mesh with that textures set
+  // (a set without a colour texture draws the diffuse colour alone).
   void UpdateUniform(const TexturesSet& textures, int slot, IUniformBlock* block) const;
 
   glm::mat4 instance;

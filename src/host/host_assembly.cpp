@@ -46,6 +46,8 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "engine/engine_link.h"
+#include "engine/engine_models.h"
 #include "host/host_hooks.h"
 #include "host/host_win32.h"
 #include "intercept/intercept.h"
@@ -89,6 +91,15 @@ void executeCommand(const char* text) {
     render::executeModelCommand(text);
   } catch (...) {
   }
+}
+
+// Context deletion: the models' scene first (it still names the library's models), then the
+// library's own.
+void releaseEngineModels() {
+  render::releaseModels();
+#ifdef _WIN32
+  engine::releaseEngineModels();
+#endif
 }
 
 void solveDisplayTransform() {
@@ -168,6 +179,22 @@ const char* tableXmlPath() { return table::tableXmlPath().c_str(); }
 void presentProgress() {
   if (platform::real().SwapBuffers) platform::real().SwapBuffers(wglGetCurrentDC());
 }
+
+// --- The rendering engine library: the module plays on without it, and says so once ---
+
+void initRenderingEngine(void* module) {
+  static bool told = false;
+  const engine::EngineStart r = engine::startEngine(module, settings::moduleFolder());
+  if (r == engine::EngineStart::Ready || told) return;
+  told = true;
+  if (r == engine::EngineStart::Missing)
+    hud::hudMessage(540, 300, 3.0f, true, 5000,
+                    "#cf00#renderingengine.dll not found: the table's 3D models are off#m0#");
+  else
+    hud::hudMessage(540, 300, 3.0f, true, 5000,
+                    "#cf00#The rendering engine cannot start: the table's 3D models are off#m0#");
+}
+
 bool physicsXmlResource(const void** data, size_t* size) { return hostPhysicsXmlResource(data, size); }
 void bringPlayerWindowToFrontNow() { bringPlayerWindowToFront(contextTable()); }
 #endif
@@ -213,6 +240,7 @@ void AssembleModule() {
 #ifdef _WIN32
   s.initExtensionLoader = initExtensionLoader;
   s.initExtensionLoaderWgl = initExtensionLoaderWgl;
+  s.initRenderingEngine = initRenderingEngine;
   s.bringPlayerWindowToFront = bringPlayerWindowToFront;
 #endif
   s.createCameraImageTextures = tracking::CreateCamImageTextures;
@@ -240,8 +268,10 @@ void AssembleModule() {
   s.readTableFile = readTableFile;
   s.tableReaderBusy = table::readerOwnsFileOpen;
   s.executeCommand = executeCommand;
-  s.releaseEngineModels = render::releaseModels;
+  s.releaseEngineModels = releaseEngineModels;
+  // The model commands reach the rendering engine library while it is started for the context.
 #ifdef _WIN32
+  render::modelEngineOps() = engine::modelEngineOps(engine::engineReady);
   render::setProgressPresenter(presentProgress);
 #endif
   // The table script's readers, in the reader's order.

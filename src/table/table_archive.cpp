@@ -60,14 +60,10 @@ long ZCALLBACK memSeek(voidpf, voidpf stream, uLong offset, int origin) {
 int ZCALLBACK memClose(voidpf, voidpf) { return 0; }
 int ZCALLBACK memError(voidpf, voidpf) { return 0; }
 
-}  // namespace
-
-ArchiveError archiveExtract(const uint8_t* archive, size_t size, const char* name,
-                            std::vector<uint8_t>& out, size_t padNul) {
-  out.clear();
-  // minizip's offsets are a long: an archive beyond its range is not opened.
-  if (!archive || size < 22 || size > 0x7FFFFFFFu || !name) return ArchiveError::NotArchive;
-  MemFile mem{archive, size, 0};
+// minizip over the bytes of mem (which must outlive the handle); null when it is no archive.
+// minizip's offsets are a long: an archive beyond its range is not opened.
+unzFile openMemory(MemFile& mem) {
+  if (!mem.data || mem.size < 22 || mem.size > 0x7FFFFFFFu) return nullptr;
   zlib_filefunc_def funcs{};
   funcs.zopen_file = memOpen;
   funcs.zread_file = memRead;
@@ -77,7 +73,35 @@ ArchiveError archiveExtract(const uint8_t* archive, size_t size, const char* nam
   funcs.zclose_file = memClose;
   funcs.zerror_file = memError;
   funcs.opaque = &mem;
-  unzFile zf = unzOpen2("memory", &funcs);
+  return unzOpen2("memory", &funcs);
+}
+
+}  // namespace
+
+bool archiveList(const uint8_t* archive, size_t size, std::vector<std::string>& names, size_t maxEntries) {
+  names.clear();
+  MemFile mem{archive, size, 0};
+  unzFile zf = openMemory(mem);
+  if (!zf) return false;
+  // The central directory's entry count is the archive's word: the walk stops at the cap too.
+  int r = unzGoToFirstFile(zf);
+  while (r == UNZ_OK && names.size() < maxEntries) {
+    char name[261] = {};
+    unz_file_info info{};
+    if (unzGetCurrentFileInfo(zf, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    if (info.size_filename < sizeof name) names.emplace_back(name);
+    r = unzGoToNextFile(zf);
+  }
+  unzClose(zf);
+  return true;
+}
+
+ArchiveError archiveExtract(const uint8_t* archive, size_t size, const char* name,
+                            std::vector<uint8_t>& out, size_t padNul) {
+  out.clear();
+  if (!name) return ArchiveError::NotArchive;
+  MemFile mem{archive, size, 0};
+  unzFile zf = openMemory(mem);
   if (!zf) return ArchiveError::NotArchive;
 
   ArchiveError result = ArchiveError::None;

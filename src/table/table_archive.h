@@ -2,6 +2,7 @@
 // Extraction of one entry from a ZIP archive held in memory.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace table {
@@ -23,5 +24,10 @@ inline constexpr uint64_t kArchiveMaxDeflateRatio = 1032;
 // and writes its content to out, followed by padNul zero bytes. out is emptied on error.
 ArchiveError archiveExtract(const uint8_t* archive, size_t size, const char* name,
                             std::vector<uint8_t>& out, size_t padNul = 0);
+
+// The names of the archive's entries, at most maxEntries of them (names longer than a path are
+// left out). False when it is no archive.
+bool archiveList(const uint8_t* archive, size_t size, std::vector<std::string>& names,
+                 size_t maxEntries = 4096);
 
 }  // namespace table

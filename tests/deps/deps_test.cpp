@@ -1,6 +1,7 @@
-// Each third-party library links into this build and does real work: OpenCV calibrates,
-// LZO round-trips and its safe decompressor rejects damaged input, minizip writes and reads back
-// a ZIP through zlib, GLEW and GLM are usable.
+// Each third-party library links into this build and does real work: OpenCV calibrates and writes
+// and reads PNG files through libpng, Assimp imports a glTF 2.0 model from memory, LZO round-trips
+// and its safe decompressor rejects damaged input, minizip writes and reads back a ZIP through zlib,
+// GLEW and GLM are usable.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <lzo/lzo1x.h>
@@ -8,9 +9,15 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include <png.h>
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +25,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace {
@@ -75,6 +83,117 @@ TEST(DepsOpenCV, CalibrateCameraRecoversKnownIntrinsics) {
   const cv::Mat h = cv::getPerspectiveTransform(src, dst);
   EXPECT_NEAR(h.at<double>(0, 0), 20, 1e-9);
   EXPECT_NEAR(h.at<double>(1, 2), 20, 1e-9);
+}
+
+// Every pixel differs from its neighbours in every channel, so a swapped channel, a lost row or a
+// lossy step shows.
+cv::Mat pattern(int type) {
+  cv::Mat m(23, 37, type);
+  const int channels = m.channels();
+  const bool wide = m.depth() == CV_16U;
+  for (int y = 0; y < m.rows; ++y)
+    for (int x = 0; x < m.cols; ++x)
+      for (int c = 0; c < channels; ++c) {
+        const int v = x * 7 + y * 13 + c * 61;
+        if (wide)
+          m.ptr<unsigned short>(y)[x * channels + c] = static_cast<unsigned short>(v * 257 + c);
+        else
+          m.ptr<unsigned char>(y)[x * channels + c] = static_cast<unsigned char>(v);
+      }
+  return m;
+}
+
+std::vector<char> readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(DepsPng, ImwriteThenImreadGivesThePixelsBack) {
+  const auto path = std::filesystem::temp_directory_path() / "zax_deps_test.png";
+  const struct { const char* name; int type; } cases[] = {
+      {"gray", CV_8UC1}, {"bgr", CV_8UC3}, {"bgra", CV_8UC4}, {"gray16", CV_16UC1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cv::Mat written = pattern(c.type);
+    ASSERT_TRUE(cv::imwrite(path.string(), written));
+    const auto bytes = readFile(path);
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(std::string(bytes.data(), 8), std::string("\x89PNG\r\n\x1a\n", 8));
+
+    const cv::Mat back = cv::imread(path.string(), cv::IMREAD_UNCHANGED);
+    ASSERT_EQ(back.type(), written.type());
+    ASSERT_EQ(back.size(), written.size());
+    EXPECT_EQ(cv::norm(back, written, cv::NORM_INF), 0.0);
+  }
+
+  // A cut-off file is refused, without a crash.
+  auto bytes = readFile(path);
+  bytes.resize(bytes.size() / 2);
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+  EXPECT_TRUE(cv::imread(path.string(), cv::IMREAD_UNCHANGED).empty());
+  std::filesystem::remove(path);
+
+  // The library OpenCV uses is the one linked as zax::png.
+  EXPECT_EQ(png_access_version_number(), unsigned(PNG_LIBPNG_VER));
+}
+
+// A glTF 2.0 model with its buffer inline: a triangle without indices and a quad with six indices,
+// each mesh under its own node.
+constexpr char kGltf[] = R"({
+  "asset": {"version": "2.0"},
+  "scene": 0,
+  "scenes": [{"nodes": [0, 1]}],
+  "nodes": [{"name": "Tri", "mesh": 0}, {"name": "Quad", "mesh": 1, "translation": [5, 0, 0]}],
+  "meshes": [
+    {"primitives": [{"attributes": {"POSITION": 0}}]},
+    {"primitives": [{"attributes": {"POSITION": 1}, "indices": 2}]}
+  ],
+  "buffers": [{"byteLength": 96, "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAAAAAAAAAAAAAAAIA/AAAAQAAAAAAAAIA/AAAAQAAAQEAAAIA/AAAAAAAAQEAAAIA/AAABAAIAAAACAAMA"}],
+  "bufferViews": [
+    {"buffer": 0, "byteOffset": 0, "byteLength": 36},
+    {"buffer": 0, "byteOffset": 36, "byteLength": 48},
+    {"buffer": 0, "byteOffset": 84, "byteLength": 12}
+  ],
+  "accessors": [
+    {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+    {"bufferView": 1, "componentType": 5126, "count": 4, "type": "VEC3", "min": [0, 0, 1], "max": [2, 3, 1]},
+    {"bufferView": 2, "componentType": 5123, "count": 6, "type": "SCALAR"}
+  ]
+})";
+
+TEST(DepsAssimp, ImportsGltf2FromMemory) {
+  Assimp::Importer importer;
+  const aiScene* scene = importer.ReadFileFromMemory(kGltf, sizeof kGltf - 1, 0, "gltf");
+  ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+  ASSERT_EQ(scene->mNumMeshes, 2u);
+  const aiMesh* tri = scene->mMeshes[0];
+  const aiMesh* quad = scene->mMeshes[1];
+  EXPECT_EQ(tri->mNumVertices, 3u);
+  EXPECT_EQ(tri->mNumFaces, 1u);
+  EXPECT_EQ(quad->mNumVertices, 4u);
+  ASSERT_EQ(quad->mNumFaces, 2u);
+  EXPECT_EQ(quad->mFaces[1].mNumIndices, 3u);
+  EXPECT_EQ(quad->mFaces[1].mIndices[2], 3u);
+  EXPECT_FLOAT_EQ(quad->mVertices[2].x, 2.f);
+  EXPECT_FLOAT_EQ(quad->mVertices[2].y, 3.f);
+  EXPECT_FLOAT_EQ(quad->mVertices[2].z, 1.f);
+
+  ASSERT_EQ(scene->mRootNode->mNumChildren, 2u);
+  const aiNode* quadNode = scene->mRootNode->FindNode("Quad");
+  ASSERT_NE(quadNode, nullptr);
+  ASSERT_EQ(quadNode->mNumMeshes, 1u);
+  EXPECT_EQ(quadNode->mMeshes[0], 1u);
+  EXPECT_FLOAT_EQ(quadNode->mTransformation.a4, 5.f);
+
+  // A damaged document is refused with a message, without a crash.
+  const std::string cut(kGltf, sizeof kGltf / 2);
+  EXPECT_EQ(importer.ReadFileFromMemory(cut.data(), cut.size(), 0, "gltf"), nullptr);
+  EXPECT_STRNE(importer.GetErrorString(), "");
+#ifdef _WIN32
+  // The Windows build carries the glTF importer only.
+  EXPECT_TRUE(importer.IsExtensionSupported(".glb"));
+  EXPECT_FALSE(importer.IsExtensionSupported(".obj"));
+#endif
 }
 
 std::vector<unsigned char> sampleData() {

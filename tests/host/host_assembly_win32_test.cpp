@@ -22,8 +22,6 @@ namespace {
 const char* const kNotBuiltYet[] = {
     // Snapshots
     "frameSteps.takeSnapshotIfRequested",
-    // Rendering engine
-    "subsystems.initRenderingEngine",
 };
 
 TEST(Assembly, OnlyEntriesOfSubsystemsNotBuiltYetStayEmpty) {

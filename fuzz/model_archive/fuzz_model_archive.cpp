@@ -1,0 +1,68 @@
+// A model archive as a table may carry it: every entry opened and read through the library's file
+// access, every scene file imported, turned into meshes and a skeleton, and each animation posed
+// at its start, middle and end, whole and split.
+#include <assimp/IOStream.hpp>
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/re_import.h"
+#include "engine/re_zip_io.h"
+
+namespace {
+
+// Catches every bone written, as the bone block would.
+class Sink final : public ReZAX::IUniformBlock {
+ public:
+  void Upload() override {}
+  void* GetUniformMemoryAdress(const char* name) override {
+    return ++calls_ <= 64 && name ? static_cast<void*>(m_) : nullptr;
+  }
+  bool SetUniform(const char*, const glm::mat4&) override { return false; }
+  bool SetUniform(const char*, const glm::vec4&) override { return false; }
+  size_t GetSize() const override { return sizeof m_; }
+
+ private:
+  int calls_ = 0;
+  float m_[16];
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::unique_ptr<ReZAX::ZipIOSystem> zip(ReZAX::ZipIOSystem::open(data, size));
+  if (!zip) return 0;
+  std::vector<uint8_t> buffer(4096);
+  for (const std::string& name : zip->entries()) {
+    if (!zip->Exists(name.c_str())) __builtin_trap();
+    Assimp::IOStream* s = zip->Open(name.c_str(), "rb");
+    if (s) {
+      while (s->Read(buffer.data(), 1, buffer.size()) > 0) {
+      }
+      zip->Close(s);
+    }
+    if (name.size() < 5) continue;
+    Assimp::Importer importer;
+    const aiScene* scene = ReZAX::importScene(importer, zip.get(), name);
+    if (!scene) continue;
+    ReZAX::CpuModel model;
+    ReZAX::buildCpuModel(scene, model);
+    for (const ReZAX::CpuMesh& m : model.meshes)
+      for (uint32_t i : m.indices)
+        if (i >= m.vertices.size()) __builtin_trap();
+    if (!model.skeleton) continue;
+    for (unsigned a = 0; a < scene->mNumAnimations && a < 4; ++a) {
+      auto anim = ReZAX::buildAnimation(scene->mAnimations[a], model.skeleton);
+      if (!anim) continue;
+      Sink sink;
+      for (double t : {0.0, anim->GetDuration() / 2, anim->GetDuration()}) anim->UpdateUBO(t, glm::mat4(1.0f), &sink);
+      anim->Split(2, 3);
+    }
+    ReZAX::releaseKeptAnimations();
+  }
+  return 0;
+}

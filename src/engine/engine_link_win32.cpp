@@ -1,0 +1,38 @@
+#include <windows.h>
+
+#include <string>
+
+#include "engine/engine_link.h"
+#include "engine/rezax.h"
+
+namespace engine {
+namespace {
+HMODULE g_library = nullptr;
+bool g_ready = false;
+}  // namespace
+
+EngineStart startEngine(void* module, const char* folder) {
+  g_ready = false;
+  if (g_library == nullptr) {
+    // Loaded by its full path first: the delay-load stubs then find it among the loaded modules,
+    // and never call into a library that is not there.
+    const std::string path = std::string(folder ? folder : ".") + "\\renderingengine.dll";
+    const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    g_library = LoadLibraryA(path.c_str());
+    SetErrorMode(previous);
+    if (g_library == nullptr) return EngineStart::Missing;
+  }
+  ReZAX::Tools::SetModuleWithResources(module);
+  g_ready = ReZAX::RE::Init();
+  return g_ready ? EngineStart::Ready : EngineStart::InitFailed;
+}
+
+bool engineReady() { return g_ready; }
+
+void releaseEngineModels() {
+  if (g_library == nullptr) return;
+  ReZAX::RE::ReleaseAll();
+  g_ready = false;
+}
+
+}  // namespace engine

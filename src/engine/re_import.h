@@ -1,0 +1,41 @@
+#pragma once
+// Scenes read from an archive, and what the library makes of them before anything goes to the
+// GPU: vertices and indices per mesh, the skeleton, the rest pose's bounding box, the animations.
+// Every index read from a scene is checked against what it indexes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/re_model.h"
+
+struct aiScene;
+struct aiAnimation;
+namespace Assimp {
+class Importer;
+}
+
+namespace ReZAX {
+
+class ZipIOSystem;
+
+struct CpuMesh {
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> indices;
+  int material = 0;
+  bool skinned = false;
+};
+
+struct CpuModel {
+  std::vector<CpuMesh> meshes;
+  std::shared_ptr<Skeleton> skeleton;
+  glm::vec3 min{0.0f}, max{0.0f};
+};
+
+// Reads the scene file `name` of the archive with the importer (which keeps it); null on failure
+// (the importer's error string says why).
+const aiScene* importScene(Assimp::Importer& importer, ZipIOSystem* archive, const std::string& name);
+void buildCpuModel(const aiScene* scene, CpuModel& out);
+std::unique_ptr<AnimationImpl> buildAnimation(const aiAnimation* animation,
+                                              const std::shared_ptr<const Skeleton>& skeleton);
+
+}  // namespace ReZAX

@@ -1,0 +1,186 @@
+// Loading an archive's models in three steps, as the caller drives them: the scenes and their
+// materials, then the vertex buffers, then the models with their skeletons and animations; the
+// two FreeRAM calls drop the CPU copies.
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "engine/re_gl.h"
+#include "engine/re_model.h"
+#include "engine/re_state.h"
+#include "engine/re_import.h"
+#include "engine/re_zip_io.h"
+
+namespace ReZAX {
+
+struct PendingScene {
+  std::string file;
+  std::unique_ptr<Assimp::Importer> importer;
+  const aiScene* scene = nullptr;
+  std::vector<TexturesSet> materials;  // per material of the scene
+  CpuModel cpu;
+  std::vector<std::unique_ptr<MeshImpl>> meshes;
+  bool vboLoaded = false;
+  bool taken = false;
+};
+
+void PendingSceneDeleter::operator()(PendingScene* p) const { delete p; }
+
+namespace {
+
+bool isSceneFile(const std::string& name) {
+  auto endsWith = [&](const char* ext) {
+    const size_t n = std::strlen(ext);
+    if (name.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+      char c = name[name.size() - n + i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != ext[i]) return false;
+    }
+    return true;
+  };
+  return endsWith(".gltf") || endsWith(".glb");
+}
+
+// A 1x1 texture of one colour, shared by every material of that colour.
+unsigned colourTexture(const aiColor4D& c) {
+  auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  const uint8_t rgba[4] = {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+  uint32_t key;
+  std::memcpy(&key, rgba, 4);
+  auto& cache = state().colourTextures;
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  unsigned tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  cache[key] = tex;
+  return tex;
+}
+
+}  // namespace
+
+namespace MaterialManager {
+
+bool LoadMaterials(Assimp::IOSystem* archive) {
+  try {
+    auto* zip = dynamic_cast<ZipIOSystem*>(archive);
+    if (zip == nullptr || !state().initialised) return false;
+    bool any = false;
+    for (const std::string& name : zip->entries()) {
+      if (!isSceneFile(name)) continue;
+      PendingScenePtr p(new PendingScene());
+      p->file = name;
+      p->importer = std::make_unique<Assimp::Importer>();
+      p->scene = importScene(*p->importer, zip, name);
+      if (p->scene == nullptr) {
+        logLine("%s: %s\n", name.c_str(), p->importer->GetErrorString());
+        continue;
+      }
+      for (unsigned i = 0; i < p->scene->mNumMaterials; ++i) {
+        const aiMaterial* mat = p->scene->mMaterials[i];
+        aiColor4D colour(1.0f, 1.0f, 1.0f, 1.0f);
+        if (mat && mat->Get(AI_MATKEY_BASE_COLOR, colour) != AI_SUCCESS)
+          mat->Get(AI_MATKEY_COLOR_DIFFUSE, colour);
+        TexturesSet set;
+        set.tex[0] = colourTexture(colour);
+        p->materials.push_back(set);
+      }
+      state().pending.push_back(std::move(p));
+      any = true;
+    }
+    return any;
+  } catch (...) {
+    return false;
+  }
+}
+
+void FreeRAM() {
+  auto& pending = state().pending;
+  for (auto& p : pending) {
+    p->scene = nullptr;
+    p->importer.reset();
+  }
+  pending.erase(std::remove_if(pending.begin(), pending.end(),
+                               [](const PendingScenePtr& p) { return p->cpu.meshes.empty(); }),
+                pending.end());
+}
+
+}  // namespace MaterialManager
+
+namespace VertexManager {
+
+bool LoadVBO(Assimp::IOSystem*) {
+  try {
+    bool any = false;
+    for (auto& p : state().pending) {
+      if (p->vboLoaded || p->scene == nullptr) continue;
+      buildCpuModel(p->scene, p->cpu);
+      for (const CpuMesh& m : p->cpu.meshes) {
+        const TexturesSet textures = static_cast<size_t>(m.material) < p->materials.size()
+                                         ? p->materials[static_cast<size_t>(m.material)]
+                                         : TexturesSet{};
+        p->meshes.push_back(std::make_unique<MeshImpl>(m.vertices, m.indices, textures, m.material, m.skinned));
+      }
+      p->vboLoaded = true;
+      any = any || !p->meshes.empty();
+    }
+    return any;
+  } catch (...) {
+    return false;
+  }
+}
+
+void FreeRAM() {
+  auto& pending = state().pending;
+  for (auto& p : pending) p->cpu = CpuModel{};
+  pending.erase(std::remove_if(pending.begin(), pending.end(),
+                               [](const PendingScenePtr& p) { return p->scene == nullptr; }),
+                pending.end());
+}
+
+}  // namespace VertexManager
+
+namespace RE {
+
+int LoadModels(Assimp::IOSystem*) {
+  int added = 0;
+  try {
+    for (auto& p : state().pending) {
+      if (p->taken || !p->vboLoaded || p->scene == nullptr || p->meshes.empty()) continue;
+      auto model = std::make_unique<ModelImpl>();
+      model->min = p->cpu.min;
+      model->max = p->cpu.max;
+      model->skeleton = p->cpu.skeleton;
+      for (auto& m : p->meshes) {
+        model->meshes.push_back(m.get());
+        model->ownedMeshes.push_back(std::move(m));
+      }
+      p->meshes.clear();
+      for (unsigned a = 0; a < p->scene->mNumAnimations; ++a) {
+        if (p->scene->mAnimations[a] == nullptr) continue;
+        auto anim = buildAnimation(p->scene->mAnimations[a], p->cpu.skeleton);
+        model->animations.push_back(anim.get());
+        keepAnimation(std::move(anim));
+      }
+      p->taken = true;
+      state().models.push_back(std::move(model));
+      ++added;
+    }
+  } catch (...) {
+  }
+  return added;
+}
+
+}  // namespace RE
+}  // namespace ReZAX

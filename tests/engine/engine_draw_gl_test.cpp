@@ -1,0 +1,130 @@
+// Drawing the test model on Mesa and reading the pixels back: the slots' matrices, the skinned
+// pose, bindings shared by consecutive draws, and the default font.
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/re_gl.h"
+#include "engine/re_state.h"
+#include "engine_fixture.h"
+
+namespace {
+
+using enginetest::EngineGl;
+using enginetest::loadArchive;
+
+class EngineDraw : public EngineGl {
+ protected:
+  void SetUp() override {
+    EngineGl::SetUp();
+    ASSERT_EQ(loadArchive(makemodel::skinnedModelZip("Post")), 1);
+    model_ = ReZAX::RE::GetModel(0);
+    common_ = ReZAX::ShaderManager::GetUBO_Common();
+    // Seen from the front, x from -2 to 2 and y from -1 to 3; full ambient light and white
+    // diffuse, so each mesh shows its material's own colour.
+    common_->SetUniform("V", glm::mat4(1.0f));
+    common_->SetUniform("VP", glm::ortho(-2.0f, 2.0f, -1.0f, 3.0f, -10.0f, 10.0f));
+    common_->SetUniform("ambientLight", glm::vec4(1.0f));
+    params_ = model_->params;
+    params_.Set(glm::vec4(1.0f), glm::vec4(0.0f), glm::vec4(0.0f), glm::vec4(1.0f, 0.0f, 0.0f, 0.0f),
+                glm::vec4(0.0f), glm::vec4(0.0f));
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  // Instance i in slot i, at x offset dx[i], every mesh drawn in order.
+  void draw(const std::vector<float>& dx, double bendTime) {
+    for (size_t i = 0; i < dx.size(); ++i) {
+      ReZAX::ParamsToDraw p = params_;
+      p.Set(glm::translate(glm::mat4(1.0f), glm::vec3(dx[i], 0.0f, 0.0f)));
+      p.SetUBO(glm::mat4(1.0f), static_cast<int>(2 * i));
+      p.UpdateUniform(model_->meshes[0]->GetTexturesSet(), static_cast<int>(i), common_);
+      model_->animations[0]->UpdateUBO(bendTime, glm::mat4(1.0f),
+                                       ReZAX::ShaderManager::GetUBO_Bones(static_cast<int>(2 * i)));
+    }
+    common_->Upload();
+    ReZAX::ShaderManager::GetUBO_Bones(0)->Upload();
+    ReZAX::MeshToDraw::ForceRestart();
+    for (ReZAX::MeshToDraw* mesh : model_->meshes)
+      for (size_t i = 0; i < dx.size(); ++i) mesh->Use(static_cast<int>(i));
+    ReZAX::MeshToDraw::ForceRestart();
+    glFinish();
+    pixels_ = ctx_->readPixels();
+  }
+
+  // What shows at table point (x, y): 'R' the red column (the skinned program adds a little rim
+  // light of its own colour), 'G' the green plate, 'K' the black background.
+  char at(float x, float y) const {
+    const int px = static_cast<int>((x + 2.0f) / 4.0f * ctx_->width());
+    const int py = static_cast<int>((y + 1.0f) / 4.0f * ctx_->height());
+    const uint8_t* c = &pixels_[static_cast<size_t>((py * ctx_->width() + px) * 4)];
+    if (c[0] > 200 && c[1] < 100 && c[2] < 100) return 'R';
+    if (c[1] > 200 && c[0] < 100 && c[2] < 100) return 'G';
+    if (c[0] < 10 && c[1] < 10 && c[2] < 10) return 'K';
+    return '?';
+  }
+
+  ReZAX::Model* model_ = nullptr;
+  ReZAX::IUniformBlock* common_ = nullptr;
+  ReZAX::ParamsToDraw params_;
+  std::vector<uint8_t> pixels_;
+};
+
+constexpr char kRed = 'R', kGreen = 'G', kBlack = 'K';
+
+TEST_F(EngineDraw, TheModelStandsWhereItsSlotPutsIt) {
+  draw({0.5f}, 0.0);
+  EXPECT_EQ(at(0.5f, 0.5f), kRed);   // lower box
+  EXPECT_EQ(at(0.5f, 1.8f), kRed);   // upper box
+  EXPECT_EQ(at(0.0f, 1.0f), kBlack);  // where it stood before the move
+  EXPECT_EQ(at(1.2f, -0.05f), kGreen);  // the plate's edge
+  EXPECT_EQ(at(0.5f, 2.2f), kBlack);
+  if (HasFailure()) ctx_->savePpm("engine_draw_slot.ppm");
+}
+
+TEST_F(EngineDraw, TheSkinnedColumnBendsWithItsBones) {
+  draw({0.0f}, 1.0);
+  EXPECT_EQ(at(-0.7f, 1.0f), kRed);   // the upper box, turned to the left
+  EXPECT_EQ(at(0.0f, 1.8f), kBlack);  // no longer above
+  EXPECT_EQ(at(0.0f, 0.5f), kRed);    // the lower box stays
+  if (HasFailure()) ctx_->savePpm("engine_draw_bent.ppm");
+}
+
+TEST_F(EngineDraw, ConsecutiveDrawsOfOneMeshShareItsBinding) {
+  draw({-1.0f, 1.0f}, 0.0);
+  // Two meshes, each bound once (vertex array and textures) for both instances.
+  EXPECT_EQ(ReZAX::bindCount(), 4u);
+  EXPECT_EQ(at(-1.0f, 1.5f), kRed);  // both slots drawn with their own matrices
+  EXPECT_EQ(at(1.0f, 1.5f), kRed);
+  EXPECT_EQ(at(0.0f, 1.5f), kBlack);
+
+  // After a restart the same mesh binds again.
+  const unsigned before = ReZAX::bindCount();
+  ReZAX::MeshToDraw::ForceRestart();
+  model_->meshes[0]->Use(0);
+  model_->meshes[0]->Use(1);
+  ReZAX::MeshToDraw::ForceRestart();
+  EXPECT_EQ(ReZAX::bindCount() - before, 2u);
+  // Nothing of the library stays bound for the host's client arrays.
+  GLint vao = -1, program = -1;
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  EXPECT_EQ(vao, 0);
+  EXPECT_EQ(program, 0);
+}
+
+TEST_F(EngineDraw, TheDefaultFontWritesWhereItIsTold) {
+  glDisable(GL_DEPTH_TEST);
+  ReZAX::IFont* font = ReZAX::RE::GetDefaultFont();
+  ASSERT_NE(font, nullptr);
+  font->Print(20.0f, 30.0f, 16.0f, glm::vec4(1.0f), "Found: ZAX");
+  glFinish();
+  const std::vector<uint8_t> px = ctx_->readPixels();
+  const testsupport::PixelBox box = testsupport::findColour(px, ctx_->width(), ctx_->height(), 255, 255, 255);
+  ASSERT_GT(box.count, 50);
+  EXPECT_GE(box.minX, 20);
+  EXPECT_LE(box.maxX, 20 + static_cast<int>(font->Width(16.0f, "Found: ZAX")));
+  EXPECT_GE(box.minY, 30);
+  EXPECT_LE(box.maxY, 30 + 16);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// The test model of programs/make_model, loaded into the library on a real GL context.
+#include <gtest/gtest.h>
+
+#include <assimp/IOSystem.hpp>
+
+#include <memory>
+#include <vector>
+
+#include "engine/rezax.h"
+#include "gl_test_context.h"
+#include "model_writer.h"
+
+namespace enginetest {
+
+inline int loadArchive(const std::vector<uint8_t>& zip) {
+  std::unique_ptr<Assimp::IOSystem> io(ReZAX::Tools::GetZipHandler(zip.data(), zip.size(), "rb"));
+  if (!io) return -1;
+  ReZAX::MaterialManager::LoadMaterials(io.get());
+  ReZAX::VertexManager::LoadVBO(io.get());
+  const int added = ReZAX::RE::LoadModels(io.get());
+  ReZAX::MaterialManager::FreeRAM();
+  ReZAX::VertexManager::FreeRAM();
+  return added;
+}
+
+class EngineGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx_ = std::make_unique<testsupport::GlTestContext>(160, 160);
+    ASSERT_TRUE(ctx_->ok()) << ctx_->error();
+    ASSERT_TRUE(ReZAX::RE::Init());
+    ASSERT_TRUE(ReZAX::ShaderManager::AddShadersFromResources("ZAX"));
+    ASSERT_TRUE(ReZAX::ShaderManager::AddShadersFromResources("DOTA2"));
+  }
+  void TearDown() override { ReZAX::RE::ReleaseAll(); }
+  std::unique_ptr<testsupport::GlTestContext> ctx_;
+};
+
+}  // namespace enginetest

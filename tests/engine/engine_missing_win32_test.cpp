@@ -1,0 +1,33 @@
+// The module's assembly in a Windows process with no renderingengine.dll beside it: the one-time
+// initialisation says so once, and every later step of the module runs on.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/engine_link.h"
+#include "host/host_assembly.h"
+#include "host/host_subsystems.h"
+#include "hud/hud_overlay.h"
+#include "support/in_process_module.h"
+
+namespace {
+
+TEST(EngineMissing, OneMessageAndTheModulePlaysOn) {
+  host::AssembleModule();
+  useFreshSettingsFolder("engine-missing");  // an empty folder: no library in it
+  hud::clearMessages();
+  for (int start = 0; start < 3; ++start) {
+    host::subsystems().initRenderingEngine(GetModuleHandleA(nullptr));
+    host::subsystems().releaseEngineModels();
+  }
+  EXPECT_FALSE(engine::engineReady());
+  EXPECT_EQ(GetModuleHandleA("renderingengine.dll"), nullptr);
+  ASSERT_EQ(hud::messageCount(), 1);
+  hud::QueuedMessage m;
+  ASSERT_TRUE(hud::queuedMessage(0, m));
+  EXPECT_NE(std::strstr(m.text, "renderingengine.dll not found"), nullptr) << m.text;
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The module's assembly in a Windows process with renderingengine.dll beside it: the one-time
+// initialisation starts the delay-loaded library, which finds its shaders in the module's
+// resources, loads the test model from an archive in memory and draws it; the context's deletion
+// releases it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <assimp/IOSystem.hpp>
+
+#include <memory>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/engine_link.h"
+#include "engine/rezax.h"
+#include "host/host_assembly.h"
+#include "host/host_subsystems.h"
+#include "hud/hud_overlay.h"
+#include "model_writer.h"
+#include "settings/settings_store.h"
+#include "support/gl_window_win32.h"
+#include "support/module_files_win32.h"
+
+namespace {
+
+constexpr int W = 160, H = 160;
+
+TEST(EngineInModule, TheDelayLoadedLibraryDrawsAModelAndIsReleasedWithTheContext) {
+  host::AssembleModule();
+  // The library is looked for in the module's folder: here the build's, where it was built.
+  settings::setModuleFolder(wintest::windowsPath(ENGINE_DLL_DIR).c_str());
+  hud::clearMessages();
+  wintest::GlWindow win = wintest::makeGlWindow("zaxEngineTest", "engine", W, H);
+  ASSERT_TRUE(win.rc);
+  ASSERT_TRUE(wglMakeCurrent(win.dc, win.rc));
+
+  // The test program carries the module's shader resources, as ZAX.dll does.
+  host::subsystems().initRenderingEngine(GetModuleHandleA(nullptr));
+  ASSERT_TRUE(engine::engineReady());
+  EXPECT_EQ(hud::messageCount(), 0);
+  ASSERT_NE(GetModuleHandleA("renderingengine.dll"), nullptr);
+  ASSERT_TRUE(ReZAX::ShaderManager::AddShadersFromResources("ZAX"));
+  ASSERT_TRUE(ReZAX::ShaderManager::AddShadersFromResources("DOTA2"));
+
+  const std::vector<uint8_t> zip = makemodel::skinnedModelZip("Post");
+  {
+    std::unique_ptr<Assimp::IOSystem> io(ReZAX::Tools::GetZipHandler(zip.data(), zip.size(), "rb"));
+    ASSERT_TRUE(io);
+    ReZAX::MaterialManager::LoadMaterials(io.get());
+    ReZAX::VertexManager::LoadVBO(io.get());
+    ASSERT_EQ(ReZAX::RE::LoadModels(io.get()), 1);
+    ReZAX::MaterialManager::FreeRAM();
+    ReZAX::VertexManager::FreeRAM();
+  }
+  ReZAX::Model* model = ReZAX::RE::GetModel(0);
+  ASSERT_NE(model, nullptr);
+
+  // The column bent by its first animation's final pose, seen from the front.
+  ReZAX::IUniformBlock* common = ReZAX::ShaderManager::GetUBO_Common();
+  common->SetUniform("V", glm::mat4(1.0f));
+  common->SetUniform("VP", glm::ortho(-2.0f, 2.0f, -1.0f, 3.0f, -10.0f, 10.0f));
+  common->SetUniform("ambientLight", glm::vec4(1.0f));
+  ReZAX::ParamsToDraw params = model->params;
+  params.Set(glm::vec4(1.0f), glm::vec4(0.0f), glm::vec4(0.0f), glm::vec4(1, 0, 0, 0), glm::vec4(0.0f),
+             glm::vec4(0.0f));
+  params.SetUBO(glm::mat4(1.0f), 0);
+  params.UpdateUniform(model->meshes[0]->GetTexturesSet(), 0, common);
+  model->animations[0]->UpdateUBO(1.0, glm::mat4(1.0f), ReZAX::ShaderManager::GetUBO_Bones(0));
+  common->Upload();
+  ReZAX::ShaderManager::GetUBO_Bones(0)->Upload();
+  glViewport(0, 0, W, H);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  for (ReZAX::MeshToDraw* mesh : model->meshes) mesh->Use(0);
+  ReZAX::MeshToDraw::ForceRestart();
+  glFinish();
+  std::vector<uint8_t> px(W * H * 4);
+  glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  auto at = [&](float x, float y) {
+    const int i = (static_cast<int>((y + 1) / 4 * H) * W + static_cast<int>((x + 2) / 4 * W)) * 4;
+    return std::vector<int>{px[i], px[i + 1], px[i + 2]};
+  };
+  EXPECT_GT(at(-0.7f, 1.0f)[0], 200);  // the upper box turned to the left
+  EXPECT_LT(at(-0.7f, 1.0f)[1], 100);
+  EXPECT_GT(at(0.0f, 0.5f)[0], 200);   // the lower box
+  EXPECT_LT(at(0.0f, 1.8f)[0], 10);    // nothing above
+  EXPECT_GT(at(1.2f, -0.05f)[1], 200);  // the plate, green
+
+  // The context's deletion releases the models; the next initialisation starts again.
+  host::subsystems().releaseEngineModels();
+  EXPECT_EQ(ReZAX::RE::GetNumOfModels(), 0);
+  EXPECT_FALSE(engine::engineReady());
+  host::subsystems().initRenderingEngine(GetModuleHandleA(nullptr));
+  EXPECT_TRUE(engine::engineReady());
+  host::subsystems().releaseEngineModels();
+  wglMakeCurrent(nullptr, nullptr);
+  wglDeleteContext(win.rc);
+}
+
+}  // namespace
