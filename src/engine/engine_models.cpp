@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#if !defined(_WIN32)
 #include <assimp/IOSystem.hpp>
+#endif
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -21,7 +24,9 @@ using namespace ReZAX;
 struct State {
   bool (*ready)() = nullptr;
   IUniformBlock* common = nullptr;
-  ParamsToDraw defaults;
+  // Made at the start: its constructor is the library's, which a static object would call while
+  // the module loads, with or without the library.
+  std::unique_ptr<ParamsToDraw> defaults;
   std::vector<table::EngineModel> models;         // by the library's model index
   std::unordered_map<uint32_t, ParamsToDraw> params;  // by instance id
 } g;
@@ -38,6 +43,21 @@ table::EngineModel describe(Model* m) {
   return e;
 }
 
+// The zip reader is the library's object, deleted by us. The module does not link Assimp: on
+// Windows its virtual deleting destructor (the second slot of the Itanium vtable, after the
+// complete-object destructor; a member function, so `this` goes in ECX) is called directly, and
+// it frees the object with the library's own allocator.
+void deleteArchiveReader(Assimp::IOSystem* io) {
+  if (!io) return;
+#if defined(_WIN32)
+  using DeletingDestructor = void(__attribute__((thiscall)) *)(void*);
+  DeletingDestructor d = (*reinterpret_cast<DeletingDestructor**>(io))[1];
+  d(io);
+#else
+  delete io;
+#endif
+}
+
 void describeAll() {
   const int n = RE::GetNumOfModels();
   g.models.clear();
@@ -52,8 +72,8 @@ bool start() {
   ShaderManager::AddShadersFromResources("DOTA2");
   g.common = ShaderManager::GetUBO_Common();
   if (!g.common) return false;
-  g.defaults = ParamsToDraw();
-  g.defaults.Set(glm::vec4(0.6f, 0.6f, 0.6f, 1), glm::vec4(0.2f, 0.2f, 0.2f, 1), glm::vec4(0), glm::vec4(16, 4, 1, 0),
+  g.defaults = std::make_unique<ParamsToDraw>();
+  g.defaults->Set(glm::vec4(0.6f, 0.6f, 0.6f, 1), glm::vec4(0.2f, 0.2f, 0.2f, 1), glm::vec4(0), glm::vec4(16, 4, 1, 0),
                  glm::vec4(1, 1, 1, 0.02f), glm::vec4(0));
   g.params.clear();
   describeAll();
@@ -68,7 +88,7 @@ int32_t loadArchive(const uint8_t* zip, size_t size) {
   const int added = RE::LoadModels(io);
   MaterialManager::FreeRAM();
   VertexManager::FreeRAM();
-  delete io;
+  deleteArchiveReader(io);
   describeAll();
   return added > 0 ? added : 0;
 }

@@ -124,8 +124,12 @@ void load() {
   progress("Preparation", true);
   progress("Seaching for models");
   ScanContext ctx;
-  table::ScanTableImages(imageFound, &ctx);
+  const table::ImageScanResult scan = table::ScanTableImages(imageFound, &ctx);
   progress("Done.");
+  char line[160];
+  std::snprintf(line, sizeof line, "Model commands: %u images, %d model archives, %d models",
+                static_cast<unsigned>(scan.images), ctx.archives, g_m.ops.modelCount ? g_m.ops.modelCount() : 0);
+  appendDebugLogFile(line);
   g_m.clockStartMs = platform::perfCounterMs();
   g_m.state = ModelsState::Ready;
 }
