@@ -4,8 +4,6 @@
 // every instance). glFinish closes each frame, so the GPU work is in both figures alike.
 #include <benchmark/benchmark.h>
 
-#include <assimp/IOSystem.hpp>
-
 #include <memory>
 #include <string>
 
@@ -40,7 +38,7 @@ void start() {
 }
 
 int load(const std::vector<uint8_t>& zip) {
-  std::unique_ptr<Assimp::IOSystem> io(ReZAX::Tools::GetZipHandler(zip.data(), zip.size(), "rb"));
+  ReZAX::ZipHandler io(ReZAX::Tools::GetZipHandler(zip.data(), zip.size(), "rb"));
   ReZAX::MaterialManager::LoadMaterials(io.get());
   ReZAX::VertexManager::LoadVBO(io.get());
   const int n = ReZAX::RE::LoadModels(io.get());

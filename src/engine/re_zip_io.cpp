@@ -92,6 +92,7 @@ Assimp::IOSystem* GetZipHandler(const void* data, size_t size, const char* mode)
     return nullptr;
   }
 }
+void DeleteZipHandler(Assimp::IOSystem* handler) { delete handler; }
 }  // namespace Tools
 
 }  // namespace ReZAX

@@ -9,6 +9,7 @@
 // operations; the others are made by the library and reached through pointers.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -147,13 +148,19 @@ class IFont {
 namespace Tools {
 REZAX_API void SetModuleWithResources(void* module);
 // An IOSystem over the zip archive at data (size bytes; mode "rb"), or null when it is no archive.
-// The caller deletes it; the bytes must outlive it.
+// The bytes must outlive it. The caller deletes it with DeleteZipHandler: the module links no
+// Assimp of its own, so the deletion runs in the library.
 REZAX_API Assimp::IOSystem* GetZipHandler(const void* data, size_t size, const char* mode);
+REZAX_API void DeleteZipHandler(Assimp::IOSystem* handler);
+struct ZipHandlerDeleter {
+  void operator()(Assimp::IOSystem* handler) const { DeleteZipHandler(handler); }
+};
 namespace dbg {
 // Starts the library's log file (appended messages; path may be null for none).
 REZAX_API void CreateLog(const char* path);
 }  // namespace dbg
 }  // namespace Tools
+using ZipHandler = std::unique_ptr<Assimp::IOSystem, Tools::ZipHandlerDeleter>;
 
 namespace ShaderManager {
 // Compiles the programs of a group from the resources "vs<group>" and "fs<group>".

@@ -1,7 +1,10 @@
 // Models from a zip archive held in memory, through the library's own Assimp file access.
 #include <assimp/IOStream.hpp>
+#include <assimp/IOSystem.hpp>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "engine_fixture.h"
@@ -13,7 +16,7 @@ using enginetest::loadArchive;
 
 TEST(EngineZip, FindsEntriesWhateverTheirSpellingAndRefusesWrites) {
   const std::vector<uint8_t> zip = makemodel::skinnedModelZip("Post");
-  std::unique_ptr<Assimp::IOSystem> io(ReZAX::Tools::GetZipHandler(zip.data(), zip.size(), "rb"));
+  ReZAX::ZipHandler io(ReZAX::Tools::GetZipHandler(zip.data(), zip.size(), "rb"));
   ASSERT_TRUE(io);
   EXPECT_TRUE(io->Exists("Post.gltf"));
   EXPECT_TRUE(io->Exists("./post.BIN"));
@@ -91,13 +94,22 @@ TEST_F(EngineGl, ABrokenSceneAddsNoModelAndTheNextArchiveLoads) {
       {"buffer missing", gltf, ""},
       {"buffer too short", gltf, std::string(files[1].bytes.begin(), files[1].bytes.begin() + 100)},
   };
+  const std::string log = ::testing::TempDir() + "engine_broken_scene.log";
+  std::remove(log.c_str());
+  ReZAX::Tools::dbg::CreateLog(log.c_str());
   for (const auto& c : cases) {
     std::vector<std::pair<std::string, std::string>> entries = {{"Post.gltf", c.gltf}};
     if (!c.bin.empty()) entries.emplace_back("Post.bin", c.bin);
     EXPECT_EQ(loadArchive(makemodel::makeStoredZip(entries)), 0) << c.what;
     EXPECT_EQ(ReZAX::RE::GetNumOfModels(), 0) << c.what;
   }
+  ReZAX::Tools::dbg::CreateLog(nullptr);
   EXPECT_EQ(loadArchive(makemodel::skinnedModelZip("Post")), 1);
+  // Each failed scene left its reason in the log.
+  std::ifstream in(log);
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) lines += line.rfind("Post.gltf: ", 0) == 0;
+  EXPECT_EQ(lines, 3);
 }
 
 TEST_F(EngineGl, CommonBlockNamesEndWithTheirArrays) {

@@ -2,8 +2,6 @@
 // The test model of programs/make_model, loaded into the library on a real GL context.
 #include <gtest/gtest.h>
 
-#include <assimp/IOSystem.hpp>
-
 #include <memory>
 #include <vector>
 
@@ -14,7 +12,7 @@
 namespace enginetest {
 
 inline int loadArchive(const std::vector<uint8_t>& zip) {
-  std::unique_ptr<Assimp::IOSystem> io(ReZAX::Tools::GetZipHandler(zip.data(), zip.size(), "rb"));
+  ReZAX::ZipHandler io(ReZAX::Tools::GetZipHandler(zip.data(), zip.size(), "rb"));
   if (!io) return -1;
   ReZAX::MaterialManager::LoadMaterials(io.get());
   ReZAX::VertexManager::LoadVBO(io.get());

@@ -4,10 +4,11 @@
 // releases it.
 #include <windows.h>
 
+#include <GL/gl.h>
+
 #include <gtest/gtest.h>
 
-#include <assimp/IOSystem.hpp>
-
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -46,7 +47,7 @@ TEST(EngineInModule, TheDelayLoadedLibraryDrawsAModelAndIsReleasedWithTheContext
 
   const std::vector<uint8_t> zip = makemodel::skinnedModelZip("Post");
   {
-    std::unique_ptr<Assimp::IOSystem> io(ReZAX::Tools::GetZipHandler(zip.data(), zip.size(), "rb"));
+    ReZAX::ZipHandler io(ReZAX::Tools::GetZipHandler(zip.data(), zip.size(), "rb"));
     ASSERT_TRUE(io);
     ReZAX::MaterialManager::LoadMaterials(io.get());
     ReZAX::VertexManager::LoadVBO(io.get());
@@ -56,6 +57,10 @@ TEST(EngineInModule, TheDelayLoadedLibraryDrawsAModelAndIsReleasedWithTheContext
   }
   ReZAX::Model* model = ReZAX::RE::GetModel(0);
   ASSERT_NE(model, nullptr);
+  ASSERT_EQ(model->meshes.size(), 2u);
+  EXPECT_NEAR(model->min.y, -0.1f, 1e-5);
+  EXPECT_NEAR(model->max.y, 2.0f, 1e-5);
+  EXPECT_NEAR(model->min.x, -1.0f, 1e-5);
 
   // The column bent by its first animation's final pose, seen from the front.
   ReZAX::IUniformBlock* common = ReZAX::ShaderManager::GetUBO_Common();
@@ -87,7 +92,18 @@ TEST(EngineInModule, TheDelayLoadedLibraryDrawsAModelAndIsReleasedWithTheContext
   EXPECT_LT(at(-0.7f, 1.0f)[1], 100);
   EXPECT_GT(at(0.0f, 0.5f)[0], 200);   // the lower box
   EXPECT_LT(at(0.0f, 1.8f)[0], 10);    // nothing above
-  EXPECT_GT(at(1.2f, -0.05f)[1], 200);  // the plate, green
+  // The plate, green, seen edge on: a strip a few rows high at the column's foot.
+  int greenRows = 0;
+  for (float y = -0.3f; y < 0.2f; y += 4.0f / H) greenRows += at(0.6f, y)[1] > 200 && at(0.6f, y)[0] < 100;
+  EXPECT_GE(greenRows, 2);
+  EXPECT_LE(greenRows, 6);
+  if (HasFailure()) {
+    FILE* f = std::fopen("engine_module.ppm", "wb");
+    std::fprintf(f, "P6 %d %d 255\n", W, H);
+    for (int y = H - 1; y >= 0; --y)
+      for (int x = 0; x < W; ++x) std::fwrite(&px[(y * W + x) * 4], 1, 3, f);
+    std::fclose(f);
+  }
 
   // The context's deletion releases the models; the next initialisation starts again.
   host::subsystems().releaseEngineModels();
