@@ -7,9 +7,6 @@
 #include <unordered_map>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <assimp/IOSystem.hpp>
-#endif
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -43,21 +40,6 @@ table::EngineModel describe(Model* m) {
   return e;
 }
 
-// The zip reader is the library's object, deleted by us. The module does not link Assimp: on
-// Windows its virtual deleting destructor (the second slot of the Itanium vtable, after the
-// complete-object destructor; a member function, so `this` goes in ECX) is called directly, and
-// it frees the object with the library's own allocator.
-void deleteArchiveReader(Assimp::IOSystem* io) {
-  if (!io) return;
-#if defined(_WIN32)
-  using DeletingDestructor = void(__attribute__((thiscall)) *)(void*);
-  DeletingDestructor d = (*reinterpret_cast<DeletingDestructor**>(io))[1];
-  d(io);
-#else
-  delete io;
-#endif
-}
-
 void describeAll() {
   const int n = RE::GetNumOfModels();
   g.models.clear();
@@ -81,14 +63,13 @@ bool start() {
 }
 
 int32_t loadArchive(const uint8_t* zip, size_t size) {
-  Assimp::IOSystem* io = Tools::GetZipHandler(zip, size, "rb");
+  const ZipHandler io(Tools::GetZipHandler(zip, size, "rb"));
   if (!io) return 0;
-  MaterialManager::LoadMaterials(io);
-  VertexManager::LoadVBO(io);
-  const int added = RE::LoadModels(io);
+  MaterialManager::LoadMaterials(io.get());
+  VertexManager::LoadVBO(io.get());
+  const int added = RE::LoadModels(io.get());
   MaterialManager::FreeRAM();
   VertexManager::FreeRAM();
-  deleteArchiveReader(io);
   describeAll();
   return added > 0 ? added : 0;
 }
