@@ -612,6 +612,10 @@ void drawMain(Host& h, int frame) {
     return;
   }
 
+  // The host sets each object's material as it draws; the first of a frame is where the module
+  // draws a table's own models.
+  const float playfieldSpecular[4] = {0.3f, 0.3f, 0.3f, 1};
+  glMaterialfv(GL_FRONT, GL_SPECULAR, playfieldSpecular);
   // Playfield: lit, texture on unit 0.
   unitTexture(h, 0, h.tex.playfield, GL_MODULATE, false);
   glColor4f(1, 1, 1, 1);

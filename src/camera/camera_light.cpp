@@ -111,6 +111,10 @@ void HookLightfv(uint32_t light, uint32_t pname, const float* q) {
     gl().glLightf(li, gl::kLinearAttenuation, static_cast<float>(att[1] * 0.001));
     gl().glLightf(li, gl::kQuadraticAttenuation, static_cast<float>(att[2] * 0.00001));
     attenuationPair(att[0], att[1], att[2], g_fc.lightAttenuation[i]);
+    // The renderer takes the triple as it was passed, with the quadratic term's name.
+    const float triple[3] = {static_cast<float>(att[0]), static_cast<float>(att[1] * 0.001),
+                             static_cast<float>(att[2] * 0.00001)};
+    call(s.rendererLight, li, gl::kQuadraticAttenuation, static_cast<const float*>(triple));
   }
   call(s.rendererRefreshToneMap);
 }

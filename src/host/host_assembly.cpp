@@ -20,6 +20,7 @@
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
 #include "hud/hud_overlay_calibration.h"
+#include "platform/platform_gl.h"
 #include "platform/platform_process.h"
 #include "plugins/plugin_loader.h"
 #include "plugins/plugin_loader_detours.h"
@@ -27,6 +28,7 @@
 #include "plugins/plugin_registry.h"
 #include "render/render_draw.h"
 #include "render/render_materials.h"
+#include "render/render_models.h"
 #include "render/render_stereo.h"
 #include "settings/settings_store.h"
 #include "table/table_data.h"
@@ -43,7 +45,10 @@
 #include "tracking/tracking_wiimote_pair.h"
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include "engine/engine_link.h"
+#include "engine/engine_models.h"
 #include "host/host_hooks.h"
 #include "host/host_win32.h"
 #include "intercept/intercept.h"
@@ -79,6 +84,23 @@ void readTableFile(const char* path) {
   camera::setTableDimensions(v.width, v.length, v.glassB, v.glassA);
   camera::setBackboxPictureSize(v.backboxWidth, v.backboxHeight);
   settings::setTableName(table::tableName().c_str());
+}
+
+// A command file opened by a table script: nothing thrown may reach the script engine's file open.
+void executeCommand(const char* text) {
+  try {
+    render::executeModelCommand(text);
+  } catch (...) {
+  }
+}
+
+// Context deletion: the models' scene first (it still names the library's models), then the
+// library's own.
+void releaseEngineModels() {
+  render::releaseModels();
+#ifdef _WIN32
+  engine::releaseEngineModels();
+#endif
 }
 
 void solveDisplayTransform() {
@@ -154,6 +176,11 @@ void storeMessage(int x, int y, float size, bool shadow, unsigned ms, const char
 const char* tableXmlPath() { return table::tableXmlPath().c_str(); }
 
 #ifdef _WIN32
+// The progress screen of the model loading is shown while the host waits in its swap.
+void presentProgress() {
+  if (platform::real().SwapBuffers) platform::real().SwapBuffers(wglGetCurrentDC());
+}
+
 // --- The rendering engine library: the module plays on without it, and says so once ---
 
 void initRenderingEngine(void* module) {
@@ -215,7 +242,6 @@ void AssembleModule() {
   s.initExtensionLoader = initExtensionLoader;
   s.initExtensionLoaderWgl = initExtensionLoaderWgl;
   s.initRenderingEngine = initRenderingEngine;
-  s.releaseEngineModels = engine::releaseEngineModels;
   s.bringPlayerWindowToFront = bringPlayerWindowToFront;
 #endif
   s.createCameraImageTextures = tracking::CreateCamImageTextures;
@@ -242,6 +268,13 @@ void AssembleModule() {
   s.unloadPlugins = guarded<plugins::UnloadPlugins>;
   s.readTableFile = readTableFile;
   s.tableReaderBusy = table::readerOwnsFileOpen;
+  s.executeCommand = executeCommand;
+  s.releaseEngineModels = releaseEngineModels;
+  // The model commands reach the rendering engine library while it is started for the context.
+#ifdef _WIN32
+  render::modelEngineOps() = engine::modelEngineOps(engine::engineReady);
+  render::setProgressPresenter(presentProgress);
+#endif
   // The table script's readers, in the reader's order.
   table::setScriptConsumer(table::kScriptAnimationSequences, scriptSequences);
   table::setScriptConsumer(table::kScriptMaterialDefinitions, render::collectMaterialDefinitions);

@@ -1,4 +1,5 @@
 #include "render/render_draw.h"
+#include "render/render_models.h"
 
 #include <cctype>
 #include <cmath>
@@ -132,6 +133,7 @@ void feedUniforms(ProgramRecord& r, const Material& M, int mode) {
   const float tone[4] = {g_tone.gamma, shininess * g_tone.sizeOverSpecular, g_tone.outDiffuse,
                          static_cast<float>(M.specularLevel) * g_tone.outSpecular};
   setUniform(r.qivToneMap, tone);
+  modelsTone("qivToneMap", tone);
 
   const float balance =
       M.specularBalance > -0.99 ? static_cast<float>(M.specularBalance) : g_tone.specularColour;
@@ -148,6 +150,7 @@ void feedUniforms(ProgramRecord& r, const Material& M, int mode) {
   const float tone2[4] = {balance, static_cast<float>(M.heightMap_scale / 10.0),
                           static_cast<float>(M.heightMap_bias / 10.0), phase};
   setUniform(r.qivToneMap2, tone2);
+  modelsTone("qivToneMap2", tone2);
 
   float specular[4];
   if (M.specularBalance > 0.01) {
@@ -163,6 +166,7 @@ void feedUniforms(ProgramRecord& r, const Material& M, int mode) {
   const float pp[4] = {g_tone.saturation, g_tone.brightness * m.colour[3], g_tone.contrast,
                        g_tone.ppGamma};
   setUniform(r.qivPP, pp);
+  modelsTone("qivPP", pp);
 
   float uni[4];
   oneShaderRow(mode, uni);
@@ -428,6 +432,7 @@ void callList(uint32_t list) {
 // --- Lights ---
 
 void lightChanged(uint32_t light, uint32_t pname, const float* p) {
+  modelsLight(light, pname, p);
   if (pname != glc::kPosition || !p || light < glc::kLight0 || light >= glc::kLight0 + 8) return;
   const int32_t frame = camera::frameNumber();
   if (g_r.lightFrame != frame) {
@@ -598,6 +603,7 @@ void frameReset() {
 }
 
 void frameStep() {
+  modelsFrameStep();
   // A frame without a ball: the kick effect sees none.
   if (g_r.ballFrame != camera::frameNumber()) camera::setBallInputs(1.0, 0.0);
 }

@@ -41,6 +41,7 @@ bool loadRendererGl() {
   setFn(t.TexGeni, &::glTexGeni);
   setFn(t.DepthMask, &::glDepthMask);
   setFn(t.GetString, &::glGetString);
+  setFn(t.CullFace, &::glCullFace);
 #if defined(_WIN32)
   set(t.ActiveTexture, lookup("glActiveTexture"));
   set(t.UseProgram, lookup("glUseProgram"));

@@ -16,6 +16,7 @@ struct RendererGl {
   void(ZAX_APIENTRY* TexGeni)(gl::GLenum coord, gl::GLenum pname, gl::GLint param);
   void(ZAX_APIENTRY* DepthMask)(gl::GLboolean flag);
   const uint8_t*(ZAX_APIENTRY* GetString)(gl::GLenum name);
+  void(ZAX_APIENTRY* CullFace)(gl::GLenum mode);
   // Later versions.
   void(ZAX_APIENTRY* ActiveTexture)(gl::GLenum unit);
   void(ZAX_APIENTRY* UseProgram)(gl::GLuint program);

@@ -9,6 +9,7 @@
 #include "render/render_capture.h"
 #include "render/render_draw.h"
 #include "render/render_gl.h"
+#include "render/render_models.h"
 #include "render/render_state.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
@@ -93,6 +94,8 @@ void HookMaterialf(uint32_t face, uint32_t pname, float v) {
 void HookMaterialfv(uint32_t face, uint32_t pname, const float* v) {
   recordMaterialfv(face, pname, v);
   camera::HookMaterialfv(face, pname, v);
+  // The first of a frame is where the models are drawn.
+  modelsMaterialPoint();
 }
 
 void HookColor4fv(const float* v) {
@@ -121,8 +124,10 @@ void HookEnable(uint32_t cap) {
   real().glEnable(cap);
 }
 void HookDisable(uint32_t cap) {
+  const bool mirroredPassEnds = cap == glc::kClipPlane0 && mirror().clipPlane0;
   recordEnable(cap, false);
   real().glDisable(cap);
+  if (mirroredPassEnds) modelsMirroredPassEnded();
 }
 
 void HookRotatef(float a, float x, float y, float z) {

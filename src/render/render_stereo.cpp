@@ -250,7 +250,34 @@ void stereoViewport(int x, int y, int w, int h) {
   if (v[0] != -1 && G().glViewport) G().glViewport(v[0], v[1], v[2], v[3]);
 }
 
-void drawFullScreenPass(uint32_t program) {
+namespace {
+// The colour values of a full-screen pass: gamma, contrast, brightness, saturation; null takes
+// the settings' (or neutral ones when no post-processing is wanted).
+void fullScreenPass(uint32_t program, const double* colour);
+}  // namespace
+
+void drawFullScreenPass(uint32_t program) { fullScreenPass(program, nullptr); }
+
+bool drawDimmedPicture(bool capture) {
+  const StereoGl* sgl = stereoGl();
+  const State& s = st();
+  if (!sgl || !s.textures[0] || !s.post.id) return false;
+  if (capture) {
+    int w, h;
+    windowSize(w, h);
+    G().glBindTexture(gl::kTexture2D, s.textures[0]);
+    sgl->copyTexImage2D(gl::kTexture2D, 0, kRgba8, 0, 0, w, h, 0);
+    G().glTexParameteri(gl::kTexture2D, gl::kTextureMinFilter, 0x2601);  // GL_LINEAR
+    G().glTexParameteri(gl::kTexture2D, gl::kTextureMagFilter, 0x2601);
+    G().glBindTexture(gl::kTexture2D, 0);
+  }
+  const double dimmed[4] = {1.0, 0.5, -0.25, 0.0};
+  fullScreenPass(s.post.id, dimmed);
+  return true;
+}
+
+namespace {
+void fullScreenPass(uint32_t program, const double* colour) {
   const StereoGl* sgl = stereoGl();
   const Program* p = findProgram(program);
   if (!sgl || !p) return;
@@ -271,10 +298,10 @@ void drawFullScreenPass(uint32_t program) {
   auto f = [&](int loc, double v) {
     if (loc >= 0) sgl->uniform1f(loc, static_cast<float>(v));
   };
-  f(p->u.ppGamma, pp ? g.ppGamma : 1.0);
-  f(p->u.ppContrast, pp ? g.ppContrast : 1.0);
-  f(p->u.ppBrightness, pp ? g.ppBrightness : 0.0);
-  f(p->u.ppSaturation, pp ? g.ppSaturation : 1.0);
+  f(p->u.ppGamma, colour ? colour[0] : pp ? g.ppGamma : 1.0);
+  f(p->u.ppContrast, colour ? colour[1] : pp ? g.ppContrast : 1.0);
+  f(p->u.ppBrightness, colour ? colour[2] : pp ? g.ppBrightness : 0.0);
+  f(p->u.ppSaturation, colour ? colour[3] : pp ? g.ppSaturation : 1.0);
   if (p->u.left >= 0) sgl->uniform1i(p->u.left, 0);
   if (p->u.right >= 0) sgl->uniform1i(p->u.right, 1);
   sgl->activeTexture(kTexture0 + 1);
@@ -295,6 +322,7 @@ void drawFullScreenPass(uint32_t program) {
   G().glPopAttrib();
   G().glEnable(kDepthTest);
 }
+}  // namespace
 
 bool PresentFrame(void* dc) {
   const settings::GlobalBlock& g = settings::globalBlock();

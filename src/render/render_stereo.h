@@ -53,6 +53,9 @@ const uint32_t* stereoTextures();  // two texture names (0 when not created)
 // Draws `program` over the whole window from the eye textures with the current settings (the
 // full-screen pass of every composition).
 void drawFullScreenPass(uint32_t program);
+// The progress screen's background: the window's picture (copied first when capture is set) drawn
+// dimmed and grey through the post-process program. False without that program.
+bool drawDimmedPicture(bool capture);
 void resetStereoOutput();
 
 }  // namespace render

@@ -22,8 +22,6 @@ namespace {
 const char* const kNotBuiltYet[] = {
     // Snapshots
     "frameSteps.takeSnapshotIfRequested",
-    // Model commands
-    "subsystems.executeCommand",
 };
 
 TEST(Assembly, OnlyEntriesOfSubsystemsNotBuiltYetStayEmpty) {

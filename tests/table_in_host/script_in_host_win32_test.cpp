@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "make_table_writer.h"
@@ -23,7 +24,8 @@ using wintest::runWait;
 
 // Runs the table with the script in the stand-in, with or without the module, and returns the
 // rest of the trace's "script" records in order.
-std::vector<std::string> runScript(const std::string& name, const std::string& script, bool withModule) {
+std::vector<std::string> runScript(const std::string& name, const std::string& script, bool withModule,
+                                   int frames = 3) {
   const std::string dir = kOut + "\\" + name;
   CreateDirectoryA(kOut.c_str(), nullptr);
   CreateDirectoryA(dir.c_str(), nullptr);
@@ -36,13 +38,15 @@ std::vector<std::string> runScript(const std::string& name, const std::string& s
   const std::string trace = dir + "\\trace.txt";
   DeleteFileA(trace.c_str());
   const std::string host = quote(kHost) + " --registry-scope script-" + name +
-                           " --reg-reset --no-backbox --frames 3 --trace " + quote(trace) + " --table " + quote(table);
+                            " --reg-reset --no-backbox --frames " + std::to_string(frames) + " --trace " + quote(trace) + " --table " + quote(table);
   const std::string cmd = withModule ? quote(kLauncher) + " --dll " + quote(dll) + " " + host : host;
   EXPECT_EQ(runWait(cmd), 0) << cmd;
   standin::Trace t;
   std::string error;
   EXPECT_TRUE(standin::readTrace(trace, &t, &error)) << error;
   EXPECT_EQ(t.first("module"), std::string("ZAX.dll ") + (withModule ? "1" : "0"));
+  EXPECT_TRUE(t.ended);  // the host played every frame
+  EXPECT_EQ(t.endFrames, frames);
   std::vector<std::string> records;
   auto range = t.records.equal_range("script");
   for (auto it = range.first; it != range.second; ++it)
@@ -90,6 +94,45 @@ TEST(ScriptInHost, AScriptErrorIsTracedAndTheHostGoesOn) {
   const Records r = runScript("Broken", "Const ZAX_VERSION = 0\r\nStandIn.Report \"x\", (1\r\n", true);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].rfind("error 2 ", 0), 0u) << r[0];
+}
+
+// Model commands travel the host's real path: the script opens "!ZAX" file names with the
+// FileSystemObject, nothing reaches the file system, the executor rejects the malformed one into
+// the debug log, and with no rendering engine beside the module the host plays on, the queued
+// commands dropped with one line.
+TEST(ScriptInHost, ModelCommandsReachTheExecutorAndTheHostPlaysOnWithoutTheEngine) {
+  const char* script =
+      "Const ZAX_VERSION = 0\r\n"
+      "Dim fso : Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+      "Sub Zax(cmd)\r\n"
+      "  On Error Resume Next\r\n"
+      "  Dim f : Set f = fso.OpenTextFile(\"!ZAX \" & cmd, 2, True)\r\n"
+      "  f.Close\r\n"
+      "  StandIn.Report \"sent\", Err.Number\r\n"
+      "End Sub\r\n"
+      "Zax \"REPLACE Robot r1 Bumper 0\"\r\n"
+      "Zax \"CREATE Robot c1 1 2 x 0 0 0\"\r\n"
+      "Zax \"REMOVE Bumper\"\r\n"
+      "StandIn.Report \"file\", fso.FileExists(\"!ZAX REMOVE Bumper\")\r\n";
+  const std::string dir = kOut + "\\Commands";
+  const std::string log = dir + "\\ZAX_debug.log";
+  DeleteFileA(log.c_str());
+  const Records r = runScript("Commands", script, true, 12);
+  EXPECT_EQ(r, (Records{"report sent 0", "report sent 0", "report sent 0", "report file False"}));
+  std::string text;
+  if (FILE* f = std::fopen(log.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+  }
+  EXPECT_NE(text.find("Model command rejected (bad number): CREATE Robot c1 1 2 x 0 0 0"), std::string::npos) << text;
+  EXPECT_NE(text.find("Model commands: rendering engine absent, 2 commands dropped"), std::string::npos) << text;
+  size_t lines = 0;
+  for (size_t at = text.find("rendering engine absent"); at != std::string::npos;
+       at = text.find("rendering engine absent", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u);
 }
 
 }  // namespace
