@@ -46,10 +46,10 @@ using ActiveTextureFn = void(APIENTRY*)(GLenum);
 class RendererInHost : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    useFreshSettingsFolder("renderer");
     ignoreDesktopKeyboard();
     host::ProcessAttach(GetModuleHandleA(nullptr));
     ASSERT_TRUE(host::interceptionsAttached());
+    useFreshSettingsFolder("renderer");
   }
   static void TearDownTestSuite() { host::ProcessDetach(); }
 
@@ -60,10 +60,11 @@ class RendererInHost : public ::testing::Test {
     settings::globalBlock() = settings::defaultGlobalBlock();
     settings::globalBlock().newRendererState = 1;
     settings::globalBlock().useOneShader = 0;
-    settings::liveProfile() = settings::newDefaultProfile(kHostCam, false);
-    settings::liveProfile().cameraMode = 0;
-    settings::liveProfile().lightSystem = 3;
-    settings::liveProfile().localNrState = 2;
+    settings::ProfileRecord profile = settings::newDefaultProfile(kHostCam, false);
+    profile.cameraMode = 0;
+    profile.lightSystem = 3;
+    profile.localNrState = 2;
+    useTableProfile(profile);
     win_.rc = wglCreateContext(win_.dc);
     ASSERT_TRUE(wglMakeCurrent(win_.dc, win_.rc));
   }
@@ -154,10 +155,7 @@ class RendererInHost : public ::testing::Test {
   GLuint program_ = 0;
 };
 
-// Disabled: in a full run of the test command (a fresh clone, other Wine tests before it) the lit
-// list was drawn without the renderer's program in two runs of three, while it passes alone; the
-// stand-in host's renderer scene checks the same path by pixels. To be found and enabled again.
-TEST_F(RendererInHost, DISABLED_ALitListDrawsWithTheTexProgramAnUnlitOneThroughTheHostsList) {
+TEST_F(RendererInHost, ALitListDrawsWithTheTexProgramAnUnlitOneThroughTheHostsList) {
   loadTable();
   const render::TextureEntry* e = render::textureCatalogue().find(texture_);
   ASSERT_NE(e, nullptr);
