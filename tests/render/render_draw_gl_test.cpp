@@ -73,8 +73,8 @@ class DrawGl : public ::testing::Test {
     mirror() = MirrorState{};
   }
 
-  // The host's object: a quad of two triangles at z = -5, facing the eye, in list 1.
-  void compileHostList() {
+  // The host's object: a quad of two triangles at z = -5, facing the eye, in list 1 (or another).
+  void compileHostList(uint32_t list = 1) {
     quad_ = {{{-0.5f, -0.5f, -5}, {0, 0}, {0, 0, 1}}, {{0.5f, -0.5f, -5}, {1, 0}, {0, 0, 1}},
              {{0.5f, 0.5f, -5}, {1, 1}, {0, 0, 1}},   {{-0.5f, -0.5f, -5}, {0, 0}, {0, 0, 1}},
              {{0.5f, 0.5f, -5}, {1, 1}, {0, 0, 1}},   {{-0.5f, 0.5f, -5}, {0, 1}, {0, 0, 1}}};
@@ -82,7 +82,7 @@ class DrawGl : public ::testing::Test {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     const char* base = reinterpret_cast<const char*>(quad_.data());
-    HookNewList(1, GL_COMPILE);
+    HookNewList(list, GL_COMPILE);
     HookVertexPointer(3, GL_FLOAT, 32, base);
     HookTexCoordPointer(2, GL_FLOAT, 32, base + 12);
     HookNormalPointer(GL_FLOAT, 32, base + 20);
@@ -231,20 +231,7 @@ TEST_F(DrawGl, TheGreyDrawModeDrawsGrey) {
 // A driver that cannot build one of the programs: the objects that would use it keep the host's
 // look (its list draws them) instead of an indexed draw without the program's buffers.
 TEST_F(DrawGl, ALitListWhoseProgramDidNotBuildIsDrawnByTheHostsList) {
-  // A second list, so its range does not start at index 0.
-  const char* base = reinterpret_cast<const char*>(quad_.data());
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  HookNewList(2, GL_COMPILE);
-  HookVertexPointer(3, GL_FLOAT, 32, base);
-  HookTexCoordPointer(2, GL_FLOAT, 32, base + 12);
-  HookNormalPointer(GL_FLOAT, 32, base + 20);
-  HookDrawArrays(GL_TRIANGLES, 0, 6);
-  HookEndList();
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
+  compileHostList(2);  // its range does not start at index 0
   startRenderer();
   ASSERT_NE(geometryCapture().drawRange(2).first, 0u);
   // What the initialisation keeps for a program that failed to compile or link.
