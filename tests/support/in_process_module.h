@@ -4,11 +4,12 @@
 
 #include <cstdio>
 
+#include "hud/hud_keys.h"
 #include "hud/hud_menu_items.h"
 #include "settings/settings_store.h"
 
-// Each run keeps its settings files in a folder of its own, so runs side by side and files left
-// by an earlier run cannot change what this one loads. Call it after the module's attach: the
+// Each run keeps its settings and key files in a folder of its own, so runs side by side and files
+// left by an earlier run cannot change what this one loads. Call it after the module's attach: the
 // assembly sets the module's own folder (the test program's, shared with the folder's other tests).
 inline void useFreshSettingsFolder(const char* tag) {
   char temp[MAX_PATH];
@@ -17,6 +18,7 @@ inline void useFreshSettingsFolder(const char* tag) {
   std::snprintf(folder, sizeof folder, "%szax-%s-%lu-%lu", temp, tag, GetCurrentProcessId(), GetTickCount());
   CreateDirectoryA(folder, nullptr);
   settings::setModuleFolder(folder);
+  hud::setKeyFileFolder(folder);
 }
 
 // Makes `profile` the table's profile wherever the store looks: live and in all three stored
