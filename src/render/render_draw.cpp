@@ -186,6 +186,16 @@ void drawElements(ProgramRecord& r, const ListDraw& d, const Material& M, int mo
                      reinterpret_cast<const void*>(static_cast<uintptr_t>(d.first) * 4u));
 }
 
+// The host's own list draws the object, in fixed function unless the host has a program in use.
+void drawWithHostList(uint32_t list) {
+  bindVertexArrayZero();
+  if (mirror().hostProgram == 0) {
+    if (g_r.currentProgram != 0) rgl().UseProgram(0);
+    g_r.currentProgram = 0;
+  }
+  real().glCallList(list);
+}
+
 // The shader draw: the key, the program, the uniforms, the elements.
 void drawWithProgram(uint32_t list, bool ball) {
   const ListDraw d = geometryCapture().drawRange(list);
@@ -200,13 +210,20 @@ void drawWithProgram(uint32_t list, bool ball) {
                                   settings::globalBlock().useOneShader != 0, balls, drawMode);
   if (!c.known)
     hud::hudDebugAppend("unknow shader: magic = %x [L: %d]\n", c.key, static_cast<int>(list));
+  // A program the driver could not build has no vertex array: an indexed draw without one would
+  // read its indices from client memory at the range's offset. The host's list draws it instead.
+  if (programRecord(c.program).program == 0) {
+    drawWithHostList(list);
+    return;
+  }
   UnitChanges units;
   for (int u = 2; u >= 0; --u)
     if (c.bind[u]) units.bind(u, c.texture[u], c.enable[u]);
   // The uniforms follow the texture's material, or the developer page's while it edits it.
   const bool has0 = m.unitTexture[0] && m.unitBound[0] != 0;
   const Material M = drawMaterial(has0 ? m.unitBound[0] : 0);
-  if (drawMode == 2 || drawMode == 3) drawElements(programRecord(Program::Normals), d, M, c.mode);
+  if ((drawMode == 2 || drawMode == 3) && programRecord(Program::Normals).program != 0)
+    drawElements(programRecord(Program::Normals), d, M, c.mode);
   drawElements(programRecord(c.program), d, M, c.mode);
   units.restore();
 }
@@ -327,12 +344,7 @@ void drawClassified(uint32_t list, int kind) {
   }
   // A list with no captured geometry (compiled before the renderer watched) keeps the host's look.
   if (kind == 0 || geometryCapture().drawRange(list).count == 0) {
-    bindVertexArrayZero();
-    if (m.hostProgram == 0) {
-      if (g_r.currentProgram != 0) rgl().UseProgram(0);
-      g_r.currentProgram = 0;
-    }
-    real().glCallList(list);
+    drawWithHostList(list);
     return;
   }
   drawWithProgram(list, kind == 7);

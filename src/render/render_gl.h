@@ -9,6 +9,12 @@
 
 namespace render {
 
+// Stores an entry point (a function, or an address looked up at run time) in a table's slot.
+template <typename Slot, typename Function>
+void setEntry(Slot& slot, Function function) {
+  slot = reinterpret_cast<Slot>(function);
+}
+
 struct RendererGl {
   // OpenGL 1.1, not intercepted.
   void(ZAX_APIENTRY* DrawElements)(gl::GLenum mode, gl::GLsizei count, gl::GLenum type,

@@ -5,14 +5,10 @@
 #include <GL/glew.h>
 
 #include "render/render_shader_gl.h"
+#include "render/render_gl.h"
 
 namespace render {
 namespace {
-
-template <typename P, typename F>
-void set(P& entry, F function) {
-  entry = reinterpret_cast<P>(function);
-}
 
 bool complete(const ShaderGl& t) {
   return t.createShader && t.shaderSource && t.compileShader && t.getShaderiv && t.getShaderInfoLog &&
@@ -29,20 +25,20 @@ const ShaderGl* shaderGl() {
     glewInit();
   }
   static ShaderGl t;
-  set(t.createShader, glCreateShader);
-  set(t.shaderSource, glShaderSource);
-  set(t.compileShader, glCompileShader);
-  set(t.getShaderiv, glGetShaderiv);
-  set(t.getShaderInfoLog, glGetShaderInfoLog);
-  set(t.deleteShader, glDeleteShader);
-  set(t.createProgram, glCreateProgram);
-  set(t.bindAttribLocation, glBindAttribLocation);
-  set(t.attachShader, glAttachShader);
-  set(t.detachShader, glDetachShader);
-  set(t.linkProgram, glLinkProgram);
-  set(t.getProgramiv, glGetProgramiv);
-  set(t.getProgramInfoLog, glGetProgramInfoLog);
-  set(t.deleteProgram, glDeleteProgram);
+  setEntry(t.createShader, glCreateShader);
+  setEntry(t.shaderSource, glShaderSource);
+  setEntry(t.compileShader, glCompileShader);
+  setEntry(t.getShaderiv, glGetShaderiv);
+  setEntry(t.getShaderInfoLog, glGetShaderInfoLog);
+  setEntry(t.deleteShader, glDeleteShader);
+  setEntry(t.createProgram, glCreateProgram);
+  setEntry(t.bindAttribLocation, glBindAttribLocation);
+  setEntry(t.attachShader, glAttachShader);
+  setEntry(t.detachShader, glDetachShader);
+  setEntry(t.linkProgram, glLinkProgram);
+  setEntry(t.getProgramiv, glGetProgramiv);
+  setEntry(t.getProgramInfoLog, glGetProgramInfoLog);
+  setEntry(t.deleteProgram, glDeleteProgram);
   return complete(t) ? &t : nullptr;
 }
 

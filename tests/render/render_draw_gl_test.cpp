@@ -15,6 +15,7 @@
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
 #include "platform/platform_gl.h"
+#include "render/render_capture.h"
 #include "render/render_draw.h"
 #include "render/render_hooks.h"
 #include "render/render_key.h"
@@ -76,8 +77,8 @@ class DrawGl : public ::testing::Test {
     mirror() = MirrorState{};
   }
 
-  // The host's object: a quad of two triangles at z = -5, facing the eye, in list 1.
-  void compileHostList() {
+  // The host's object: a quad of two triangles at z = -5, facing the eye, in list 1 (or another).
+  void compileHostList(uint32_t list = 1) {
     quad_ = {{{-0.5f, -0.5f, -5}, {0, 0}, {0, 0, 1}}, {{0.5f, -0.5f, -5}, {1, 0}, {0, 0, 1}},
              {{0.5f, 0.5f, -5}, {1, 1}, {0, 0, 1}},   {{-0.5f, -0.5f, -5}, {0, 0}, {0, 0, 1}},
              {{0.5f, 0.5f, -5}, {1, 1}, {0, 0, 1}},   {{-0.5f, 0.5f, -5}, {0, 1}, {0, 0, 1}}};
@@ -85,7 +86,7 @@ class DrawGl : public ::testing::Test {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     const char* base = reinterpret_cast<const char*>(quad_.data());
-    HookNewList(1, GL_COMPILE);
+    HookNewList(list, GL_COMPILE);
     HookVertexPointer(3, GL_FLOAT, 32, base);
     HookTexCoordPointer(2, GL_FLOAT, 32, base + 12);
     HookNormalPointer(GL_FLOAT, 32, base + 20);
@@ -229,6 +230,30 @@ TEST_F(DrawGl, TheGreyDrawModeDrawsGrey) {
   EXPECT_GT(c[0], 40);
   EXPECT_NEAR(c[0], c[1], 2);
   EXPECT_NEAR(c[1], c[2], 2);
+}
+
+// A driver that cannot build one of the programs: the objects that would use it keep the host's
+// look (its list draws them) instead of an indexed draw without the program's buffers.
+TEST_F(DrawGl, ALitListWhoseProgramDidNotBuildIsDrawnByTheHostsList) {
+  compileHostList(2);  // its range does not start at index 0
+  startRenderer();
+  ASSERT_NE(geometryCapture().drawRange(2).first, 0u);
+  // What the initialisation keeps for a program that failed to compile or link.
+  ProgramRecord& tex = programRecord(Program::Tex);
+  glDeleteProgram(tex.program);
+  glDeleteVertexArrays(1, &tex.vertexArray);
+  tex = ProgramRecord{};
+
+  drawFrame(true);
+  HookCallList(2);
+  glFinish();
+  EXPECT_EQ(g_hostListCalls, 2);
+  GLint program = -1;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  EXPECT_EQ(program, 0);
+  const std::vector<int> c = centre();
+  EXPECT_GT(c[1], 100) << c[0] << " " << c[1] << " " << c[2];  // lit green, by the fixed function
+  glDeleteLists(2, 1);
 }
 
 TEST_F(DrawGl, ProgramAndVertexArraySwitchesAreCountedOncePerChange) {

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int W = 64, H = 64;
 constexpr double kHostCam[3] = {0, 500, 650};
-constexpr GLenum kTexture0 = 0x84C0, kTexture1 = 0x84C1, kActiveTextureQuery = 0x84E0, kCurrentProgram = 0x8B8D;
+constexpr GLenum kTexture0 = 0x84C0, kTexture1 = 0x84C1, kTexture2 = 0x84C2, kActiveTextureQuery = 0x84E0, kCurrentProgram = 0x8B8D;
 
 struct HostVertex {
   float p[3], uv[2], n[3];
@@ -46,10 +46,10 @@ using ActiveTextureFn = void(APIENTRY*)(GLenum);
 class RendererInHost : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    useFreshSettingsFolder("renderer");
     ignoreDesktopKeyboard();
     host::ProcessAttach(GetModuleHandleA(nullptr));
     ASSERT_TRUE(host::interceptionsAttached());
+    useFreshSettingsFolder("renderer");
   }
   static void TearDownTestSuite() { host::ProcessDetach(); }
 
@@ -60,10 +60,11 @@ class RendererInHost : public ::testing::Test {
     settings::globalBlock() = settings::defaultGlobalBlock();
     settings::globalBlock().newRendererState = 1;
     settings::globalBlock().useOneShader = 0;
-    settings::liveProfile() = settings::newDefaultProfile(kHostCam, false);
-    settings::liveProfile().cameraMode = 0;
-    settings::liveProfile().lightSystem = 3;
-    settings::liveProfile().localNrState = 2;
+    settings::ProfileRecord profile = settings::newDefaultProfile(kHostCam, false);
+    profile.cameraMode = 0;
+    profile.lightSystem = 3;
+    profile.localNrState = 2;
+    useTableProfile(profile);
     win_.rc = wglCreateContext(win_.dc);
     ASSERT_TRUE(wglMakeCurrent(win_.dc, win_.rc));
   }
@@ -154,10 +155,7 @@ class RendererInHost : public ::testing::Test {
   GLuint program_ = 0;
 };
 
-// Disabled: in a full run of the test command (a fresh clone, other Wine tests before it) the lit
-// list was drawn without the renderer's program in two runs of three, while it passes alone; the
-// stand-in host's renderer scene checks the same path by pixels. To be found and enabled again.
-TEST_F(RendererInHost, DISABLED_ALitListDrawsWithTheTexProgramAnUnlitOneThroughTheHostsList) {
+TEST_F(RendererInHost, ALitListDrawsWithTheTexProgramAnUnlitOneThroughTheHostsList) {
   loadTable();
   const render::TextureEntry* e = render::textureCatalogue().find(texture_);
   ASSERT_NE(e, nullptr);
@@ -216,6 +214,43 @@ TEST_F(RendererInHost, TheHostIsHandedTheModulesTextureUnitAndProgramEntryPoints
   // Another name is not replaced.
   EXPECT_EQ(reinterpret_cast<void*>(wglGetProcAddress("glActiveTextureARB")),
             reinterpret_cast<void*>(platform::real().wglGetProcAddress("glActiveTextureARB")));
+}
+
+// A host keeps the entry points it was handed. Once the module lets go they lead to the
+// platform's functions; attached again in the same process, to the module's versions again.
+TEST(HandedOutEntryPoints, LeadToThePlatformAfterADetachAndToTheModuleAfterTheNextAttach) {
+  ignoreDesktopKeyboard();
+  host::ProcessAttach(GetModuleHandleA(nullptr));
+  ASSERT_TRUE(host::interceptionsAttached());
+  useFreshSettingsFolder("renderer-entries");
+  wintest::GlWindow win = wintest::makeGlWindow("FuturePinballEntries", "entries", W, H);
+  ASSERT_TRUE(wglMakeCurrent(win.dc, win.rc));
+  auto active = reinterpret_cast<ActiveTextureFn>(reinterpret_cast<void*>(wglGetProcAddress("glActiveTexture")));
+  ASSERT_NE(active, nullptr);
+  auto unitInUse = [] {
+    GLint unit = 0;
+    glGetIntegerv(kActiveTextureQuery, &unit);
+    return static_cast<GLenum>(unit);
+  };
+  active(kTexture1);
+  EXPECT_EQ(render::mirror().activeTexture, kTexture1);
+
+  host::ProcessDetach();
+  active(kTexture2);
+  EXPECT_EQ(unitInUse(), kTexture2);
+  EXPECT_EQ(render::mirror().activeTexture, kTexture1);  // the module saw nothing
+
+  host::ProcessAttach(GetModuleHandleA(nullptr));
+  ASSERT_TRUE(host::interceptionsAttached());
+  useFreshSettingsFolder("renderer-entries");
+  active(kTexture0);
+  EXPECT_EQ(unitInUse(), kTexture0);
+  EXPECT_EQ(render::mirror().activeTexture, kTexture0);
+
+  wglMakeCurrent(nullptr, nullptr);
+  wglDeleteContext(win.rc);
+  DestroyWindow(win.hwnd);
+  host::ProcessDetach();
 }
 
 }  // namespace

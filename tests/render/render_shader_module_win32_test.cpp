@@ -43,7 +43,15 @@ class CompileShadersExport : public ::testing::Test {
     wglMakeCurrent(nullptr, nullptr);
     if (window_.rc) wglDeleteContext(window_.rc);
     if (window_.hwnd) DestroyWindow(window_.hwnd);
-    if (zax_) FreeLibrary(zax_);
+    if (zax_) {
+      FreeLibrary(zax_);
+      // The pixel format started the Wiimote search, whose thread keeps the module loaded until it
+      // ends (a few seconds without Wiimotes). The next test loads another copy: its interceptions
+      // would go on top of this copy's, which then come off beneath them when the thread ends.
+      const std::string dll = folder_ + "\\ZAX.dll";
+      for (int i = 0; i < 400 && GetModuleHandleA(dll.c_str()); ++i) Sleep(25);
+      EXPECT_EQ(GetModuleHandleA(dll.c_str()), nullptr) << "the module is still loaded after 10 s";
+    }
     DeleteFileA(logPath().c_str());
     DeleteFileA((folder_ + "\\ZAX.dll").c_str());
     RemoveDirectoryA(folder_.c_str());  // stays when the module wrote settings files there

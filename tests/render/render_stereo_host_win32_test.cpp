@@ -55,9 +55,9 @@ int __stdcall recordingSwap(void* dc) {
 class StereoHost : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    useFreshSettingsFolder("stereo-host");
     ignoreDesktopKeyboard();
     host::ProcessAttach(GetModuleHandleA(nullptr));
+    useFreshSettingsFolder("stereo-host");
     win_ = wintest::makeGlWindow("FuturePinballStereo", host::kPlayerWindowTitle, W, H);
     ShowWindow(win_.hwnd, SW_SHOWNA);
     wglMakeCurrent(win_.dc, win_.rc);

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 
+#include "hud/hud_keys.h"
 #include "hud/hud_menu_items.h"
 #include "settings/settings_store.h"
 
-// Each run keeps its settings files in a folder of its own, so runs side by side and files left
-// by an earlier run cannot change what this one loads.
+// Each run keeps its settings and key files in a folder of its own, so runs side by side and files
+// left by an earlier run cannot change what this one loads. Call it after the module's attach: the
+// assembly sets the module's own folder (the test program's, shared with the folder's other tests).
 inline void useFreshSettingsFolder(const char* tag) {
   char temp[MAX_PATH];
   GetTempPathA(sizeof temp, temp);
@@ -16,6 +18,21 @@ inline void useFreshSettingsFolder(const char* tag) {
   std::snprintf(folder, sizeof folder, "%szax-%s-%lu-%lu", temp, tag, GetCurrentProcessId(), GetTickCount());
   CreateDirectoryA(folder, nullptr);
   settings::setModuleFolder(folder);
+  hud::setKeyFileFolder(folder);
+}
+
+// Makes `profile` the table's profile wherever the store looks: live and in all three stored
+// slots (each keeps its active mark). Assigning the live profile alone is undone by the store's
+// first frame whenever the slot the host's mode wants is not the one marked active, as after a
+// load with no settings files: the stored profile of that slot then goes live.
+inline void useTableProfile(const settings::ProfileRecord& profile) {
+  for (int i = 0; i < 3; ++i) {
+    settings::ProfileRecord& stored = settings::tableBlock().profile(i);
+    const int32_t marker = stored.activeMarker;
+    stored = profile;
+    stored.activeMarker = marker;
+  }
+  settings::liveProfile() = profile;
 }
 
 // The module polls the desktop's keyboard every frame, and a key left down by an earlier process of

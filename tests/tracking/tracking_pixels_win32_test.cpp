@@ -108,10 +108,10 @@ TEST(TrackingPixels, InjectedPositionsMoveTheWiiMoteCamThenStaticCamReturns) {
   tracking::ManualClocks clock;
   clock.now = 5000;
   tracking::setClocks(&clock);
-  useFreshSettingsFolder("tracking-pixels");
   ignoreDesktopKeyboard();
   host::ProcessAttach(GetModuleHandleA(nullptr));
   ASSERT_TRUE(host::interceptionsAttached());
+  useFreshSettingsFolder("tracking-pixels");
   Window win = makeWindow();
   ShowWindow(win.hwnd, SW_SHOWNA);
   wglMakeCurrent(win.dc, win.rc);
@@ -123,16 +123,9 @@ TEST(TrackingPixels, InjectedPositionsMoveTheWiiMoteCamThenStaticCamReturns) {
   settings::globalBlock() = settings::defaultGlobalBlock();
   settings::globalBlock().filteringManual = 1;
   settings::globalBlock().filterType = 0;
-  settings::liveProfile() = settings::newDefaultProfile(kHostCam, false);
-  settings::liveProfile().cameraMode = 3;
-  // The store swaps the live profile with a stored one whenever the wanted profile changes: give
-  // every stored profile the same camera, so whichever it picks shows the WiiMote Cam.
-  for (int i = 0; i < 3; ++i) {
-    settings::ProfileRecord& stored = settings::tableBlock().profile(i);
-    const int marker = stored.activeMarker;
-    stored = settings::liveProfile();
-    stored.activeMarker = marker;
-  }
+  settings::ProfileRecord profile = settings::newDefaultProfile(kHostCam, false);
+  profile.cameraMode = 3;
+  useTableProfile(profile);
   camera::resetTableDimensions();
   camera::ComputeExpectedArcadeOrientation();
   tracking::resetTrackerManager();
