@@ -26,6 +26,7 @@
 #include "plugins/plugin_menu.h"
 #include "plugins/plugin_registry.h"
 #include "render/render_draw.h"
+#include "render/render_snapshot.h"
 #include "render/render_stereo.h"
 #include "settings/settings_store.h"
 #include "table/table_data.h"
@@ -256,6 +257,7 @@ void AssembleModule() {
   f.rendererFrameStep = render::frameStep;
   f.rendererEndOfFrame = render::endOfFrame;
   f.rendererIsSetUp = render::isSetUp;
+  f.takeSnapshotIfRequested = render::takeSnapshotIfRequested;
   f.hudBeginFrame = overlayBeginFrame;
   f.pollKeys = hud::pollKeys;
   f.drawOverlay = hud::drawOverlay;

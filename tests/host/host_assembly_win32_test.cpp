@@ -20,8 +20,6 @@ namespace {
 // Entries whose subsystem is not built yet, by subsystem. Each later subsystem takes its entries
 // off this list when it fills them.
 const char* const kNotBuiltYet[] = {
-    // Snapshots
-    "frameSteps.takeSnapshotIfRequested",
     // Model commands
     "subsystems.executeCommand",
     // Rendering engine
