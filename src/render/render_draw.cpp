@@ -19,6 +19,7 @@
 #include "render/render_hooks.h"
 #include "render/render_key.h"
 #include "render/render_programs.h"
+#include "render/render_snapshot_writer.h"
 #include "render/render_state.h"
 #include "render/render_trails.h"
 #include "settings/settings_records.h"
@@ -582,6 +583,8 @@ void initialiseRenderer() {
 }
 
 void releaseRenderer() {
+  // The snapshot files still being written are finished while the host waits for its context.
+  finishSnapshotWrites();
   const RendererGl& x = rgl();
   if (g_r.setUp && x.UseProgram) {
     if (g_r.boundVertexArray) x.BindVertexArray(0);

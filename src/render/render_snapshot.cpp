@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "host/host_lifecycle.h"
 #include "host/host_settings.h"
@@ -12,6 +13,7 @@
 #include "platform/platform_gl.h"
 #include "platform/platform_window.h"
 #include "render/render_snapshot_gl.h"
+#include "render/render_snapshot_writer.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 
@@ -49,6 +51,22 @@ bool readWindow(void* dc, cv::Mat& out) {
   out.create(h, w, CV_8UC3);
   readBackBufferBgr(w, h, out.data);
   cv::flip(out, out, 0);
+  return true;
+}
+
+void reportWrite(bool written) {
+  if (written)
+    hud::hudMessage(540, 300, 3.0f, true, 3000, "#ceea#Snapshot saved#m0#");
+  else
+    hud::hudMessage(540, 300, 3.0f, true, 3000, "#cf00#Snapshot not saved#m0#");
+}
+
+// The name is taken at once (an empty file), so a snapshot right after this one, before the
+// picture is written, chooses the next name.
+bool reserve(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::fclose(f);
   return true;
 }
 
@@ -122,21 +140,20 @@ void TakeSnapshot() {
   const int count = table.active < host::kMaxContexts ? table.active : host::kMaxContexts;
   for (int k = 0; k < count; ++k) {
     if (real.wglMakeCurrent) real.wglMakeCurrent(table.dc[k], table.rc[k]);
-    cv::Mat picture;
-    bool saved = false;
     try {
+      cv::Mat picture;
       if (!readWindow(table.dc[k], picture)) continue;
       if (k == 0) picture = orientPlayfield(picture, g.snapshotFlip, g.snapshotRotate);
       const std::string& folder = k == 0 ? playfieldFolder : backboxFolder;
       const char* suffix = k > 0 && sameFolder(playfieldFolder, backboxFolder) ? "backglass" : "";
-      saved = writeSnapshotPng(snapshotFileName(folder, settings::tableName(), suffix), picture);
+      const std::string path = snapshotFileName(folder, settings::tableName(), suffix);
+      if (reserve(path))
+        queueSnapshotFile(path, std::move(picture));
+      else
+        reportWrite(false);
     } catch (...) {
-      saved = false;
+      reportWrite(false);
     }
-    if (saved)
-      hud::hudMessage(540, 300, 3.0f, true, 3000, "#ceea#Snapshot saved#m0#");
-    else
-      hud::hudMessage(540, 300, 3.0f, true, 3000, "#cf00#Snapshot not saved#m0#");
   }
   if (count > 0 && real.wglMakeCurrent) real.wglMakeCurrent(table.dc[0], table.rc[0]);
   hud::snapshotRequested = false;
@@ -146,6 +163,7 @@ void TakeSnapshot() {
 // window's swap the main window has already swapped (and drawn the overlay into its picture), so
 // the request waits for the main window's next swap.
 void takeSnapshotIfRequested() {
+  collectSnapshotWrites(reportWrite);
   if (hud::snapshotRequested && host::contextRole() == host::kRoleMain) TakeSnapshot();
 }
 

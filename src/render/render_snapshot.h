@@ -9,8 +9,9 @@
 
 namespace render {
 
-// The request of the snapshot key is consumed here: every window is saved, then the main
-// window's context is current again.
+// The request of the snapshot key is consumed here: every window's picture is read and queued for
+// its file, then the main window's context is current again. Also reports the files written since
+// the last call ("Snapshot saved").
 void takeSnapshotIfRequested();
 void TakeSnapshot();
 

@@ -19,6 +19,7 @@
 #include "hud/hud_overlay.h"
 #include "platform/platform_gl.h"
 #include "render/render_snapshot.h"
+#include "render/render_snapshot_writer.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 #include "support/temp_folder.h"
@@ -49,6 +50,7 @@ class SnapshotGl : public ::testing::Test {
     t.active = 1;
     hud::snapShotPath[0] = hud::snapShotBackboxPath[0] = '\0';
     hud::clearMessages();
+    collectSnapshotWrites([](bool) {});  // results of earlier tests' files
 
     // A grey picture with a red block at the bottom left of the window (GL rows run bottom-up).
     glClearColor(0.5f, 0.5f, 0.5f, 1);
@@ -61,6 +63,7 @@ class SnapshotGl : public ::testing::Test {
     glFinish();
   }
   void TearDown() override {
+    finishSnapshotWrites();
     host::contextTable() = host::HostContextTable{};
     settings::resetStore();
   }
@@ -87,11 +90,15 @@ bool samePicture(const cv::Mat& a, const cv::Mat& b) {
 
 TEST_F(SnapshotGl, TheRequestSavesTheBackBufferTopRowFirstWithItsMessage) {
   takeSnapshotIfRequested();
+  finishSnapshotWrites();
   EXPECT_FALSE(cv::imread(dir_ + "/table.png").data) << "no request, no file";
 
   hud::snapshotRequested = true;
   takeSnapshotIfRequested();
   EXPECT_FALSE(hud::snapshotRequested);
+  finishSnapshotWrites();
+  EXPECT_EQ(hud::messageCount(), 0) << "the message follows the written file";
+  takeSnapshotIfRequested();
   const cv::Mat file = cv::imread(dir_ + "/table.png");
   ASSERT_TRUE(file.data);
   EXPECT_TRUE(samePicture(file, framebuffer()));
@@ -108,6 +115,7 @@ TEST_F(SnapshotGl, OnlyThePlayfieldIsTurnedAndOtherWindowsGoToTheirFolder) {
   host::contextTable().active = 2;  // a backbox window (the same picture here)
   settings::globalBlock().snapshotRotate = 1;
   TakeSnapshot();
+  finishSnapshotWrites();
   const cv::Mat playfield = cv::imread(dir_ + "/table.png");
   const cv::Mat backglass = cv::imread(dir_ + "/tablebackglass.png");
   ASSERT_TRUE(playfield.data && backglass.data);
@@ -121,8 +129,16 @@ TEST_F(SnapshotGl, OnlyThePlayfieldIsTurnedAndOtherWindowsGoToTheirFolder) {
   std::strcpy(hud::snapShotBackboxPath, "backbox");
   ASSERT_EQ(mkdir((dir_ + "/backbox").c_str(), 0755), 0);
   TakeSnapshot();
+  finishSnapshotWrites();
   EXPECT_TRUE(cv::imread(dir_ + "/backbox/table.png").data);
   EXPECT_TRUE(cv::imread(dir_ + "/table2.png").data);
+}
+
+TEST_F(SnapshotGl, ASnapshotTakenBeforeThePreviousIsWrittenGetsTheNextName) {
+  for (int i = 0; i < 3; ++i) TakeSnapshot();
+  finishSnapshotWrites();
+  for (const char* name : {"/table.png", "/table2.png", "/table3.png"})
+    EXPECT_TRUE(samePicture(cv::imread(dir_ + name), framebuffer())) << name;
 }
 
 TEST_F(SnapshotGl, AFolderThatCannotBeWrittenGivesTheFailureMessage) {
