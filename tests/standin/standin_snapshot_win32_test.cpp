@@ -24,13 +24,13 @@ using wintest::runWait;
 
 constexpr int kKeyFrame = 8, kFrames = 12;
 
-struct Run {
+struct SnapshotFiles {
   pngtest::Image shot, playfield, backglass;
 };
 
 // The table is "SnapTable" beside a private copy of the module, whose settings turn the playfield
 // by `rotate` quarter turns.
-void snapshotRun(const std::string& name, int rotate, Run* out) {
+void snapshotRun(const std::string& name, int rotate, SnapshotFiles* out) {
   const std::string dir = kOut + "\\" + name;
   CreateDirectoryA(kOut.c_str(), nullptr);
   CreateDirectoryA(dir.c_str(), nullptr);
@@ -71,7 +71,7 @@ void snapshotRun(const std::string& name, int rotate, Run* out) {
 }
 
 TEST(Snapshot, ThePlayfieldFileEqualsTheBackBufferAndTheBackboxGoesBesideIt) {
-  Run r;
+  SnapshotFiles r;
   snapshotRun("snapshot", 0, &r);
   if (HasFatalFailure()) return;
   ASSERT_EQ(r.playfield.width, r.shot.width);
@@ -84,7 +84,7 @@ TEST(Snapshot, ThePlayfieldFileEqualsTheBackBufferAndTheBackboxGoesBesideIt) {
 }
 
 TEST(Snapshot, ARotatedPlayfieldIsTheBackBufferTurnedClockwise) {
-  Run r;
+  SnapshotFiles r;
   snapshotRun("snapshot-rotated", 1, &r);
   if (HasFatalFailure()) return;
   const int W = r.shot.width, H = r.shot.height;
