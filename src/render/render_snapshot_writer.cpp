@@ -24,11 +24,16 @@ struct Writer {
   std::vector<bool> finished;
   bool stopping = false;
   std::thread thread;
+  // Finished at the main window's context deletion; a process that ends without one has no
+  // thread of ours left to wait for.
+  ~Writer() {
+    if (thread.joinable()) thread.detach();
+  }
 };
 
 Writer& writer() {
-  static Writer* w = new Writer;  // outlives every caller, exit included
-  return *w;
+  static Writer w;
+  return w;
 }
 
 void run() {
