@@ -2,14 +2,14 @@
 // and the playfield's flips and rotations.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/time.h>
-
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <opencv2/core.hpp>
 
+#include "platform/platform_file.h"
 #include "render/render_snapshot.h"
 #include "support/temp_folder.h"
 
@@ -17,17 +17,20 @@ namespace {
 
 using namespace render;
 
+// Creates the file with a modification time `seconds` after a fixed point an hour ago.
 void touch(const std::string& path, long seconds) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr) << path;
   std::fclose(f);
-  const timeval t[2] = {{seconds, 0}, {seconds, 0}};
-  ASSERT_EQ(utimes(path.c_str(), t), 0);
+  static const auto base = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(path, base + std::chrono::seconds(seconds));
 }
 
+constexpr char S = platform::kPathSeparator;
+
 TEST(SnapshotNames, FreeNamesFirstThenTheOldestOfFive) {
-  const std::string dir = testsupport::makeTempDir("zax-snap-") + "/";
-  ASSERT_NE(dir, "/");
+  const std::string dir = testsupport::makeTempDir("zax-snap-") + S;
+  ASSERT_NE(dir.size(), 1u);
   const char* expected[] = {"pinball.png", "pinball2.png", "pinball3.png", "pinball4.png", "pinball5.png"};
   // Five snapshots take the five names in order.
   for (int i = 0; i < 5; ++i) {
@@ -55,20 +58,22 @@ TEST(SnapshotNames, FoldersAreRelativeToTheModuleUnlessTheyNameADrive) {
     const char* setting;
     std::string folder;
   } cases[] = {
-      {"", "/zax/"},
-      {"shots", "/zax/shots/"},
-      {"shots/", "/zax/shots/"},
-      {"D:\\Pictures", "D:\\Pictures/"},
+      {"", std::string("zax") + S},
+      {"shots", std::string("zax") + S + "shots" + S},
+      {"shots\\", std::string("zax") + S + "shots\\"},
+      {"D:\\Pictures", std::string("D:\\Pictures") + S},
       {"D:\\Pictures\\", "D:\\Pictures\\"},
+#ifndef _WIN32
       {"/abs/shots", "/abs/shots/"},
+#endif
   };
-  for (const Case& c : cases) EXPECT_EQ(snapshotFolder(c.setting, "/zax"), c.folder) << c.setting;
+  for (const Case& c : cases) EXPECT_EQ(snapshotFolder(c.setting, "zax"), c.folder) << c.setting;
 
   // Folders are cut to 259 characters, the separator included.
   const std::string longFolder = "D:" + std::string(400, 'a');
   const std::string f = snapshotFolder(longFolder.c_str(), "/zax");
   EXPECT_EQ(f.size(), 259u);
-  EXPECT_EQ(f.back(), '/');
+  EXPECT_EQ(f.back(), S);
 }
 
 // A picture whose every pixel tells where it came from (blue = column, green = row).
