@@ -33,7 +33,8 @@ if(WIN32)
     if(_zax_deps_rc EQUAL 3)
       message(FATAL_ERROR
         "deps: the cross-built libraries are not built (expected in ${_zax_deps}).\n"
-        "Run: bash scripts/deps-win32.sh   (once per machine; 5 to 12 minutes on two cores)")
+        "Run: bash scripts/deps-win32.sh   (once per machine; about 7 minutes on two idle cores,"
+        " longer on a busy one)")
     elseif(NOT _zax_deps_rc EQUAL 0)
       message(FATAL_ERROR "deps: scripts/deps-win32.sh --print-prefix failed:\n${_zax_deps_err}")
     endif()

@@ -9,7 +9,8 @@
 # over UDP (its integration test); last, the integration tests that check by pixels that the
 # menu's text fits its layout (the stand-in's font at the host's scale) and that the stand-in's
 # dot-matrix display keeps its colour with the module loaded, and the renderer scene's pixel test
-# (its pictures in the simulator's look, drawn by the New Renderer and in its grey draw mode). Screenshots land in
+# (its pictures in the simulator's look, drawn by the New Renderer and in its grey draw mode, and
+# a table whose material lines give it normal maps). Screenshots land in
 # out/screenshots/ (traces beside them).
 # Idempotent: a second run rebuilds nothing and only replays the scenes.
 set -euo pipefail
@@ -180,12 +181,18 @@ cp build/win32/tests/hud/out/camviews_wiimote.png "$shots/camera-views-2-wiimote
 # A player's session with two simulated Wiimotes: "WiiMote Cam" with both connected (their
 # battery figures), then the guided calibration page while the simulator shows the calibration
 # board in both cameras' views; the test checks the files and a second run that reads them back.
-step "two simulated Wiimotes: the WiiMote Cam page and the guided calibration"
+# A third run walks the "3 points" page with the LED at the display marks and shows the view
+# following the simulated head at three positions (checked by the markers' pixels).
+step "two simulated Wiimotes: the WiiMote Cam page, the guided calibration, three points, head tracking"
 ctest --test-dir build/win32 -R '^standin_wiimote_session_win32$' --output-on-failure
 wii_out=build/win32/tests/standin/out
 cp "$wii_out/wiimote_session_page.png" "$shots/wiimote-1-wiimote-cam-page.png"
 cp "$wii_out/wiimote_session_calibration.png" "$shots/wiimote-2-guided-calibration-page.png"
 cp "$wii_out/wiimote_session_page2.png" "$shots/wiimote-3-calibration-read-back.png"
+cp "$wii_out/wiimote_session_three_points.png" "$shots/wiimote-4-three-points-page.png"
+for v in A B C; do
+  cp "$wii_out/wiimote_session_view_$v.png" "$shots/wiimote-5-head-tracked-view-$v.png"
+done
 
 # The renderer scene's pixel test: every object where the trace puts it; the same scene in the
 # simulator's look ("fixed"), drawn by the New Renderer ("renderer") and in the grey draw mode
@@ -193,8 +200,16 @@ cp "$wii_out/wiimote_session_page2.png" "$shots/wiimote-3-calibration-read-back.
 step "renderer scene, checked by pixels"
 ctest --test-dir build/win32 -R '^standin_renderer_scene_win32$' --output-on-failure
 for d in build/win32/tests/standin/out/scene-*/; do
+  case "$(basename "$d")" in scene-materials-*) continue ;; esac
   if [ -f "$d/shot.png" ]; then cp "$d/shot.png" "$shots/renderer-$(basename "$d").png"; fi
 done
+# The material scene of the same test, with a generated table whose script's "'[ZAX]" lines give
+# "Panel" a normal map and make "SceneSky" a latitude-longitude map: drawn by the New Renderer the
+# normal maps show their bands (by the lines, and by texture names) and the sky is an environment;
+# the host's flat shading of the same table shows none.
+scene_out=build/win32/tests/standin/out
+cp "$scene_out/scene-materials-renderer/shot.png" "$shots/materials-1-normal-mapped-table.png"
+cp "$scene_out/scene-materials-fixed/shot.png" "$shots/materials-2-flat-shading.png"
 # The snapshot key (Print Screen): the module's own PNG files of the playfield and the backbox
 # window, the playfield's checked against the simulator's back buffer of the same frame.
 step "snapshots, checked by pixels"

@@ -11,6 +11,11 @@
 #
 #   scripts/deps-win32.sh                build if needed, print the prefix on the last line
 #   scripts/deps-win32.sh --print-prefix print the prefix; exit 3 if it is not built yet
+#
+# Cold build measured on the two-core machine (empty ccache; only the new source packages fetched):
+# 2144 s wall (35.7 min) while other builds kept the load at 10-15, with 12.6 min of CPU time
+# (user + sys), so about 7 minutes on two idle cores. Of the wall time OpenCV took 82 %, Assimp 13 %,
+# libpng, LZO, GLEW and minizip together 4 %.
 set -euo pipefail
 
 ROOT=${ZAX_DEPS_DIR:-/var/cache/zax-deps}

@@ -153,6 +153,43 @@ void BM_HeadAccuracy(benchmark::State& st) {
 }
 BENCHMARK(BM_HeadAccuracy)->Arg(0)->Arg(2)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The share of the tracking volume the head location accepts (a dot pair's triangulation error up
+// to 5 x the quality figure), over calibrations from eight noise draws of the board's frames;
+// calibration and head dots at the noise (pixels / 10). Arg 1: 0 the board alone, 1 ready
+// intrinsics.
+void BM_TrackedVolume(benchmark::State& st) {
+  const double noise = st.range(0) / 10.0;
+  const irscene::Scene& s = scene();
+  double mean = 0, worst = 1;
+  for (auto _ : st) {
+    int accepted = 0, calibrations = 0;
+    worst = 1;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+      const irtruth::Calibrated c = irtruth::calibrate(s, noise, seed, st.range(1) == 1);
+      if (!c.ok) continue;
+      irscene::Observer o({noise, 0, 5});
+      int here = 0;
+      const int n = 5;
+      for (int i = 0; i < n * n * n; ++i) {
+        const irscene::Vec3 h = irtruth::volumePoint(s, i, n);
+        const tracking::IrInput ir = irtruth::observe(s, o, &h, 1);
+        tracking::Vec3 p;
+        double e;
+        if (tracking::Triangulate(c.record, ir.points1[0], ir.points1[1], ir.points2[0], ir.points2[1], p, e) &&
+            e <= 5 * c.record.quality)
+          ++here;
+      }
+      accepted += here;
+      ++calibrations;
+      worst = std::min(worst, here / double(n * n * n));
+    }
+    mean = calibrations ? accepted / double(calibrations * 125) : 0;
+  }
+  st.counters["accepted_mean_pct"] = 100 * mean;
+  st.counters["accepted_worst_pct"] = 100 * worst;
+}
+BENCHMARK(BM_TrackedVolume)->ArgsProduct({{0, 2, 5}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

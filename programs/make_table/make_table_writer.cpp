@@ -185,6 +185,19 @@ TableSpec sampleTable() {
   return t;
 }
 
+TableSpec materialTable() {
+  TableSpec t;
+  t.script =
+      "' The stand-in's material scene\r\n"
+      "Option Explicit\r\n"
+      "'[ZAX] !texture = Panel\r\n"
+      "'[ZAX] !normalMap = PanelBumps\r\n"
+      "\r\n"
+      "'[ZAX] !texture = SceneSky\r\n"
+      "'[ZAX] !latlong = 1\r\n";
+  return t;
+}
+
 TableSpec bigTable(int count, size_t bytesEach) {
   TableSpec t = sampleTable();
   t.images.clear();

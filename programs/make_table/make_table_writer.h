@@ -27,6 +27,9 @@ struct TableSpec {
 // The sample table: a script with material lines, animation sequences and an embedded physics
 // document; a few images, one of which carries a ZIP archive of models.
 TableSpec sampleTable();
+// The table of the stand-in's material scene: its script's "'[ZAX]" lines give the scene's
+// "Panel" the normal map "PanelBumps" and make "SceneSky" a latitude-longitude environment map.
+TableSpec materialTable();
 // A large table: count images of about bytesEach bytes, LZO-compressed.
 TableSpec bigTable(int count, size_t bytesEach);
 

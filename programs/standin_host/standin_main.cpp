@@ -18,6 +18,7 @@
 
 #include "standin_dmd.h"
 #include "standin_font.h"
+#include "standin_material_scene.h"
 #include "standin_mesh.h"
 #include "standin_options.h"
 #include "standin_png.h"
@@ -27,6 +28,9 @@
 #include "standin_trace.h"
 
 using namespace standin;
+
+void cueWiimoteSim(const std::vector<standin::WiimoteCue>& cues, int frame);
+void traceWiimoteShot(int frame);
 
 namespace {
 
@@ -593,6 +597,14 @@ void drawMain(Host& h, int frame) {
     drawScreenLayer(h, frame);
     return;
   }
+  if (h.opt.scene == Scene::kMaterials) {
+    traceFrame(h, frame);
+    bool shotHere = false;
+    for (const ShotRequest& s : h.opt.shots) shotHere = shotHere || s.frame == frame;
+    drawMaterialScene(g_trace != nullptr && (shotHere || (h.opt.shots.empty() && frame == 0)));
+    drawScreenLayer(h, frame);
+    return;
+  }
   if (h.opt.scene == Scene::kLitDraws) {
     traceFrame(h, frame);
     h.glCallsThisFrame = drawLitDraws(h.opt.draws);
@@ -748,6 +760,7 @@ void runFrame(Host& h, int frame, size_t* nextKey) {
     sendKey(k.vk, k.down);
     traceLine("key %d %d %s %04x", frame, k.vk, k.down ? "down" : "up", unsigned(GetAsyncKeyState(k.vk)) & 0xFFFFu);
   }
+  cueWiimoteSim(h.opt.wiimoteCues, frame);
   drawMain(h, frame);
   for (const ShotRequest& s : h.opt.shots)
     if (s.frame == frame && !h.opt.shotAfterSwap) writeShot(h, frame, s.path, false);
@@ -755,6 +768,11 @@ void runFrame(Host& h, int frame, size_t* nextKey) {
   traceLine("swap main %d", SwapBuffers(h.main.dc) ? 1 : 0);
   for (const ShotRequest& s : h.opt.shots)
     if (s.frame == frame && h.opt.shotAfterSwap) writeShot(h, frame, s.path, true);
+  for (const ShotRequest& s : h.opt.shots)
+    if (s.frame == frame) {
+      traceWiimoteShot(frame);
+      break;
+    }
   if (h.opt.backbox) drawBackbox(h);
   if (g_trace) std::fflush(g_trace);
 }
@@ -803,6 +821,29 @@ void traceWiimoteSim(const char* when) {
   if (report) report(text, sizeof text);
   for (char* line = std::strtok(text, "\n"); line; line = std::strtok(nullptr, "\n"))
     traceLine("wiimote-sim %s %s", when, line);
+}
+
+// Cues due before this frame; each shot then records the head path's time it shows.
+size_t g_nextWiimoteCue = 0;
+
+void cueWiimoteSim(const std::vector<WiimoteCue>& cues, int frame) {
+  size_t* nextCue = &g_nextWiimoteCue;
+  if (!g_wiimoteSim) return;
+  using CueFn = int (*)(const char*);
+  auto cue = reinterpret_cast<CueFn>(reinterpret_cast<void*>(GetProcAddress(g_wiimoteSim, "wiisim_cue")));
+  while (*nextCue < cues.size() && cues[*nextCue].frame <= frame) {
+    const WiimoteCue& c = cues[(*nextCue)++];
+    const int r = cue ? cue(c.cue.c_str()) : -1;
+    traceLine("wiimote-sim cue %d %s %d", frame, c.cue.c_str(), r);
+    if (r != 0) fail(kExitCheck, "the simulated Wiimotes refused the cue '%s'", c.cue.c_str());
+  }
+}
+
+void traceWiimoteShot(int frame) {
+  if (!g_wiimoteSim) return;
+  using PathMsFn = double (*)();
+  auto pathMs = reinterpret_cast<PathMsFn>(reinterpret_cast<void*>(GetProcAddress(g_wiimoteSim, "wiisim_path_ms")));
+  if (pathMs) traceLine("wiimote-sim shot %d path-ms %.1f", frame, pathMs());
 }
 
 void stopWiimoteSim() {
@@ -972,6 +1013,8 @@ int main(int argc, char** argv) {
     so.rotateDegrees = h.reg.rotateDegrees;
     so.ballSway = h.opt.ballSway;
     prepareRendererScene(sceneCalls, so);
+  } else if (h.opt.scene == Scene::kMaterials) {
+    prepareMaterialScene(sceneCalls);
   } else if (h.opt.scene == Scene::kLitDraws) {
     prepareLitDraws(sceneCalls);
   }

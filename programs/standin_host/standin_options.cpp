@@ -180,11 +180,12 @@ bool parseOptions(int argc, const char* const* argv, Options* out, std::string* 
     } else if (a == "--no-backbox") {
       o.backbox = false;
     } else if (a == "--scene") {
-      if (!value(&v)) return fail("--scene needs table, renderer or lit-draws");
+      if (!value(&v)) return fail("--scene needs table, renderer, materials or lit-draws");
       if (v == "table") o.scene = Scene::kTable;
       else if (v == "renderer") o.scene = Scene::kRenderer;
+      else if (v == "materials") o.scene = Scene::kMaterials;
       else if (v == "lit-draws") o.scene = Scene::kLitDraws;
-      else return fail("--scene needs table, renderer or lit-draws, got '" + v + "'");
+      else return fail("--scene needs table, renderer, materials or lit-draws, got '" + v + "'");
     } else if (a == "--draws") {
       if (!value(&v) || !parseInt(v, 1, 100000, &o.draws)) return fail("--draws needs a count from 1 to 100000");
     } else if (a == "--textures-at-page-start") {
@@ -196,6 +197,11 @@ bool parseOptions(int argc, const char* const* argv, Options* out, std::string* 
     } else if (a == "--wiimote-sim") {
       if (!value(&o.wiimoteSim)) return fail("--wiimote-sim needs a settings (\"\" for fixed dots)");
       o.wiimoteSimOn = true;
+    } else if (a == "--wiimote-cue") {
+      WiimoteCue c;
+      if (!value(&v) || !splitFrame(v, &c.frame, &c.cue) || c.cue.empty())
+        return fail("--wiimote-cue needs FRAME:CUE");
+      o.wiimoteCues.push_back(c);
     } else if (a == "--dmd") {
       o.dmd = true;
     } else {
@@ -203,6 +209,9 @@ bool parseOptions(int argc, const char* const* argv, Options* out, std::string* 
     }
   }
   std::stable_sort(o.keys.begin(), o.keys.end(), [](const KeyEvent& x, const KeyEvent& y) { return x.frame < y.frame; });
+  std::stable_sort(o.wiimoteCues.begin(), o.wiimoteCues.end(),
+                   [](const WiimoteCue& x, const WiimoteCue& y) { return x.frame < y.frame; });
+  if (!o.wiimoteCues.empty() && !o.wiimoteSimOn) return fail("--wiimote-cue needs --wiimote-sim");
   *out = o;
   return true;
 }
@@ -229,12 +238,17 @@ const char* usageText() {
          "  --balls N             balls on the table, 0..8 (default 1)\n"
          "  --no-backbox          no secondary (backbox) window\n"
          "  --wiimote-sim SETTINGS    load WiimoteSim.dll: two simulated Wiimotes for ZAX.dll; SETTINGS: lose=D@MS,\n"
-         "                        path=FILE leds=N sep=MM noise=PX drop=P, boards=MS (see README)\n"
+         "                        path=FILE leds=N sep=MM noise=PX drop=P, boards=MS, aspect=R, cued (see README)\n"
+         "  --wiimote-cue F:CUE   before frame F the simulated scene shows: mark=K (an LED at display\n"
+         "                        mark K), path (the head path from its start) or hide; every shot then\n"
+         "                        traces the head path's time\n"
          "  --dmd                 draw the dot-matrix display (top right) with the shader program\n"
          "                        built from the resources SHADERS 514 and 515 as they were read\n"
          "  --scene NAME          table (default), renderer (one object per texture-unit set-up,\n"
          "                        lights 0-7, the three-pass ball, a reflection pass, a group list;\n"
-         "                        the trace names each object's key and program) or lit-draws\n"
+         "                        the trace names each object's key and program), materials (tiles\n"
+         "                        whose textures have materials by name or by the table script's\n"
+         "                        '[ZAX] lines, beside the same tiles without) or lit-draws\n"
          "  --draws N             lit draws per frame of the lit-draws scene (default 2000)\n"
          "  --ball-variants       renderer scene: also the single-pass balls (clean, reflection only,\n"
          "                        reflection and dirt); meant for RotateDegrees 0, where no ball\n"

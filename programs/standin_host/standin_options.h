@@ -17,14 +17,21 @@ struct KeyEvent {
   bool down;
 };
 
+// A cue for the simulated Wiimotes' scene, given before the frame is drawn.
+struct WiimoteCue {
+  int frame;
+  std::string cue;
+};
+
 struct RegistryWrite {
   std::string name;
   std::uint32_t value;
 };
 
 // What the host draws in its main window: its table (the default), the renderer scene (one object
-// per texture-unit set-up, see standin_renderer_scene.h) or the lit draws of the frame benchmark.
-enum class Scene { kTable, kRenderer, kLitDraws };
+// per texture-unit set-up, see standin_renderer_scene.h), the material scene (textures with
+// materials, see standin_material_scene.h) or the lit draws of the frame benchmark.
+enum class Scene { kTable, kRenderer, kMaterials, kLitDraws };
 
 struct Options {
   int frames = 10;  // 0: run until the window is closed
@@ -46,6 +53,7 @@ struct Options {
   bool backbox = true;
   std::string wiimoteSim;  // --wiimote-sim: WiimoteSim.dll serves two Wiimotes to the module
   bool wiimoteSimOn = false;
+  std::vector<WiimoteCue> wiimoteCues;  // --wiimote-cue, in frame order
   bool dmd = false;  // draw the dot-matrix display with the program of SHADERS 514 and 515
   bool bench = false;
   Scene scene = Scene::kTable;

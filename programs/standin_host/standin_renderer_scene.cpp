@@ -16,10 +16,7 @@ using Pixels = std::vector<std::uint8_t>;
 
 template <typename F>
 Pixels image(int w, int h, int n, F f) {
-  Pixels p(std::size_t(w) * h * n);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) f(x, y, &p[(std::size_t(y) * w + x) * n]);
-  return p;
+  return makePixels(w, h, n, f);
 }
 
 struct SceneTextures {
@@ -64,9 +61,9 @@ void applyUnits(const Unit (&u)[3]) {
 const Unit kOff{nullptr, GL_MODULATE, 0};
 const Unit kNoUnits[3] = {kOff, kOff, kOff};
 
-// Flat square tile at height y: a grid of cells (so per-vertex and per-pixel lighting agree
-// closely), normal up, texture coordinates 0..1 over the tile, or over [u0, u1] across it.
-Mesh tileMesh(float cx, float y, float cz, float halfX, float halfZ, int cells, float u0 = 0, float u1 = 1) {
+}  // namespace
+
+Mesh tileMesh(float cx, float y, float cz, float halfX, float halfZ, int cells, float u0, float u1) {
   Mesh m;
   for (int j = 0; j < cells; ++j)
     for (int i = 0; i < cells; ++i) {
@@ -80,6 +77,30 @@ Mesh tileMesh(float cx, float y, float cz, float halfX, float halfZ, int cells, 
     }
   return m;
 }
+
+void traceObject(TraceFn trace, const char* name, GLuint list, const char* key, const char* program, float x, float y, float z,
+                 float reach, bool upright) {
+  GLfloat p[16], m[16];
+  GLint vp[4];
+  glGetFloatv(GL_PROJECTION_MATRIX, p);
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  glGetIntegerv(GL_VIEWPORT, vp);
+  Mat4 proj, mv;
+  for (int i = 0; i < 16; ++i) proj[i] = p[i], mv[i] = m[i];
+  double cx, cy, ax, ay, bx, by;
+  const double w = vp[2], h = vp[3];
+  if (!projectToPixel(proj, mv, w, h, x, y, z, &cx, &cy) || !projectToPixel(proj, mv, w, h, x + reach, y, z, &ax, &ay) ||
+      !projectToPixel(proj, mv, w, h, x, upright ? y + reach : y, upright ? z : z + reach, &bx, &by))
+    return;
+  // Half the reach in each direction stays inside a tile's trapezoid and a ball's disc.
+  const double ex = std::hypot(ax - cx, ay - cy), ey = std::hypot(bx - cx, by - cy);
+  const double hx = upright ? 0.5 * std::fmin(ex, ey) : 0.5 * ex, hy = upright ? hx : 0.5 * ey;
+  trace("object %s %u %s %s %d %d %d %d", name, list, key, program, int(std::lround(cx - hx)),
+                int(std::lround(cy - hy)), int(std::lround(cx + hx)), int(std::lround(cy + hy)));
+}
+
+namespace {
+
 
 constexpr float kTileHalf = 70.0f, kTileY = 4.0f, kSceneBallRadius = 40.0f;
 constexpr int kTileCells = 8;
@@ -157,30 +178,6 @@ const BallVariant kBallVariants[] = {
      {{&g_tex.dirt, GL_BLEND, 0}, {&g_tex.room, GL_MODULATE, GL_SPHERE_MAP}, kOff}, "43001003", "BallRefDirt"},
 };
 
-// Where an object lies in the window: a rectangle around its projected centre that lies inside the
-// object (reach = table units from the centre that stay on the object in x and in the second axis:
-// z for flat tiles, y for balls).
-void traceObject(const char* name, GLuint list, const char* key, const char* program, float x, float y, float z,
-                 float reach, bool upright) {
-  GLfloat p[16], m[16];
-  GLint vp[4];
-  glGetFloatv(GL_PROJECTION_MATRIX, p);
-  glGetFloatv(GL_MODELVIEW_MATRIX, m);
-  glGetIntegerv(GL_VIEWPORT, vp);
-  Mat4 proj, mv;
-  for (int i = 0; i < 16; ++i) proj[i] = p[i], mv[i] = m[i];
-  double cx, cy, ax, ay, bx, by;
-  const double w = vp[2], h = vp[3];
-  if (!projectToPixel(proj, mv, w, h, x, y, z, &cx, &cy) || !projectToPixel(proj, mv, w, h, x + reach, y, z, &ax, &ay) ||
-      !projectToPixel(proj, mv, w, h, x, upright ? y + reach : y, upright ? z : z + reach, &bx, &by))
-    return;
-  // Half the reach in each direction stays inside a tile's trapezoid and a ball's disc.
-  const double ex = std::hypot(ax - cx, ay - cy), ey = std::hypot(bx - cx, by - cy);
-  const double hx = upright ? 0.5 * std::fmin(ex, ey) : 0.5 * ex, hy = upright ? hx : 0.5 * ey;
-  g_calls.trace("object %s %u %s %s %d %d %d %d", name, list, key, program, int(std::lround(cx - hx)),
-                int(std::lround(cy - hy)), int(std::lround(cx + hx)), int(std::lround(cy + hy)));
-}
-
 Mat4 ballPlacement(float x, float z, float spinDegrees) {
   Mat4 r = identity();
   const double a = spinDegrees * 3.14159265358979 / 180.0;
@@ -255,14 +252,14 @@ void drawMirror(bool traceObjects) {
   glDisable(GL_CLIP_PLANE0);
   glDisable(GL_STENCIL_TEST);
   if (traceObjects)
-    traceObject("reflection", g_mirror.post, "01000001", "Tex", g_mirror.x, -30, g_mirror.z - 40, 10, true);
+    traceObject(g_calls.trace, "reflection", g_mirror.post, "01000001", "Tex", g_mirror.x, -30, g_mirror.z - 40, 10, true);
   // The mirror itself, blended over its reflection; then the post.
   applyUnits(kNoUnits);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glColor4f(0.55f, 0.65f, 0.85f, 0.5f);
   if (traceObjects)
-    traceObject("mirror", g_mirror.tile, "00000000", "Plain", g_mirror.x + 40, 0.5f, g_mirror.z + 40, 20, false);
+    traceObject(g_calls.trace, "mirror", g_mirror.tile, "00000000", "Plain", g_mirror.x + 40, 0.5f, g_mirror.z + 40, 20, false);
   glCallList(g_mirror.tile);
   glDisable(GL_BLEND);
   applyUnits({{&g_tex.wood, GL_MODULATE, 0}, kOff, kOff});
@@ -388,7 +385,7 @@ void drawRendererScene(int frame, bool traceObjects) {
       glDepthMask(GL_FALSE);
     }
     glColor4fv(t.colour);
-    if (traceObjects) traceObject(t.name, t.list, t.key, t.program, t.x, kTileY, t.z, kTileHalf, false);
+    if (traceObjects) traceObject(g_calls.trace, t.name, t.list, t.key, t.program, t.x, kTileY, t.z, kTileHalf, false);
     glCallList(t.list);
     if (t.blend) {
       glDepthMask(GL_TRUE);
@@ -400,22 +397,22 @@ void drawRendererScene(int frame, bool traceObjects) {
   // The group: replayed as its two calls, each drawn with the state of the group's call.
   applyUnits({{&g_tex.decal, GL_MODULATE, 0}, kOff, kOff});
   glColor4f(0.9f, 0.75f, 0.6f, 1);
-  if (traceObjects) traceObject("group", g_group.list, "01000001", "Tex", g_group.x, kTileY, g_group.z, kTileHalf, false);
+  if (traceObjects) traceObject(g_calls.trace, "group", g_group.list, "01000001", "Tex", g_group.x, kTileY, g_group.z, kTileHalf, false);
   glCallList(g_group.list);
 
   const bool merged = g_options.rotateDegrees != 0;
   if (traceObjects)
-    traceObject("ball", g_balls.ball, merged ? "43011007" : "41000001", merged ? "BallDirt" : "Tex", g_balls.x,
+    traceObject(g_calls.trace, "ball", g_balls.ball, merged ? "43011007" : "41000001", merged ? "BallDirt" : "Tex", g_balls.x,
                 kSceneBallRadius, g_balls.z, kSceneBallRadius, true);
   if (traceObjects && g_options.ballSway != 0)
-    traceObject("ball-away", g_balls.ball, "-", "trail", g_balls.x, kSceneBallRadius,
+    traceObject(g_calls.trace, "ball-away", g_balls.ball, "-", "trail", g_balls.x, kSceneBallRadius,
                 g_balls.z == restZ ? restZ + sway : restZ, kSceneBallRadius, true);
   drawThreePassBall();
 
   if (g_options.ballVariants) {
     for (const BallVariant& b : kBallVariants) {
       applyUnits(b.units);
-      if (traceObjects) traceObject(b.name, g_balls.ball, b.key, b.program, b.x, kSceneBallRadius, b.z, kSceneBallRadius, true);
+      if (traceObjects) traceObject(g_calls.trace, b.name, g_balls.ball, b.key, b.program, b.x, kSceneBallRadius, b.z, kSceneBallRadius, true);
       ballPass(g_balls.ball, b.colour, b.x, b.z, b.translateRotate);
     }
   }

@@ -14,7 +14,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "standin_mesh.h"
 
@@ -50,6 +52,26 @@ void prepareRendererScene(const SceneCalls& calls, const RendererSceneOptions& o
 void drawRendererScene(int frame, bool traceObjects);
 
 void prepareLitDraws(const SceneCalls& calls);
+
+// A w x h picture of n bytes per texel, texel (x, y) written by f(x, y, texel).
+template <typename F>
+std::vector<std::uint8_t> makePixels(int w, int h, int n, F f) {
+  std::vector<std::uint8_t> p(std::size_t(w) * h * n);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) f(x, y, &p[(std::size_t(y) * w + x) * n]);
+  return p;
+}
+
+// Flat square tile at height y: a grid of cells (so per-vertex and per-pixel lighting agree
+// closely), normal up, texture coordinates 0..1 over the tile, or u over [u0, u1] across it.
+Mesh tileMesh(float cx, float y, float cz, float halfX, float halfZ, int cells, float u0 = 0, float u1 = 1);
+// Writes the trace record of an object: where it lies in the window, a rectangle around its
+// projected centre that lies inside the object (reach = table units from the centre that stay on
+// the object in x and in the second axis: z for flat tiles, y when upright), with the key and
+// program a renderer following the host's state should choose.
+using TraceFn = void (*)(const char* fmt, ...);
+void traceObject(TraceFn trace, const char* name, GLuint list, const char* key, const char* program, float x, float y,
+                 float z, float reach, bool upright);
 // Draws `draws` lit objects; returns the number of OpenGL calls the host made for them.
 long drawLitDraws(int draws);
 

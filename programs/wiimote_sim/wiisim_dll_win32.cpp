@@ -22,6 +22,8 @@ const wiisim::DeviceSpec kSpecs[2] = {
 wiisim::ScriptedDots* g_dots = nullptr;
 wiisim::SceneDots* g_scene = nullptr;
 wiisim::Server* g_server = nullptr;
+// Kept for the module: ZAX_set_CamsParams keeps the pointers until its next calibration.
+double g_intrinsics[2][9], g_distortion[2][8];
 HANDLE g_scheduler = nullptr;
 int g_loseDevice = -1;
 DWORD g_loseAtMs = 0;
@@ -41,12 +43,19 @@ DWORD WINAPI scheduler(void*) {
 //                  noise=PX (pixel noise), drop=P (chance of a dropped dot)
 //   boards=MS      the scene with the calibration board at 20 poses, MS milliseconds each (out of
 //                  sight for the first quarter of each)
+//   aspect=R       the scene's screen, long side over short side (16:9 when not given); its marks
+//                  are where the player holds the LED for the three-point setup
+//   cued           the scene shows nothing until the host cues it (wiisim_cue)
+//   intrinsics     hand the scene cameras' intrinsics and distortion to the module
+//                  (ZAX_set_CamsParams), as a lens calibration done beforehand would: the guided
+//                  calibration then fits only the pair's pose
 // Without path and boards the Wiimotes show fixed dots. Returns the number of imports redirected
 // in module, -1 when the server could not start or the path file could not be read.
 extern "C" __declspec(dllexport) int wiisim_start(HMODULE module, const char* settings) {
   char path[MAX_PATH] = "";
   int leds = 1;
-  double sep = 0, noise = 0, drop = 0, boardsMs = 0;
+  double sep = 0, noise = 0, drop = 0, boardsMs = 0, aspect = 0;
+  bool cued = false, intrinsics = false;
   const std::string text = settings ? settings : "";
   size_t at = 0;
   while (at < text.size()) {
@@ -61,10 +70,15 @@ extern "C" __declspec(dllexport) int wiisim_start(HMODULE module, const char* se
     else if (std::sscanf(token.c_str(), "noise=%lf", &noise) == 1) {}
     else if (std::sscanf(token.c_str(), "drop=%lf", &drop) == 1) {}
     else if (std::sscanf(token.c_str(), "boards=%lf", &boardsMs) == 1) {}
+    else if (std::sscanf(token.c_str(), "aspect=%lf", &aspect) == 1) {}
+    else if (token == "cued") cued = true;
+    else if (token == "intrinsics") intrinsics = true;
   }
   wiisim::DotSource* source;
-  if (path[0] || boardsMs > 0) {
-    const irscene::Scene scene = irscene::defaultScene();
+  if (path[0] || boardsMs > 0 || cued) {
+    irscene::SceneLayout layout;
+    if (aspect >= 1 && aspect <= 4) layout.screenAspect = aspect;
+    const irscene::Scene scene = irscene::makeScene(layout);
     irscene::Observation o;
     o.pixelNoise = noise;
     o.dropProbability = drop;
@@ -73,8 +87,19 @@ extern "C" __declspec(dllexport) int wiisim_start(HMODULE module, const char* se
       const std::vector<irscene::PathPoint> head = irscene::readHeadPath(path);
       if (head.empty()) return -1;
       g_scene->followHead(head, leds, sep);
-    } else {
-      g_scene->showBoards(irscene::calibrationBoardPoses(scene, 20), boardsMs);
+    }
+    if (boardsMs > 0) g_scene->showBoards(irscene::calibrationBoardPoses(scene, 20), boardsMs);
+    if (cued) g_scene->hide();
+    if (intrinsics) {
+      using SetParamsFn = const double* (*)(const double*, const double*, const double*, const double*);
+      auto set = reinterpret_cast<SetParamsFn>(
+          reinterpret_cast<void*>(GetProcAddress(module, "ZAX_set_CamsParams")));
+      if (!set) return -1;
+      for (int c = 0; c < 2; ++c) {
+        scene.cam[c].matrix(g_intrinsics[c]);
+        scene.cam[c].distortion(g_distortion[c]);
+      }
+      set(g_intrinsics[0], g_distortion[0], g_intrinsics[1], g_distortion[1]);
     }
     source = g_scene;
   } else {
@@ -92,6 +117,24 @@ extern "C" __declspec(dllexport) int wiisim_start(HMODULE module, const char* se
   wiisim::useServerForStandIns(g_server);
   if (g_loseDevice >= 0 && g_loseDevice < 2) g_scheduler = CreateThread(nullptr, 0, scheduler, nullptr, 0, nullptr);
   return wiisim::redirectImports(module);
+}
+
+// What the scene shows from now: "mark=K" one LED at display mark K (0 bottom left, 1 bottom
+// right, 2 centre), "path" the head path from its start, "hide" nothing. 0 when done, -1 for an
+// unknown cue or without a scene.
+extern "C" __declspec(dllexport) int wiisim_cue(const char* cue) {
+  if (!g_scene || !g_server || !cue) return -1;
+  int k;
+  if (std::sscanf(cue, "mark=%d", &k) == 1 && k >= 0 && k <= 2) g_scene->showMark(k);
+  else if (std::strcmp(cue, "path") == 0) g_scene->restartHead(g_server->elapsedMs());
+  else if (std::strcmp(cue, "hide") == 0) g_scene->hide();
+  else return -1;
+  return 0;
+}
+
+// The head path's time now (ms), -1 while the scene does not follow it.
+extern "C" __declspec(dllexport) double wiisim_path_ms() {
+  return g_scene && g_server ? g_scene->pathMs(g_server->elapsedMs()) : -1;
 }
 
 // One line per device: what the module set up and what was sent.

@@ -262,8 +262,7 @@ void Server::run(int index) {
     nextTick += kPeriodMs;
     if (static_cast<int32_t>(GetTickCount() - nextTick) > 100) nextTick = GetTickCount() + kPeriodMs;
     LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    const double ms = 1000.0 * static_cast<double>(t.QuadPart - start_.QuadPart) / static_cast<double>(frequency_.QuadPart);
+    const double ms = elapsedMs();
     Dot dots[4];
     if (source_) source_->dots(index, ms, dots);
     Report data;
@@ -280,6 +279,12 @@ void Server::run(int index) {
       if (writeTo(*session, data)) ++s.written;
     }
   }
+}
+
+double Server::elapsedMs() const {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return 1000.0 * static_cast<double>(t.QuadPart - start_.QuadPart) / static_cast<double>(frequency_.QuadPart);
 }
 
 }  // namespace wiisim

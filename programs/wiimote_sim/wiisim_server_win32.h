@@ -65,6 +65,8 @@ class Server {
   long plainWrites(int i);
   // What the host set up on device i (a copy).
   Device deviceState(int i);
+  // Milliseconds since start(): the time the dot source is asked for.
+  double elapsedMs() const;
 
  private:
   struct Session {

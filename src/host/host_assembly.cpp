@@ -26,6 +26,7 @@
 #include "plugins/plugin_menu.h"
 #include "plugins/plugin_registry.h"
 #include "render/render_draw.h"
+#include "render/render_materials.h"
 #include "render/render_snapshot.h"
 #include "render/render_stereo.h"
 #include "settings/settings_store.h"
@@ -226,6 +227,7 @@ void AssembleModule() {
   s.tableReaderBusy = table::readerOwnsFileOpen;
   // The table script's readers, in the reader's order.
   table::setScriptConsumer(table::kScriptAnimationSequences, scriptSequences);
+  table::setScriptConsumer(table::kScriptMaterialDefinitions, render::collectMaterialDefinitions);
 
   // Settings store: what it needs from the camera, the menu, the plug-ins and the host.
   settings::StoreHooks& st = settings::storeHooks();

@@ -10,6 +10,7 @@
 #include "plugins/plugin_loader_detours.h"
 #include "render/render_stereo.h"
 #include "settings/settings_store.h"
+#include "table/table_reader.h"
 #include "tracking/tracking_calibration_files.h"
 #include "tracking/tracking_manager.h"
 
@@ -23,6 +24,7 @@ static_assert(sizeof(settings::StoreHooks) == 8 * sizeof(void (*)()), "list ever
 static_assert(sizeof(tracking::TrackingSystemHooks) == 5 * sizeof(void (*)()), "list every entry of TrackingSystemHooks below");
 static_assert(sizeof(tracking::CalibrationFileHooks) == 2 * sizeof(void (*)()), "list every entry of CalibrationFileHooks below");
 static_assert(sizeof(render::StereoHooks) == 1 * sizeof(void (*)()), "list every entry of StereoHooks below");
+static_assert(table::kScriptConsumerCount == 2, "list every script consumer below");
 static_assert(sizeof(plugins::DetourOps) == 5 * sizeof(void (*)()), "list every entry of DetourOps below");
 
 #define ENTRY(table, accessor, field) \
@@ -114,6 +116,10 @@ const AssemblyEntry* assemblyEntries(int& count) {
     ENTRY(calibrationFiles, tracking::calibrationFileHooks(), boardLoaded),
     ENTRY(calibrationFiles, tracking::calibrationFileHooks(), syncBoard),
     ENTRY(stereoOutput, render::stereoHooks(), rendererPostProcesses),
+    AssemblyEntry{"scriptConsumers.animationSequences",
+                  [] { return table::scriptConsumer(table::kScriptAnimationSequences) != nullptr; }},
+    AssemblyEntry{"scriptConsumers.materialDefinitions",
+                  [] { return table::scriptConsumer(table::kScriptMaterialDefinitions) != nullptr; }},
     ENTRY(detourOps, plugins::detourOps(), begin),
     ENTRY(detourOps, plugins::detourOps(), enlistCurrentThread),
     ENTRY(detourOps, plugins::detourOps(), attach),

@@ -33,10 +33,12 @@ struct MenuTreeState {
   double boardLeds[6] = {0, 0, 0, 0, 0, 0};
   // Filter tester switches (mirrored into the tester's settings).
   int showDots = 0, fakeCam = 0;
-  // Material editor values of the height-map shader (the renderer reads them).
+  // The material editor: the developer material the renderer uses for the texture selected by
+  // "!texture =" (0 "none": untextured draws). It starts as the default material (shininess and
+  // specular balance below -0.99 leave the host's and the setting's values in place).
   int mtlTexture = 0;
-  double mtlHeightMapScale = 0, mtlHeightMapBias = 0, mtlShininess = 0, mtlSpecularLevel = 0,
-         mtlSpecularBalance = 0, mtlSpecularColor[3] = {0, 0, 0};
+  double mtlHeightMapScale = 0, mtlHeightMapBias = 0, mtlShininess = -1, mtlSpecularLevel = 1,
+         mtlSpecularBalance = -1, mtlSpecularColor[3] = {1, 1, 1};
   int drawMode = 0;
   // Read-only rows: copies refreshed each time the row is drawn.
   int glslProgramChangesShown = 0;
@@ -103,6 +105,8 @@ struct MenuTree {
   MenuList dev = nullptr, about = nullptr;
   MenuList calibrationBoard = nullptr, calibration = nullptr, threePoints = nullptr;
   MenuList newRendererQuestion = nullptr;
+  // The material editor's "!texture =" row: the renderer gives it its material names.
+  CMenuSwitchMenu* materialSelector = nullptr;
   // The "Plugins" switch: plug-ins add values and inline lists to it.
   CMenuSwitchSubmenu* pluginSwitch = nullptr;
   std::vector<NamedList> all;  // every list built, named
@@ -115,6 +119,12 @@ void releaseMenuTree();
 // Builds the tree when needed, adds the five camera-mode root lists when the menu has none and
 // sets the home lists. Returns false when the root lists could not be added.
 bool registerMenuTree();
+
+// The material editor's "!texture =" values: "none" and the renderer's material names, each
+// standing for a texture. The array stays the caller's until the next call; the selection goes
+// back to 0 ("none").
+void setMaterialSelector(const char* const* values, int count);
+const char* const* materialSelectorValues(int* count);
 
 // Values of the "Plugins" switch (plug-ins append up to this many).
 inline constexpr int kMaxPluginMenus = 32;

@@ -414,14 +414,17 @@ MenuList buildAnimSequencer() {
   return b.end();
 }
 
-MenuList buildDev() {
+MenuList buildDev(MenuTree& t) {
   MenuTreeState& s = menuTreeState();
   settings::GlobalBlock& g = G();
   ListBuilder b("DEV options");
   b.info(titleText("DEV options"));
   b.info("\\-7#2\\#caaa##-#c777##-Height Map#m350#");
-  b.sw(switchText("!texture ="), &s.mtlTexture, {"Compatibilty", "Disabled", "Enabled"},
-       "Select Texture");
+  int count = 0;
+  const char* const* values = materialSelectorValues(&count);
+  t.materialSelector = new CMenuSwitchMenu("#-!texture =#r165##+ #cfff#%s", values, count, &s.mtlTexture,
+                                           nullptr, "Select Texture");
+  b.add(t.materialSelector);
   b.value("#-!heightMap_scale =#r165##+ #cfff#%.3f#r65#", &s.mtlHeightMapScale, 0.001, 0.05)
       .value("#-!heightMap_bias =#r165##+ #cfff#%.3f#r65#", &s.mtlHeightMapBias, 0.001, 0.05)
       .value("#-!shininess =#r165##+ #cfff#%.2f#r65#", &s.mtlShininess, 0.01, 0.5)
@@ -470,7 +473,7 @@ void buildConfigPages(MenuTree& t) {
   t.configTrails = buildTrails();
   t.addons = buildAddons(t.configKick, t.configTrails);
   t.animSequencer = buildAnimSequencer();
-  t.dev = buildDev();
+  t.dev = buildDev(t);
   t.about = buildAbout();
 
   {

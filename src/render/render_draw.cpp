@@ -18,6 +18,7 @@
 #include "render/render_gl.h"
 #include "render/render_hooks.h"
 #include "render/render_key.h"
+#include "render/render_materials.h"
 #include "render/render_programs.h"
 #include "render/render_snapshot_writer.h"
 #include "render/render_state.h"
@@ -233,8 +234,9 @@ void drawWithProgram(uint32_t list, bool ball) {
   UnitChanges units;
   for (int u = 2; u >= 0; --u)
     if (c.bind[u]) units.bind(u, c.texture[u], c.enable[u]);
+  // The uniforms follow the texture's material, or the developer page's while it edits it.
   const bool has0 = m.unitTexture[0] && m.unitBound[0] != 0;
-  const Material& M = has0 ? cat.material(m.unitBound[0]) : defaultMaterial();
+  const Material M = drawMaterial(has0 ? m.unitBound[0] : 0);
   if (drawMode == 2 || drawMode == 3) drawElements(programRecord(Program::Normals), d, M, c.mode);
   drawElements(programRecord(c.program), d, M, c.mode);
   if (ball && trailsOn()) drawTrails(programRecord(c.program), d);
@@ -560,6 +562,8 @@ void initialiseRenderer() {
   g_r.glReady = gl;
   if (!gl || !rendererActive()) return;
 
+  // The catalogue is complete now: the table's materials are built from its names and lines.
+  buildMaterials();
   GeometryCapture& c = geometryCapture();
   const RendererGl& x = rgl();
   x.GenBuffers(1, &g_r.arrayBuffer);

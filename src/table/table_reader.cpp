@@ -59,6 +59,10 @@ void readTable(const char* path) {
         s.status.records = t.records;
         s.status.truncated = t.truncated;
         s.status.scriptLzo = t.scriptError;
+        // A table without a script has none of the previous table's sequences or material lines.
+        if (!s.status.scriptFound)
+          for (ScriptConsumer c : s.consumers)
+            if (c) c("", 0);
       }
     }
   }
@@ -117,6 +121,10 @@ std::string deriveBasePath(std::string_view path) {
 
 void setScriptConsumer(ScriptConsumerSlot slot, ScriptConsumer consumer) {
   if (slot >= 0 && slot < kScriptConsumerCount) state().consumers[slot] = consumer;
+}
+
+ScriptConsumer scriptConsumer(ScriptConsumerSlot slot) {
+  return slot >= 0 && slot < kScriptConsumerCount ? state().consumers[slot] : nullptr;
 }
 
 ImageScanResult ScanTableImages(ImageVisitor visit, void* user) {

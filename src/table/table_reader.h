@@ -63,6 +63,7 @@ enum ScriptConsumerSlot : int {
 };
 using ScriptConsumer = void (*)(const char* text, size_t length);
 void setScriptConsumer(ScriptConsumerSlot slot, ScriptConsumer consumer);
+ScriptConsumer scriptConsumer(ScriptConsumerSlot slot);
 
 // Lists the images of the current table (tablePath) and hands each to visit, in directory order:
 // children of "/Future Pinball" whose names start with "Image ". image.archive is set when the

@@ -1,7 +1,7 @@
 // Each third-party library links into this build and does real work: OpenCV calibrates and writes
 // and reads PNG files through libpng, Assimp imports a glTF 2.0 model from memory, LZO round-trips
-// and its safe decompressor rejects damaged input, minizip writes and reads back a ZIP through zlib,
-// GLEW and GLM are usable.
+// and its safe decompressor rejects damaged input, minizip writes and reads back a ZIP through
+// zlib, GLEW and GLM are usable.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <lzo/lzo1x.h>
@@ -129,7 +129,8 @@ TEST(DepsPng, ImwriteThenImreadGivesThePixelsBack) {
   // A cut-off file is refused, without a crash.
   auto bytes = readFile(path);
   bytes.resize(bytes.size() / 2);
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), std::streamsize(bytes.size()));
   EXPECT_TRUE(cv::imread(path.string(), cv::IMREAD_UNCHANGED).empty());
   std::filesystem::remove(path);
 
@@ -155,8 +156,10 @@ constexpr char kGltf[] = R"({
     {"buffer": 0, "byteOffset": 84, "byteLength": 12}
   ],
   "accessors": [
-    {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
-    {"bufferView": 1, "componentType": 5126, "count": 4, "type": "VEC3", "min": [0, 0, 1], "max": [2, 3, 1]},
+    {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+     "min": [0, 0, 0], "max": [1, 1, 0]},
+    {"bufferView": 1, "componentType": 5126, "count": 4, "type": "VEC3",
+     "min": [0, 0, 1], "max": [2, 3, 1]},
     {"bufferView": 2, "componentType": 5123, "count": 6, "type": "SCALAR"}
   ]
 })";

@@ -555,6 +555,23 @@ TEST_F(MenuTreeTest, PluginMenusReplaceNoPluginsThenAppend) {
   EXPECT_EQ(sw->lists[1], lb);
 }
 
+// The material editor's selector shows what the renderer names, and each new list starts at "none".
+TEST_F(MenuTreeTest, MaterialSelectorShowsTheRenderersNamesFromNone) {
+  CMenuSwitchMenu* sw = tree_->materialSelector;
+  ASSERT_NE(sw, nullptr);
+  static const char* const kNames[] = {"none", "Sky", "Wood"};
+  menuTreeState().mtlTexture = 2;
+  setMaterialSelector(kNames, 3);
+  EXPECT_EQ(menuTreeState().mtlTexture, 0);
+  EXPECT_NE(std::strstr(sw->getText(), "none"), nullptr) << sw->getText();
+  sw->onKey(navKeys().right);
+  sw->onKey(navKeys().right);
+  sw->onKey(navKeys().right);
+  EXPECT_EQ(menuTreeState().mtlTexture, 2) << "the list ends at its last name";
+  EXPECT_NE(std::strstr(sw->getText(), "Wood"), nullptr) << sw->getText();
+  setMaterialSelector(nullptr, 0);
+}
+
 TEST_F(MenuTreeTest, LeavingConfigAfterChoosingBasicGoesToTheBasicMenu) {
   settings::GlobalBlock& g = settings::globalBlock();
   g.forceArcadeMode = 1;

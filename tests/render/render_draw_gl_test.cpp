@@ -21,6 +21,7 @@
 #include "render/render_draw.h"
 #include "render/render_hooks.h"
 #include "render/render_key.h"
+#include "render/render_materials.h"
 #include "render/render_programs.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
@@ -68,6 +69,9 @@ class DrawGl : public ::testing::Test {
     makeTexture();
   }
   void TearDown() override {
+    collectMaterialDefinitions("", 0);
+    hud::menuTreeState().mtlTexture = 0;
+    hud::menuTreeState().mtlSpecularLevel = 1;
     releaseRenderer();
     glDeleteTextures(1, &texture_);
     glDeleteLists(1, 1);
@@ -315,6 +319,54 @@ TEST_F(TrailsGl, TheBallsLastPlaceShowsItsGhostAndTheHostsBlendingSurvives) {
   EXPECT_EQ(src, GL_ONE);
   EXPECT_EQ(dst, GL_SRC_ALPHA);
   EXPECT_EQ(depthWrites, GL_TRUE);
+}
+
+// The table's material lines reach the draw: the texture's "!latlong" turns its key into the
+// latitude-longitude one, its "!specularLevel" scales the specular uniform, and the developer
+// page's values replace the record while it selects that texture.
+TEST_F(DrawGl, AMaterialLineChoosesTheProgramAndItsValuesFeedTheUniforms) {
+  textureCatalogue().entry(texture_, true)->name = "Panel";
+  const std::string script = "'[ZAX] !texture = panel\n'[ZAX] !latlong = 1\n'[ZAX] !specularLevel = 2,5\n";
+  collectMaterialDefinitions(script.data(), script.size());
+  startRenderer();
+  drawFrame(true);
+  const ProgramRecord& ll = programRecord(Program::LL);
+  ASSERT_NE(ll.program, 0u);
+  EXPECT_EQ(rendererState().currentProgram, ll.program);
+  float tone[4] = {};
+  glGetUniformfv(ll.program, ll.qivToneMap.location, tone);
+  EXPECT_FLOAT_EQ(tone[3], 2.5f);
+
+  hud::menuTreeState().mtlTexture = 1;  // "none", then "panel"
+  hud::menuTreeState().mtlSpecularLevel = 0.5;
+  drawFrame(true);
+  glGetUniformfv(ll.program, ll.qivToneMap.location, tone);
+  EXPECT_FLOAT_EQ(tone[3], 0.5f);
+}
+
+// "-ColorMap" and "-NormalMap" in the names of two textures: the first is drawn by the normal-map
+// program with the second bound to unit 1, which the draw gives back afterwards.
+TEST_F(DrawGl, ATextureNamedWithItsNormalMapIsDrawnByTheNormalMapProgram) {
+  textureCatalogue().entry(texture_, true)->name = "Panel-ColorMap";
+  uint32_t normalMap = 0;
+  glGenTextures(1, &normalMap);
+  glBindTexture(GL_TEXTURE_2D, normalMap);
+  const uint8_t flat[4] = {128, 128, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, flat);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  textureCatalogue().entry(normalMap, true)->name = "Panel-NormalMap";
+  startRenderer();
+  drawFrame(true);
+  EXPECT_EQ(rendererState().currentProgram, programRecord(Program::TN_noh).program);
+  const std::vector<int> c = centre();
+  EXPECT_GT(c[1], 150) << c[0] << " " << c[1] << " " << c[2];
+  EXPECT_LT(c[0], c[1]);
+  GLint unit1 = -1;
+  glActiveTexture(GL_TEXTURE1);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &unit1);
+  glActiveTexture(GL_TEXTURE0);
+  EXPECT_EQ(unit1, 0);
+  glDeleteTextures(1, &normalMap);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 // System" 3), both with neutral tone values, agree object by object; the "Grey" draw mode draws
 // lit objects grey; the dot-matrix display keeps its colour while the renderer draws. The
 // reflection pass is compared too: it shows that the renderer's draws honour the host's clip
-// plane 0.
+// plane 0. The material scene: a table whose "'[ZAX]" lines name a normal map shows the bumps
+// where the host's flat shading shows none, textures named with their normal and specular maps
+// show them too, and a line that makes a texture a latitude-longitude map reaches that program.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "make_table_writer.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 #include "standin_scene.h"
@@ -146,14 +149,15 @@ void writeSettings(const std::string& dir, int lightSystem, bool trails) {
 // lightSystem < 0: the host alone. Otherwise the module from a folder of its own with the
 // settings above.
 void runScene(const std::string& name, int lightSystem, const std::string& hostArgs, SceneRun* out,
-              const std::string& keys = std::string(), int frames = kFrames, bool trails = false) {
+              const std::string& keys = std::string(), int frames = kFrames, const char* scene = "renderer",
+              bool trails = false) {
   const std::string dir = kOut + "\\scene-" + name;
   CreateDirectoryA(kOut.c_str(), nullptr);
   CreateDirectoryA(dir.c_str(), nullptr);
   const std::string png = dir + "\\shot.png", trace = dir + "\\trace.txt";
   DeleteFileA(png.c_str());
   DeleteFileA(trace.c_str());
-  std::string cmd = quote(kHost) + " --registry-scope scene-" + name + " --reg-reset --scene renderer --dmd" +
+  std::string cmd = quote(kHost) + " --registry-scope scene-" + name + " --reg-reset --scene " + scene + " --dmd" +
                     " --frames " + std::to_string(frames) + " --shot " + std::to_string(frames - 2) + ":" +
                     quote(png) + " --trace " + quote(trace) + " " + hostArgs + keys;
   if (lightSystem < 0) {
@@ -311,7 +315,7 @@ TEST_F(RendererPixels, AMovingBallLeavesATrailInTheTrailColour) {
   const std::string args = "--reg RotateDegrees=2 --ball-sway 120 --no-backbox";
   runScene("trails-off", 3, args, &off);
   if (HasFatalFailure()) return;
-  runScene("trails-on", 3, args, &on, std::string(), kFrames, true);
+  runScene("trails-on", 3, args, &on, std::string(), kFrames, "renderer", true);
   if (HasFatalFailure()) return;
   const Object* awayOff = off.find("ball-away");
   const Object* awayOn = on.find("ball-away");
@@ -357,6 +361,77 @@ TEST_F(RendererPixels, GreyDrawModeDrawsLitObjectsGrey) {
   }
   const Mean unlit = meanColour(grey.shot, *grey.find("unlit"));
   EXPECT_GT(unlit.c[1] - unlit.c[2], 100.0) << "the unlit object keeps its colour: " << str(unlit);
+}
+
+// ---------------------------------------------------------------- materials
+
+// The largest change of the mean green between columns three pixels apart across an object: the
+// edges of the normal map's bands, where the renderer draws them; a few levels of the light's
+// gradient on a flat surface.
+double largestStep(const pngtest::Image& img, const Object& o) {
+  std::vector<double> column;
+  for (int x = o.x0; x <= o.x1; ++x) {
+    double sum = 0;
+    for (int y = o.y0; y <= o.y1; ++y) sum += img.atWindow(x, y)[1];
+    column.push_back(sum / (o.y1 - o.y0 + 1));
+  }
+  double largest = 0;
+  for (size_t i = 3; i < column.size(); ++i) largest = std::fmax(largest, std::fabs(column[i] - column[i - 3]));
+  return largest;
+}
+
+class MaterialPixels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDirectoryA(kOut.c_str(), nullptr);
+    table_ = kOut + "\\materials.fpt";
+    ASSERT_EQ(maketable::writeTable(maketable::materialTable(), table_), "");
+  }
+  void run(const std::string& name, int lightSystem, SceneRun* out) {
+    runScene(name, lightSystem, "--no-backbox --table " + quote(table_), out, std::string(), kFrames, "materials");
+  }
+  std::string table_;
+};
+
+TEST_F(MaterialPixels, NormalMapsNamedByLinesOrByNamesShowTheirBumpsWhereFlatShadingShowsNone) {
+  SceneRun fixed, renderer;
+  run("materials-fixed", 2, &fixed);
+  if (HasFatalFailure()) return;
+  run("materials-renderer", 3, &renderer);
+  if (HasFatalFailure()) return;
+  for (const char* name : {"bumps-line", "bumps-name", "flat"}) {
+    SCOPED_TRACE(name);
+    const Object* f = fixed.find(name);
+    const Object* r = renderer.find(name);
+    ASSERT_TRUE(f && r);
+    EXPECT_LT(largestStep(fixed.shot, *f), 4.0) << "the host's shading is flat";
+    if (std::string(name) == "flat")
+      EXPECT_LT(largestStep(renderer.shot, *r), 4.0) << "a texture without a material stays flat";
+    else
+      EXPECT_GT(largestStep(renderer.shot, *r), 15.0) << "the normal map's bands show";
+  }
+}
+
+TEST_F(MaterialPixels, ALatlongLineMakesTheTextureAnEnvironmentMap) {
+  SceneRun r;
+  run("materials-latlong", 3, &r);
+  if (HasFatalFailure()) return;
+  const Object* llV0 = r.find("sky-ll-v0");
+  const Object* llV1 = r.find("sky-ll-v1");
+  const Object* uvV0 = r.find("sky-uv-v0");
+  const Object* uvV1 = r.find("sky-uv-v1");
+  ASSERT_TRUE(llV0 && llV1 && uvV0 && uvV1);
+  // Without a material the texture lies on the tile: its upper rows (red) on one half, its lower
+  // rows (blue) on the other.
+  const Mean a = meanColour(r.shot, *uvV0), b = meanColour(r.shot, *uvV1);
+  EXPECT_GT(a.c[0] - a.c[2], 60) << str(a);
+  EXPECT_GT(b.c[2] - b.c[0], 60) << str(b);
+  // As a latitude-longitude map it reflects the lower hemisphere (the tile faces up and the
+  // reflected view points into it) on the whole tile: blue on both halves.
+  const Mean c = meanColour(r.shot, *llV0), d = meanColour(r.shot, *llV1);
+  EXPECT_GT(c.c[2] - c.c[0], 60) << str(c);
+  EXPECT_GT(d.c[2] - d.c[0], 60) << str(d);
+  for (int k = 0; k < 3; ++k) EXPECT_LE(std::fabs(c.c[k] - d.c[k]), 25.0) << str(c) << " " << str(d);
 }
 
 }  // namespace

@@ -176,9 +176,10 @@ Scene makeScene(const SceneLayout& l) {
   }
   // Camera 1 is not mounted quite straight.
   b.pose = compose(compose(rotation({0, 0, 1}, 0.008), rotation({1, 0, 0}, -0.006)), b.pose);
-  // A 16:9 screen lying down the cabinet (short side across), marks 15/1080 of the short side
+  // The screen lying down the cabinet (short side across), marks 15/1080 of the short side
   // inside its edges, the LED held 10 mm above the glass.
-  const double shortSide = l.screenInches * 25.4 * 9 / std::sqrt(337.0), longSide = shortSide * 16 / 9;
+  const double shortSide = l.screenInches * 25.4 / std::sqrt(1 + l.screenAspect * l.screenAspect);
+  const double longSide = shortSide * l.screenAspect;
   const double inset = 15.0 / 1080 * shortSide;
   const double X = shortSide / 2 - inset, Y = longSide / 2 - inset, zc = longSide / 2;
   s.marks[0] = {-X, 10, zc + Y};

@@ -121,6 +121,7 @@ struct SceneLayout {
   Vec3 cameraCentre{0, 850, -200};  // midway between the cameras, on top of the backbox
   Vec3 target{0, 300, 600};         // where they look
   double screenInches = 42;
+  double screenAspect = 16.0 / 9;   // long side over short side
   double distortion = 1;            // scale of the lens distortion (0: none)
   Vec3 headCentre{0, 430, 950};
   Vec3 headHalfExtent{150, 80, 100};

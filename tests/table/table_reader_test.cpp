@@ -179,7 +179,9 @@ TEST_F(TableReader, TagsAreRelativeToTheFirstRecordExceptTheScript) {
   fs::path p = writeTable(dir, "shifted.fpt", r);
   table::ReadTableFile(p.string().c_str());
   EXPECT_EQ(table::tableValues().backboxWidth, 800);
-  EXPECT_TRUE(g_calls.empty());
+  // A table without a script: its readers get an empty one, so nothing of the previous table's
+  // script stays in force.
+  EXPECT_EQ(g_calls, std::vector<std::string>{"anim:"});
   EXPECT_FALSE(table::lastReadStatus().scriptFound);
 }
 
@@ -206,7 +208,7 @@ TEST_F(TableReader, DamagedScriptIsNotHandedOn) {
   record(r, table::kTagScript, s);
   fs::path p = writeTable(dir, "bad.fpt", r);
   table::ReadTableFile(p.string().c_str());
-  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(g_calls, std::vector<std::string>{"anim:"}) << "the damaged text is not handed on, an empty one is";
   EXPECT_NE(table::lastReadStatus().scriptLzo, table::LzoError::None);
   EXPECT_EQ(table::tableValues().width, 520);
 }

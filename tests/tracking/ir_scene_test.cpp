@@ -11,10 +11,17 @@ using namespace irscene;
 
 namespace {
 
-// Everything the tests look at is inside both pictures.
+// Everything the tests look at is inside both pictures, the marks of a 4:3 screen (wider across
+// the cabinet than 16:9) too.
 TEST(IrScene, MarksHeadVolumeAndBoardPosesAreSeenByBothCameras) {
   const Scene s = defaultScene();
   std::vector<Vec3> pts(s.marks, s.marks + 3);
+  SceneLayout fourThree;
+  fourThree.screenAspect = 4.0 / 3;
+  const Scene s43 = makeScene(fourThree);
+  pts.insert(pts.end(), s43.marks, s43.marks + 3);
+  EXPECT_NEAR((s43.marks[1].x - s43.marks[0].x) / (s43.marks[0].z - s43.marks[2].z), (1 - 30.0 / 1080) / (2.0 / 3 - 15.0 / 1080),
+              1e-9) << "marks 15/1080 of the short side inside a 4:3 screen";
   for (int i = 0; i < 8; ++i)
     pts.push_back({s.headCentre.x + ((i & 1) ? 1 : -1) * s.headHalfExtent.x,
                    s.headCentre.y + ((i & 2) ? 1 : -1) * s.headHalfExtent.y,

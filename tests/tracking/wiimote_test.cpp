@@ -401,10 +401,32 @@ TEST(WiimoteAgainstSimulator, SceneDotsShowTheBoardPosesThenTheHead) {
   const std::vector<irscene::PathPoint> path = {{0, scene.headCentre.x, scene.headCentre.y, scene.headCentre.z},
                                                 {1000, scene.headCentre.x + 100, scene.headCentre.y, scene.headCentre.z}};
   source.followHead(path, 2, 300);
+  wiisim::Dot head[2][4];
   for (int c = 0; c < 2; ++c) {
-    source.dots(c, 500, dots);
-    EXPECT_TRUE(dots[0].visible && dots[1].visible && !dots[2].visible) << "camera " << c;
+    source.dots(c, 500, head[c]);
+    EXPECT_TRUE(head[c][0].visible && head[c][1].visible && !head[c][2].visible) << "camera " << c;
   }
+  EXPECT_EQ(source.pathMs(500), 500);
+
+  // Cued by the host: one LED at a display mark, then the path again from a later time.
+  source.showMark(1);
+  EXPECT_EQ(source.pathMs(600), -1);
+  irscene::Observer still({});
+  for (int c = 0; c < 2; ++c) {
+    source.dots(c, 600, dots);
+    const irscene::CameraReport r = still.observe(scene.cam[c], &scene.marks[1], 1);
+    EXPECT_TRUE(dots[0].visible && !dots[1].visible) << "camera " << c;
+    EXPECT_EQ(dots[0].rawX * 1024 + dots[0].rawY, r.slot[0].x * 1024 + r.slot[0].y) << "camera " << c;
+  }
+  source.restartHead(2000);
+  EXPECT_EQ(source.pathMs(2500), 500);
+  for (int c = 0; c < 2; ++c) {
+    source.dots(c, 2500, dots);
+    EXPECT_EQ(dots[1].rawX * 1024 + dots[1].rawY, head[c][1].rawX * 1024 + head[c][1].rawY) << "camera " << c;
+  }
+  source.hide();
+  source.dots(0, 2600, dots);
+  EXPECT_FALSE(dots[0].visible);
 }
 
 }  // namespace
