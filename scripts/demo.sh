@@ -33,7 +33,7 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j 2 --target standin_host launcher ZAX plugin_checkerboard \
   standin_menu_text_win32 standin_dmd_win32 hud_cam_views_screen_win32_test \
   plugin_opentrack opentrack_host_win32_test standin_renderer_scene_win32 wiimote_sim_dll \
-  standin_wiimote_session_win32
+  standin_wiimote_session_win32 standin_snapshot_win32
 
 bin=$root/build/win32/bin
 for f in FuturePinball.exe ZAXLauncher.exe ZAX.dll; do
@@ -210,6 +210,12 @@ done
 scene_out=build/win32/tests/standin/out
 cp "$scene_out/scene-materials-renderer/shot.png" "$shots/materials-1-normal-mapped-table.png"
 cp "$scene_out/scene-materials-fixed/shot.png" "$shots/materials-2-flat-shading.png"
+# The snapshot key (Print Screen): the module's own PNG files of the playfield and the backbox
+# window, the playfield's checked against the simulator's back buffer of the same frame.
+step "snapshots, checked by pixels"
+ctest --test-dir build/win32 -R '^standin_snapshot_win32$' --output-on-failure
+cp build/win32/tests/standin/out/snapshot/SnapTable.png "$shots/snapshot-playfield.png"
+cp build/win32/tests/standin/out/snapshot/SnapTablebackglass.png "$shots/snapshot-backglass.png"
 # A generated table whose script defines an animation sequence: F1 plays it, and at its end the
 # table stands where its last key puts it (60 units to the right); a table whose sequence is
 # malformed plays on with the error on the screen. The test checks both by pixels.

@@ -1015,6 +1015,7 @@ int main(int argc, char** argv) {
     RendererSceneOptions so;
     so.ballVariants = h.opt.ballVariants;
     so.rotateDegrees = h.reg.rotateDegrees;
+    so.ballSway = h.opt.ballSway;
     prepareRendererScene(sceneCalls, so);
   } else if (h.opt.scene == Scene::kMaterials) {
     prepareMaterialScene(sceneCalls);

@@ -192,6 +192,8 @@ bool parseOptions(int argc, const char* const* argv, Options* out, std::string* 
       o.texturesAtPageStart = true;
     } else if (a == "--ball-variants") {
       o.ballVariants = true;
+    } else if (a == "--ball-sway") {
+      if (!value(&v) || !parseInt(v, 1, 400, &o.ballSway)) return fail("--ball-sway needs table units from 1 to 400");
     } else if (a == "--wiimote-sim") {
       if (!value(&o.wiimoteSim)) return fail("--wiimote-sim needs a settings (\"\" for fixed dots)");
       o.wiimoteSimOn = true;
@@ -251,6 +253,9 @@ const char* usageText() {
          "  --ball-variants       renderer scene: also the single-pass balls (clean, reflection only,\n"
          "                        reflection and dirt); meant for RotateDegrees 0, where no ball\n"
          "                        passes are merged\n"
+         "  --ball-sway UNITS     renderer scene: the ball moves UNITS along the table (z) on odd frames\n"
+         "                        and back on even ones (a moving ball); the trace names the other\n"
+         "                        place as the object ball-away\n"
          "  --textures-at-page-start  also call glGenTextures with the names array at the start of a\n"
          "                        page below which nothing is readable (reserved, then no-access)\n"
          "  --bench N             draw N frames as fast as possible and print the mean frame time,\n"

@@ -59,6 +59,7 @@ struct Options {
   Scene scene = Scene::kTable;
   int draws = 2000;           // lit draws per frame of the lit-draws scene
   bool ballVariants = false;  // the renderer scene's single-pass balls
+  int ballSway = 0;           // the renderer scene's ball: table units it moves every other frame
   bool texturesAtPageStart = false;  // glGenTextures with nothing readable below the names array
   bool play = false;  // "/play" anywhere on the command line (any case)
   bool exitAfterPlay = false;

@@ -361,7 +361,8 @@ void prepareRendererScene(const SceneCalls& calls, const RendererSceneOptions& o
 }
 
 void drawRendererScene(int frame, bool traceObjects) {
-  (void)frame;
+  const float sway = float(g_options.ballSway), restZ = 200;
+  g_balls.z = (frame & 1) ? restZ + sway : restZ;
   for (int i = 2; i < 8; ++i) {
     const float a = float(i) * 0.9f;
     const float pos[4] = {320.0f * std::cos(a), 150.0f, 450.0f * std::sin(a), 1};
@@ -403,6 +404,9 @@ void drawRendererScene(int frame, bool traceObjects) {
   if (traceObjects)
     traceObject(g_calls.trace, "ball", g_balls.ball, merged ? "43011007" : "41000001", merged ? "BallDirt" : "Tex", g_balls.x,
                 kSceneBallRadius, g_balls.z, kSceneBallRadius, true);
+  if (traceObjects && g_options.ballSway != 0)
+    traceObject(g_calls.trace, "ball-away", g_balls.ball, "-", "trail", g_balls.x, kSceneBallRadius,
+                g_balls.z == restZ ? restZ + sway : restZ, kSceneBallRadius, true);
   drawThreePassBall();
 
   if (g_options.ballVariants) {

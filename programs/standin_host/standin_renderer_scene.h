@@ -39,6 +39,8 @@ struct RendererSceneOptions {
   bool ballVariants = false;
   // The host's RotateDegrees value: non-zero lets a renderer merge the three ball passes.
   unsigned rotateDegrees = 0;
+  // The three-pass ball moves this far along z on odd frames and back on even ones.
+  int ballSway = 0;
 };
 
 // Loads the scene's textures and compiles its lists; the lights' colours are set here. Needs the

@@ -29,6 +29,7 @@
 #include "render/render_draw.h"
 #include "render/render_materials.h"
 #include "render/render_models.h"
+#include "render/render_snapshot.h"
 #include "render/render_stereo.h"
 #include "settings/settings_store.h"
 #include "table/table_data.h"
@@ -309,6 +310,7 @@ void AssembleModule() {
   f.rendererFrameStep = render::frameStep;
   f.rendererEndOfFrame = render::endOfFrame;
   f.rendererIsSetUp = render::isSetUp;
+  f.takeSnapshotIfRequested = render::takeSnapshotIfRequested;
   f.hudBeginFrame = overlayBeginFrame;
   f.pollKeys = hud::pollKeys;
   f.drawOverlay = hud::drawOverlay;

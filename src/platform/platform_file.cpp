@@ -53,6 +53,13 @@ bool isRegularFile(const char* path) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool fileModifiedTime(const char* path, uint64_t& time) {
+  WIN32_FILE_ATTRIBUTE_DATA d;
+  if (!path || !*path || !GetFileAttributesExA(path, GetFileExInfoStandard, &d)) return false;
+  time = (uint64_t(d.ftLastWriteTime.dwHighDateTime) << 32) | d.ftLastWriteTime.dwLowDateTime;
+  return true;
+}
+
 }  // namespace platform
 
 #else
@@ -95,6 +102,13 @@ bool isRegularFile(const char* path) {
   if (!path || !*path) return false;
   struct stat st;
   return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool fileModifiedTime(const char* path, uint64_t& time) {
+  struct stat st;
+  if (!path || !*path || stat(path, &st) != 0) return false;
+  time = uint64_t(st.st_mtim.tv_sec) * 1000000000u + uint64_t(st.st_mtim.tv_nsec);
+  return true;
 }
 
 }  // namespace platform

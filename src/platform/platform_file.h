@@ -36,6 +36,10 @@ class FileReader {
 // True when path names an existing file that is not a folder.
 bool isRegularFile(const char* path);
 
+// The last modification time of a file, in the platform's units (only for comparing two files).
+// False when there is no such file.
+bool fileModifiedTime(const char* path, uint64_t& time);
+
 enum class ReadFileResult { Ok, Missing, TooLarge, ReadError, OutOfMemory };
 
 // Reads a whole file into out (replacing its content). Files larger than maxBytes are refused.

@@ -21,7 +21,9 @@
 #include "render/render_key.h"
 #include "render/render_materials.h"
 #include "render/render_programs.h"
+#include "render/render_snapshot_writer.h"
 #include "render/render_state.h"
+#include "render/render_trails.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 
@@ -196,6 +198,39 @@ void drawWithHostList(uint32_t list) {
   real().glCallList(list);
 }
 
+// The ghosts of the ball just drawn, oldest first, blended over it without depth writes. Each is
+// placed from the ball's view with its old model matrix through the modelview mirror, so the
+// program's MV follows it as it follows the ball.
+void drawTrails(ProgramRecord& r, const ListDraw& d) {
+  TrailGhost ghosts[kTrailEntries - 1];
+  const int n = trailGhosts(mirror().colour, ghosts);
+  if (n == 0) return;
+  // The host's blending as it set it: its next pass (the ball's reflection or dirt) relies on it.
+  const MirrorState host = mirror();
+  real().glEnable(glc::kBlend);
+  recordEnable(glc::kBlend, true);
+  real().glBlendFunc(glc::kSrcAlpha, glc::kOneMinusSrcAlpha);
+  recordBlendFunc(glc::kSrcAlpha, glc::kOneMinusSrcAlpha);
+  rgl().DepthMask(0);
+  for (int i = 0; i < n; ++i) {
+    real().glLoadMatrixf(g_r.ballView);
+    if (camera::trackingModelview()) camera::modelviewTracker().TrackerLoad(g_r.ballBase);
+    camera::HookMultMatrixf(ghosts[i].matrix);
+    setUniformMatrix(r.MV, camera::modelviewTracker().full());
+    setUniform(r.FrontMaterial_diffuse, ghosts[i].colour);
+    rgl().DrawElements(d.mode, static_cast<int32_t>(d.count), glc::kUnsignedInt,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(d.first) * 4u));
+  }
+  rgl().DepthMask(1);
+  const bool funcSeen = host.blendSrc != 0 || host.blendDst != 0;
+  const uint32_t src = funcSeen ? static_cast<uint32_t>(host.blendSrc) : glc::kOne;
+  const uint32_t dst = funcSeen ? static_cast<uint32_t>(host.blendDst) : glc::kZero;
+  real().glBlendFunc(src, dst);
+  recordBlendFunc(src, dst);
+  if (!host.blend) real().glDisable(glc::kBlend);
+  recordEnable(glc::kBlend, host.blend != 0);
+}
+
 // The shader draw: the key, the program, the uniforms, the elements.
 void drawWithProgram(uint32_t list, bool ball) {
   const ListDraw d = geometryCapture().drawRange(list);
@@ -225,6 +260,7 @@ void drawWithProgram(uint32_t list, bool ball) {
   if ((drawMode == 2 || drawMode == 3) && programRecord(Program::Normals).program != 0)
     drawElements(programRecord(Program::Normals), d, M, c.mode);
   drawElements(programRecord(c.program), d, M, c.mode);
+  if (ball && trailsOn()) drawTrails(programRecord(c.program), d);
   units.restore();
 }
 
@@ -320,6 +356,7 @@ void drawClassified(uint32_t list, int kind) {
   if (kind == 7) {
     g_r.lastBallList = list;
     ballDrawn();
+    trackBall(camera::frameCamera().hostMatrix, camera::frameNumber());
   }
   m.ballState = -1;
   if (rendererActive() && g_r.compilingList != 0) {
@@ -487,6 +524,7 @@ void ballMultMatrix(const float* m) {
     const float* V = camera::frameCamera().savedViewMatrix;
     const float* F = camera::modelviewTracker().full();
     camera::multiply(V, F, g_r.ballView);
+    std::memcpy(g_r.ballBase, F, sizeof g_r.ballBase);
   } else {
     s.ballState = -1;
   }
@@ -499,6 +537,7 @@ void ballTranslate(float x, float y, float z) {
     s.ballState = 4;
     const float* V = camera::frameCamera().savedViewMatrix;
     camera::multiply(V, camera::modelviewTracker().full(), g_r.ballView);
+    std::memcpy(g_r.ballBase, camera::modelviewTracker().full(), sizeof g_r.ballBase);
     g_r.ballTranslation[0] = x;
     g_r.ballTranslation[1] = y;
     g_r.ballTranslation[2] = z;
@@ -519,6 +558,7 @@ void resetCapturedData() {
   g_r.hostProgramUniform.clear();
   g_r.lastBallList = 0;
   g_r.ballPending = g_r.ballCaptured = false;
+  resetTrails();
   g_r.activeValue = settings::globalBlock().newRendererState;
 }
 
@@ -564,6 +604,8 @@ void initialiseRenderer() {
 }
 
 void releaseRenderer() {
+  // The snapshot files still being written are finished while the host waits for its context.
+  finishSnapshotWrites();
   const RendererGl& x = rgl();
   if (g_r.setUp && x.UseProgram) {
     if (g_r.boundVertexArray) x.BindVertexArray(0);

@@ -45,7 +45,8 @@ struct RendererState {
 
   // Ball recogniser and merging.
   float ballTranslation[3] = {};
-  float ballView[16] = {};
+  float ballView[16] = {};  // the GL modelview before the ball's matrix (saved view included)
+  float ballBase[16] = {};  // the same as the modelview mirror held it
   uint32_t lastBallList = 0;
   bool ballPending = false, ballCaptured = false;
   uint32_t roomTexture = 0, playfieldTexture = 0, dirtTexture = 0;

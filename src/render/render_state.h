@@ -45,6 +45,7 @@ constexpr uint32_t kOne = 1;
 constexpr uint32_t kZero = 0;
 constexpr uint32_t kSrcAlpha = 0x0302;
 constexpr uint32_t kSrcColor = 0x0300;
+constexpr uint32_t kOneMinusSrcAlpha = 0x0303;
 constexpr uint32_t kRgb = 0x1907;
 constexpr uint32_t kRgba = 0x1908;
 constexpr uint32_t kUnsignedByte = 0x1401;

@@ -18,11 +18,8 @@
 namespace {
 
 // Entries whose subsystem is not built yet, by subsystem. Each later subsystem takes its entries
-// off this list when it fills them.
-const char* const kNotBuiltYet[] = {
-    // Snapshots
-    "frameSteps.takeSnapshotIfRequested",
-};
+// off this list when it fills them. Every subsystem is connected now, so the list is empty.
+const std::vector<std::string> kNotBuiltYet = {};
 
 TEST(Assembly, OnlyEntriesOfSubsystemsNotBuiltYetStayEmpty) {
   host::AssembleModule();

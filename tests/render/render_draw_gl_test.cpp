@@ -7,11 +7,14 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstring>
 #include <vector>
 
 #include "camera/camera_frame.h"
+#include "camera/camera_steps.h"
 #include "camera/camera_tracker.h"
 #include "gl_test_context.h"
+#include "host/host_settings.h"
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
 #include "platform/platform_gl.h"
@@ -264,6 +267,83 @@ TEST_F(DrawGl, ProgramAndVertexArraySwitchesAreCountedOncePerChange) {
   EXPECT_EQ(statistics().drawCalls, 3);
   EXPECT_EQ(statistics().programChanges, 1);
   EXPECT_EQ(statistics().vertexStructureChanges, 1);
+}
+
+// The host's ball sequence around list 1, translated along x: glMaterialf, glColor4fv,
+// glPushMatrix, glMultMatrixf, the list, glPopMatrix; one frame each, the host blending
+// (GL_ONE, GL_SRC_ALPHA) as for a ball's reflection pass.
+class TrailsGl : public DrawGl {
+ protected:
+  void SetUp() override {
+    DrawGl::SetUp();
+    camera::frameSteps().ballMultMatrix = ballMultMatrix;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(camera::frameCamera().savedViewMatrix, identity, sizeof identity);
+    settings::globalBlock().trailsLevel = 1.0;
+    settings::globalBlock().trailsColors = 0;  // white: the ghost has the ball's own colour
+    host::HostSettings hs = host::hostSettings();
+    hs.RotateDegrees = 0;  // one pass per ball, nothing merged
+    host::setHostSettings(hs);
+  }
+  void TearDown() override {
+    camera::frameSteps().ballMultMatrix = nullptr;
+    HookDisable(GL_BLEND);
+    DrawGl::TearDown();
+  }
+  void ballFrame(float x) {
+    camera::frameCamera().frameNumber += 1;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, 1, 20);
+    HookMatrixMode(GL_MODELVIEW);
+    HookLoadIdentity();
+    const float light[4] = {0, 0, 10, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+    lightChanged(GL_LIGHT0, GL_POSITION, light);
+    HookEnable(GL_LIGHT0);
+    HookEnable(GL_LIGHTING);
+    HookEnable(GL_BLEND);
+    HookBlendFunc(GL_ONE, GL_SRC_ALPHA);
+    const float white[4] = {1, 1, 1, 1};
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0, 1};
+    HookMaterialf(GL_FRONT, GL_SHININESS, 100);
+    HookColor4fv(white);
+    HookPushMatrix();
+    camera::HookMultMatrixf(m);
+    HookCallList(1);
+    HookPopMatrix();
+    glFinish();
+  }
+  int greenAt(int x) const {
+    const std::vector<uint8_t> px = ctx_.readPixels();
+    return px[(static_cast<size_t>(32) * 64 + x) * 4 + 1];
+  }
+};
+
+TEST_F(TrailsGl, TheBallsLastPlaceShowsItsGhostAndTheHostsBlendingSurvives) {
+  startRenderer();
+  settings::liveProfile().trailsState = 0;
+  ballFrame(-0.5f);
+  ballFrame(0.5f);
+  EXPECT_EQ(greenAt(16), 0) << "no trails: nothing where the ball was";
+  EXPECT_GT(greenAt(48), 100) << "the ball itself";
+
+  settings::liveProfile().trailsState = 2;
+  ballFrame(-0.5f);
+  ballFrame(0.5f);
+  EXPECT_GT(greenAt(16), 100) << "the ghost of the previous frame, at full opacity";
+  EXPECT_GT(greenAt(48), 100);
+  // The host's next pass relies on the blending it set before the ball.
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  GLint src = 0, dst = 0, depthWrites = 0;
+  glGetIntegerv(GL_BLEND_SRC, &src);
+  glGetIntegerv(GL_BLEND_DST, &dst);
+  glGetIntegerv(GL_DEPTH_WRITEMASK, &depthWrites);
+  EXPECT_EQ(src, GL_ONE);
+  EXPECT_EQ(dst, GL_SRC_ALPHA);
+  EXPECT_EQ(depthWrites, GL_TRUE);
 }
 
 // The table's material lines reach the draw: the texture's "!latlong" turns its key into the

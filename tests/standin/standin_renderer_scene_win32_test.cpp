@@ -104,13 +104,18 @@ struct SceneRun {
 // system in all three profiles, neutral tone values, no specular light (the host's Blinn-Phong
 // highlight and the renderer's Phong highlight differ in shape by design) and lights whose sum
 // stays below 1 (the host clamps the lit colour, the renderer the light sum: they agree below 1).
-void writeSettings(const std::string& dir, int lightSystem) {
+// With trails: on for every table, red, the newest ghost fully opaque.
+void writeSettings(const std::string& dir, int lightSystem, bool trails) {
   settings::setModuleFolder(dir.c_str());
   settings::setTableName("");
   settings::GlobalBlock g = settings::defaultGlobalBlock();
   g.newRendererState = 1;
   g.dontDrawInvisible = 1;
   g.fileRead = 1;
+  if (trails) {
+    g.trailsColors = 2;  // FF0000
+    g.trailsLevel = 1.0;
+  }
   FILE* f = std::fopen((dir + "\\Reality.dat").c_str(), "wb");
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(std::fwrite(&g, sizeof g, 1, f), 1u);
@@ -136,6 +141,7 @@ void writeSettings(const std::string& dir, int lightSystem) {
     p.ppContrast = 1;
     p.ppGamma = 1;
     p.ppSaturation = 1;
+    p.trailsState = trails ? 2 : 0;
   }
   ASSERT_TRUE(settings::saveSettingsBlock(block, "default"));
 }
@@ -143,7 +149,8 @@ void writeSettings(const std::string& dir, int lightSystem) {
 // lightSystem < 0: the host alone. Otherwise the module from a folder of its own with the
 // settings above.
 void runScene(const std::string& name, int lightSystem, const std::string& hostArgs, SceneRun* out,
-              const std::string& keys = std::string(), int frames = kFrames, const char* scene = "renderer") {
+              const std::string& keys = std::string(), int frames = kFrames, const char* scene = "renderer",
+              bool trails = false) {
   const std::string dir = kOut + "\\scene-" + name;
   CreateDirectoryA(kOut.c_str(), nullptr);
   CreateDirectoryA(dir.c_str(), nullptr);
@@ -166,7 +173,7 @@ void runScene(const std::string& name, int lightSystem, const std::string& hostA
     if (found != INVALID_HANDLE_VALUE) FindClose(found);
     const std::string dll = dir + "\\ZAX.dll";
     ASSERT_TRUE(CopyFileA((kModuleDir + "\\ZAX.dll").c_str(), dll.c_str(), FALSE));
-    writeSettings(dir, lightSystem);
+    writeSettings(dir, lightSystem, trails);
     if (::testing::Test::HasFatalFailure()) return;
     cmd = quote(kLauncher) + " --dll " + quote(dll) + " " + cmd + " --expect-module ZAX.dll";
   }
@@ -298,6 +305,24 @@ TEST_F(RendererPixels, TheRendererDrawsEachObjectAsTheHostsFixedFunctionDoes) {
     for (int k = 0; k < 3; ++k)
       EXPECT_LE(std::abs(dot[k] - standin::kDmdColour[k] * standin::kDmdShading), 3.0) << "dot " << c;
   }
+}
+
+// A moving ball leaves a trail: the scene's ball swings between two places every frame, so the
+// ghost of the previous frame stands where the ball is not. Red trails at full opacity make that
+// place red; without trails it shows what lies there.
+TEST_F(RendererPixels, AMovingBallLeavesATrailInTheTrailColour) {
+  SceneRun off, on;
+  const std::string args = "--reg RotateDegrees=2 --ball-sway 120 --no-backbox";
+  runScene("trails-off", 3, args, &off);
+  if (HasFatalFailure()) return;
+  runScene("trails-on", 3, args, &on, std::string(), kFrames, "renderer", true);
+  if (HasFatalFailure()) return;
+  const Object* awayOff = off.find("ball-away");
+  const Object* awayOn = on.find("ball-away");
+  ASSERT_TRUE(awayOff && awayOn);
+  const Mean without = meanColour(off.shot, *awayOff), with = meanColour(on.shot, *awayOn);
+  EXPECT_GT(with.c[0] - without.c[0], 30.0) << "no trail: " << str(without) << " against " << str(with);
+  EXPECT_GT(with.c[0], with.c[1] + 30.0) << "the trail is not red: " << str(with);
 }
 
 // "Draw mode" is not stored: the menu sets it. In the host's arcade mode the menu ("Q") opens as

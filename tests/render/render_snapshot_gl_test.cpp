@@ -1,0 +1,154 @@
+// Taking a snapshot with Mesa: the request is consumed, each recorded window's back buffer lands
+// in its file top row first, the playfield turned as the settings say and the other windows not,
+// with the message.
+#define GL_GLEXT_PROTOTYPES 1
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "gl_test_context.h"
+#include "host/host_lifecycle.h"
+#include "host/host_settings.h"
+#include "hud/hud_keys.h"
+#include "hud/hud_overlay.h"
+#include "platform/platform_gl.h"
+#include "render/render_snapshot.h"
+#include "render/render_snapshot_writer.h"
+#include "settings/settings_records.h"
+#include "settings/settings_store.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using namespace render;
+
+constexpr int kW = 64, kH = 48;
+
+class SnapshotGl : public ::testing::Test {
+ protected:
+  SnapshotGl() : ctx_(kW, kH) {}
+  void SetUp() override {
+    ASSERT_TRUE(ctx_.ok()) << ctx_.error();
+    platform::real() = platform::systemGl();
+    dir_ = testsupport::makeTempDir("zax-snapgl-");
+    ASSERT_FALSE(dir_.empty());
+    settings::resetStore();
+    settings::setModuleFolder(dir_.c_str());
+    settings::setTableName("table");
+    host::HostSettings hs = host::hostSettings();
+    hs.Width = kW;
+    hs.Height = kH;
+    host::setHostSettings(hs);
+    host::HostContextTable& t = host::contextTable();
+    t = host::HostContextTable{};
+    t.active = 1;
+    hud::snapShotPath[0] = hud::snapShotBackboxPath[0] = '\0';
+    hud::clearMessages();
+    collectSnapshotWrites([](bool) {});  // results of earlier tests' files
+
+    // A grey picture with a red block at the bottom left of the window (GL rows run bottom-up).
+    glClearColor(0.5f, 0.5f, 0.5f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 8, 4);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glFinish();
+  }
+  void TearDown() override {
+    finishSnapshotWrites();
+    host::contextTable() = host::HostContextTable{};
+    settings::resetStore();
+  }
+
+  // The framebuffer as a top-down BGR picture.
+  cv::Mat framebuffer() const {
+    const std::vector<uint8_t> px = ctx_.readPixels();
+    cv::Mat m(kH, kW, CV_8UC3);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const uint8_t* p = &px[(static_cast<size_t>(kH - 1 - y) * kW + x) * 4];
+        m.at<cv::Vec3b>(y, x) = cv::Vec3b(p[2], p[1], p[0]);
+      }
+    return m;
+  }
+
+  testsupport::GlTestContext ctx_;
+  std::string dir_;
+};
+
+bool samePicture(const cv::Mat& a, const cv::Mat& b) {
+  return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+TEST_F(SnapshotGl, TheRequestSavesTheBackBufferTopRowFirstWithItsMessage) {
+  takeSnapshotIfRequested();
+  finishSnapshotWrites();
+  EXPECT_FALSE(cv::imread(dir_ + "/table.png").data) << "no request, no file";
+
+  hud::snapshotRequested = true;
+  takeSnapshotIfRequested();
+  EXPECT_FALSE(hud::snapshotRequested);
+  finishSnapshotWrites();
+  EXPECT_EQ(hud::messageCount(), 0) << "the message follows the written file";
+  takeSnapshotIfRequested();
+  const cv::Mat file = cv::imread(dir_ + "/table.png");
+  ASSERT_TRUE(file.data);
+  EXPECT_TRUE(samePicture(file, framebuffer()));
+  EXPECT_EQ(file.at<cv::Vec3b>(kH - 1, 0), cv::Vec3b(0, 0, 255)) << "the red block is at the bottom";
+  ASSERT_EQ(hud::messageCount(), 1);
+  hud::QueuedMessage m;
+  ASSERT_TRUE(hud::queuedMessage(0, m));
+  EXPECT_STREQ(m.text, "#ceea#Snapshot saved#m0#");
+  EXPECT_EQ(m.x, 540);
+  EXPECT_EQ(m.y, 300);
+}
+
+TEST_F(SnapshotGl, OnlyThePlayfieldIsTurnedAndOtherWindowsGoToTheirFolder) {
+  host::contextTable().active = 2;  // a backbox window (the same picture here)
+  settings::globalBlock().snapshotRotate = 1;
+  TakeSnapshot();
+  finishSnapshotWrites();
+  const cv::Mat playfield = cv::imread(dir_ + "/table.png");
+  const cv::Mat backglass = cv::imread(dir_ + "/tablebackglass.png");
+  ASSERT_TRUE(playfield.data && backglass.data);
+  EXPECT_EQ(playfield.cols, kH);
+  EXPECT_EQ(playfield.rows, kW);
+  // Turned clockwise: the bottom-left corner goes to the top left.
+  EXPECT_EQ(playfield.at<cv::Vec3b>(0, 0), cv::Vec3b(0, 0, 255));
+  EXPECT_TRUE(samePicture(backglass, framebuffer()));
+
+  // A folder of its own for the backbox: no suffix there.
+  std::strcpy(hud::snapShotBackboxPath, "backbox");
+  ASSERT_EQ(mkdir((dir_ + "/backbox").c_str(), 0755), 0);
+  TakeSnapshot();
+  finishSnapshotWrites();
+  EXPECT_TRUE(cv::imread(dir_ + "/backbox/table.png").data);
+  EXPECT_TRUE(cv::imread(dir_ + "/table2.png").data);
+}
+
+TEST_F(SnapshotGl, ASnapshotTakenBeforeThePreviousIsWrittenGetsTheNextName) {
+  for (int i = 0; i < 3; ++i) TakeSnapshot();
+  finishSnapshotWrites();
+  for (const char* name : {"/table.png", "/table2.png", "/table3.png"})
+    EXPECT_TRUE(samePicture(cv::imread(dir_ + name), framebuffer())) << name;
+}
+
+TEST_F(SnapshotGl, AFolderThatCannotBeWrittenGivesTheFailureMessage) {
+  std::strcpy(hud::snapShotPath, "missing/folder");
+  hud::snapshotRequested = true;
+  takeSnapshotIfRequested();
+  EXPECT_FALSE(hud::snapshotRequested);
+  hud::QueuedMessage m;
+  ASSERT_TRUE(hud::queuedMessage(0, m));
+  EXPECT_STREQ(m.text, "#cf00#Snapshot not saved#m0#");
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The snapshot key in the stand-in simulator: the playfield window's file equals the back buffer
+// the host drew in the frame after the key (taken before the overlay is drawn over it), and the
+// backbox window's picture lands beside it with the "backglass" suffix. A second run turns the
+// playfield a quarter turn.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "make_table_writer.h"
+#include "settings/settings_records.h"
+#include "support/host_run_win32.h"
+
+namespace {
+
+using hostrun::kHost;
+using hostrun::kLauncher;
+using hostrun::kModuleDir;
+using hostrun::kOut;
+using wintest::quote;
+using wintest::runWait;
+
+constexpr int kKeyFrame = 8, kFrames = 12;
+
+struct SnapshotFiles {
+  pngtest::Image shot, playfield, backglass;
+};
+
+// The table is "SnapTable" beside a private copy of the module, whose settings turn the playfield
+// by `rotate` quarter turns.
+void snapshotRun(const std::string& name, int rotate, SnapshotFiles* out) {
+  const std::string dir = kOut + "\\" + name;
+  CreateDirectoryA(kOut.c_str(), nullptr);
+  CreateDirectoryA(dir.c_str(), nullptr);
+  WIN32_FIND_DATAA fd;
+  HANDLE found = FindFirstFileA((dir + "\\*").c_str(), &fd);
+  for (bool more = found != INVALID_HANDLE_VALUE; more; more = FindNextFileA(found, &fd) != 0)
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((dir + "\\" + fd.cFileName).c_str());
+  if (found != INVALID_HANDLE_VALUE) FindClose(found);
+  const std::string dll = dir + "\\ZAX.dll";
+  ASSERT_TRUE(CopyFileA((kModuleDir + "\\ZAX.dll").c_str(), dll.c_str(), FALSE));
+  settings::GlobalBlock g = settings::defaultGlobalBlock();
+  g.fileRead = 1;
+  g.snapshotRotate = rotate;
+  FILE* f = std::fopen((dir + "\\Reality.dat").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(&g, sizeof g, 1, f), 1u);
+  std::fclose(f);
+  maketable::TableSpec layout;
+  layout.script = "' generated table\r\nSub Table1_Init()\r\nEnd Sub\r\n";
+  const std::string table = dir + "\\SnapTable.fpt";
+  ASSERT_EQ(maketable::writeTable(layout, table), "");
+
+  const std::string shot = dir + "\\shot.png";
+  // Print Screen, the default snapshot key, pressed before frame 8: the module sees it in that
+  // frame's swap and saves at the start of the next frame's.
+  const std::string cmd = quote(kLauncher) + " --dll " + quote(dll) + " " + quote(kHost) +
+                          " --registry-scope " + name + " --reg-reset --reg ArcadeMode=1" +
+                          " --frames " + std::to_string(kFrames) + " --key " + std::to_string(kKeyFrame) +
+                          ":0x2C --shot " + std::to_string(kKeyFrame + 1) + ":" + quote(shot) + " --table " +
+                          quote(table);
+  ASSERT_EQ(runWait(cmd), 0) << cmd;
+  std::string error;
+  ASSERT_TRUE(pngtest::readPng(shot, &out->shot, &error)) << error;
+  ASSERT_TRUE(pngtest::readPng(dir + "\\SnapTable.png", &out->playfield, &error)) << error;
+  ASSERT_TRUE(pngtest::readPng(dir + "\\SnapTablebackglass.png", &out->backglass, &error)) << error;
+  EXPECT_EQ(GetFileAttributesA((dir + "\\SnapTable2.png").c_str()), INVALID_FILE_ATTRIBUTES)
+      << "one key press, one snapshot";
+}
+
+TEST(Snapshot, ThePlayfieldFileEqualsTheBackBufferAndTheBackboxGoesBesideIt) {
+  SnapshotFiles r;
+  snapshotRun("snapshot", 0, &r);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(r.playfield.width, r.shot.width);
+  ASSERT_EQ(r.playfield.height, r.shot.height);
+  size_t differing = 0;
+  for (size_t i = 0; i < r.shot.rgb.size(); ++i) differing += r.shot.rgb[i] != r.playfield.rgb[i];
+  EXPECT_EQ(differing, 0u) << "bytes of the snapshot that differ from the host's back buffer";
+  EXPECT_GT(r.backglass.width, 0);
+  EXPECT_NE(r.backglass.rgb, r.playfield.rgb);
+}
+
+TEST(Snapshot, ARotatedPlayfieldIsTheBackBufferTurnedClockwise) {
+  SnapshotFiles r;
+  snapshotRun("snapshot-rotated", 1, &r);
+  if (HasFatalFailure()) return;
+  const int W = r.shot.width, H = r.shot.height;
+  ASSERT_EQ(r.playfield.width, H);
+  ASSERT_EQ(r.playfield.height, W);
+  // Row r, column c of the turned picture is row H-1-c, column r of the back buffer (top rows first).
+  size_t differing = 0;
+  for (int row = 0; row < W; ++row)
+    for (int col = 0; col < H; ++col)
+      for (int k = 0; k < 3; ++k)
+        differing += r.playfield.rgb[(size_t(row) * H + col) * 3 + k] !=
+                     r.shot.rgb[(size_t(H - 1 - col) * W + row) * 3 + k];
+  EXPECT_EQ(differing, 0u);
+}
+
+}  // namespace
