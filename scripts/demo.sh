@@ -224,5 +224,13 @@ ctest --test-dir build/win32 -R '^table_in_host_win32$' --output-on-failure
 cp build/win32/tests/table_in_host/out/SequenceTable/shot.png "$shots/sequence-1-end-of-f1.png"
 cp build/win32/tests/table_in_host/out/MalformedSequence/shot.png "$shots/sequence-2-malformed-error.png"
 
+# A generated table whose image "Post" carries a small skinned model (a red column on a green plate)
+# and whose script sends CREATE, POSITION, ANIMATE and REMOVE through "!ZAX" file names: the model
+# stands where CREATE put it, and "Bend" lays its upper part over. The test checks them by pixels.
+step "table models, checked by pixels"
+ctest --test-dir build/win32 -R '^models_in_host_win32$' --output-on-failure
+cp build/win32/tests/table_in_host/out/models-created.png "$shots/models-1-created.png"
+cp build/win32/tests/table_in_host/out/models-animated.png "$shots/models-2-animated.png"
+
 step "screenshots"
 ls -1 "$shots"/*.png
