@@ -10,7 +10,7 @@
 # menu's text fits its layout (the stand-in's font at the host's scale) and that the stand-in's
 # dot-matrix display keeps its colour with the module loaded, and the renderer scene's pixel test
 # (its pictures in the simulator's look, drawn by the New Renderer and in its grey draw mode, and
-# a table whose material lines give it normal maps). Screenshots land in
+# a table whose material lines give it normal maps), and the stereo 3D modes. Screenshots land in
 # out/screenshots/ (traces beside them).
 # Idempotent: a second run rebuilds nothing and only replays the scenes.
 set -euo pipefail
@@ -33,7 +33,7 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j 2 --target standin_host launcher ZAX plugin_checkerboard \
   standin_menu_text_win32 standin_dmd_win32 hud_cam_views_screen_win32_test \
   plugin_opentrack opentrack_host_win32_test standin_renderer_scene_win32 wiimote_sim_dll \
-  standin_wiimote_session_win32 standin_snapshot_win32
+  standin_wiimote_session_win32 standin_snapshot_win32 standin_stereo_win32
 
 bin=$root/build/win32/bin
 for f in FuturePinball.exe ZAXLauncher.exe ZAX.dll; do
@@ -216,6 +216,16 @@ step "snapshots, checked by pixels"
 ctest --test-dir build/win32 -R '^standin_snapshot_win32$' --output-on-failure
 cp build/win32/tests/standin/out/snapshot/SnapTable.png "$shots/snapshot-playfield.png"
 cp build/win32/tests/standin/out/snapshot/SnapTablebackglass.png "$shots/snapshot-backglass.png"
+# Stereo 3D: a generated table with the Static Cam beside a module whose settings file chooses
+# the "3D mode": split screen (one eye in each half), interlaced (the eyes' columns alternate) and
+# anaglyph (red and cyan fringes); the test checks each against the mono picture. The shutter mode
+# needs a quad-buffered pixel format, which Mesa does not have: no picture of it.
+step "stereo 3D: split screen, interlaced, anaglyph, checked by pixels"
+ctest --test-dir build/win32 -R '^standin_stereo_win32$' --output-on-failure
+stereo_out=build/win32/tests/standin/out
+cp "$stereo_out/stereo-split/shot.png" "$shots/stereo-1-split-screen.png"
+cp "$stereo_out/stereo-interlaced/shot.png" "$shots/stereo-2-interlaced.png"
+cp "$stereo_out/stereo-anaglyph/shot.png" "$shots/stereo-3-anaglyph.png"
 # A generated table whose script defines an animation sequence: F1 plays it, and at its end the
 # table stands where its last key puts it (60 units to the right); a table whose sequence is
 # malformed plays on with the error on the screen. The test checks both by pixels.

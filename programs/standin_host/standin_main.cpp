@@ -426,6 +426,7 @@ struct Host {
   long glCallsThisFrame = 0;  // the lit-draws scene's own calls
   std::string shader514, shader515;  // as the host's resource reads returned them
   Dmd dmd;
+  bool mainViewportSet = false;  // the main window's viewport is set once, at the first frame
 };
 
 void unitTexture(Host& h, int unit, GLuint texture, GLint envMode, bool sphereMap) {
@@ -556,7 +557,12 @@ void drawScreenLayer(Host& h, int frame) {
 void drawMain(Host& h, int frame) {
   const HostSettings& r = h.reg;
   makeCurrent(h.main, "main");
-  glViewport(0, 0, GLsizei(r.width), GLsizei(r.height));
+  // Set up once, as the simulator does when it creates its context, not again each frame: a
+  // module that confines a frame to part of the window (one eye of a stereo picture) keeps it.
+  if (!h.mainViewportSet) {
+    glViewport(0, 0, GLsizei(r.width), GLsizei(r.height));
+    h.mainViewportSet = true;
+  }
   glClearColor(kClearColour[0] / 255.0f, kClearColour[1] / 255.0f, kClearColour[2] / 255.0f, 1.0f);
   glClearDepth(1.0);
   glClearStencil(0);

@@ -1,0 +1,146 @@
+// The stereo output in the stand-in simulator: a generated table beside a private copy of the
+// module whose settings choose the Static Cam (the eyes are apart) and one 3D mode; the picture the
+// window shows after the swap is checked against the same table shown in mono.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "make_table_writer.h"
+#include "settings/settings_records.h"
+#include "settings/settings_store.h"
+#include "support/host_run_win32.h"
+
+namespace {
+
+using hostrun::kHost;
+using hostrun::kLauncher;
+using hostrun::kModuleDir;
+using hostrun::kOut;
+using wintest::quote;
+using wintest::runWait;
+
+constexpr double kArcadeCam[3] = {0, 500, 650};  // the host's default arcade camera
+constexpr int kFrames = 14;
+
+// Runs the table with "3D mode" `mode` (0 mono) and returns the picture shown after frame `shot`'s
+// swap. The folder keeps the picture as <name>\shot.png.
+void stereoRun(const std::string& name, int mode, int shot, pngtest::Image* out) {
+  const std::string dir = kOut + "\\" + name;
+  CreateDirectoryA(kOut.c_str(), nullptr);
+  CreateDirectoryA(dir.c_str(), nullptr);
+  for (const char* f : {"Reality.dat", "default.cfg", "zax.cfg", "shot.png", "StereoTable.cfg",
+                        "stereoCalibrationData.cfg", "CalibrationBoardData.cfg", "WiiMoteCams.dat"})
+    DeleteFileA((dir + "\\" + f).c_str());
+  RemoveDirectoryA((dir + "\\cfg").c_str());
+  const std::string dll = dir + "\\ZAX.dll";
+  ASSERT_TRUE(CopyFileA((kModuleDir + "\\ZAX.dll").c_str(), dll.c_str(), FALSE));
+
+  settings::GlobalBlock g = settings::defaultGlobalBlock();
+  g.fileRead = 1;
+  g.stereoMode = mode;
+  g.stereoOnStart = 0;  // 3D on from the start
+  FILE* f = std::fopen((dir + "\\Reality.dat").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(&g, sizeof g, 1, f), 1u);
+  std::fclose(f);
+
+  const std::string tableName = "StereoTable";
+  settings::setModuleFolder(dir.c_str());
+  settings::setTableName(tableName.c_str());
+  settings::SettingsBlock block;
+  block.clear();
+  for (int i = 0; i < 3; ++i) {
+    block.profile(i) = settings::newDefaultProfile(kArcadeCam, true);
+    block.profile(i).cameraMode = 2;  // Static Cam
+  }
+  ASSERT_TRUE(settings::saveSettingsBlock(block, nullptr));
+
+  maketable::TableSpec layout;
+  layout.script = "' generated table\r\nSub Table1_Init()\r\nEnd Sub\r\n";
+  const std::string table = dir + "\\" + tableName + ".fpt";
+  ASSERT_EQ(maketable::writeTable(layout, table), "");
+
+  const std::string png = dir + "\\shot.png";
+  const std::string cmd = quote(kLauncher) + " --dll " + quote(dll) + " " + quote(kHost) +
+                          " --registry-scope stereo-" + name + " --reg-reset --reg ArcadeMode=1" +
+                          " --no-backbox --frames " + std::to_string(kFrames) + " --shot-after-swap --shot " +
+                          std::to_string(shot) + ":" + quote(png) + " --table " + quote(table);
+  ASSERT_EQ(runWait(cmd), 0) << cmd;
+  std::string error;
+  ASSERT_TRUE(pngtest::readPng(png, out, &error)) << error;
+  ASSERT_GT(out->width, 0);
+}
+
+// Pixels of a picture's rectangle [x0, x0 + w) below the information line at the top whose colour
+// differs (sum of the channel differences above 60) from the pixel dx columns to the right.
+int columnDifferences(const pngtest::Image& a, int x0, int w, int dx) {
+  int n = 0;
+  for (int y = 0; y < a.height - 40; ++y)
+    for (int x = x0; x < x0 + w; ++x) {
+      const std::uint8_t* p = a.atWindow(x, y);
+      const std::uint8_t* r = a.atWindow(x + dx, y);
+      n += std::abs(p[0] - r[0]) + std::abs(p[1] - r[1]) + std::abs(p[2] - r[2]) > 60;
+    }
+  return n;
+}
+
+// Red fringe pixels (red well above green and blue) and cyan ones (green and blue well above red).
+void fringes(const pngtest::Image& a, int* red, int* cyan) {
+  *red = *cyan = 0;
+  for (std::size_t i = 0; i + 2 < a.rgb.size(); i += 3) {
+    const int r = a.rgb[i], g = a.rgb[i + 1], b = a.rgb[i + 2];
+    *red += r > 120 && g < r - 60 && b < r - 60;
+    *cyan += g > 120 && b > 120 && r < g - 60 && r < b - 60;
+  }
+}
+
+class StereoInHost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { stereoRun("stereo-mono", 0, kShot, &mono_); }
+  static constexpr int kShot = 12;
+  static pngtest::Image mono_;
+};
+pngtest::Image StereoInHost::mono_;
+
+// Side by side: each half shows the whole table for one eye, so the halves nearly match where the
+// mono picture's halves (two sides of one table) do not; still the eyes see it from apart.
+TEST_F(StereoInHost, SplitScreenShowsOneEyeInEachHalf) {
+  pngtest::Image split;
+  stereoRun("stereo-split", 1, kShot, &split);
+  if (HasFatalFailure()) return;
+  const int half = split.width / 2;
+  const int splitDiff = columnDifferences(split, 0, half, half);
+  const int monoDiff = columnDifferences(mono_, 0, half, half);
+  EXPECT_GT(splitDiff, 0) << "the two eyes' halves are the same picture";
+  EXPECT_LT(splitDiff * 2, monoDiff) << "the halves are not two pictures of the whole table";
+}
+
+// Columns alternate between the eyes: neighbouring columns differ far more often than in mono.
+TEST_F(StereoInHost, InterlacedAlternatesTheEyesColumnByColumn) {
+  pngtest::Image inter;
+  stereoRun("stereo-interlaced", 2, kShot, &inter);
+  if (HasFatalFailure()) return;
+  const int interDiff = columnDifferences(inter, 0, inter.width - 1, 1);
+  const int monoDiff = columnDifferences(mono_, 0, mono_.width - 1, 1);
+  EXPECT_GT(interDiff, 2 * monoDiff) << "neighbouring columns differ no more than in mono";
+}
+
+// One picture for both eyes through coloured glasses: red and cyan fringes at the edges, which the
+// mono picture lacks.
+TEST_F(StereoInHost, AnaglyphHasRedAndCyanFringes) {
+  pngtest::Image ana;
+  stereoRun("stereo-anaglyph", 3, kShot, &ana);
+  if (HasFatalFailure()) return;
+  int red, cyan, monoRed, monoCyan;
+  fringes(ana, &red, &cyan);
+  fringes(mono_, &monoRed, &monoCyan);
+  EXPECT_GT(cyan, monoCyan + 500) << "cyan fringes";
+  EXPECT_GT(red, monoRed + 100) << "red fringes";
+}
+
+}  // namespace
