@@ -33,7 +33,8 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j 2 --target standin_host launcher ZAX plugin_checkerboard \
   standin_menu_text_win32 standin_dmd_win32 hud_cam_views_screen_win32_test \
   plugin_opentrack opentrack_host_win32_test standin_renderer_scene_win32 wiimote_sim_dll \
-  standin_wiimote_session_win32 standin_snapshot_win32 standin_stereo_win32
+  standin_wiimote_session_win32 standin_snapshot_win32 standin_stereo_win32 \
+  table_in_host_win32 models_in_host_win32 renderingengine
 
 bin=$root/build/win32/bin
 for f in FuturePinball.exe ZAXLauncher.exe ZAX.dll; do
