@@ -33,9 +33,30 @@ zax_wine_prefix_ready() {
 # and they inherit its standard output and error. Started by a test, they would hold the test's
 # output pipe open for as long as the server lives, and ctest would wait on that pipe until the
 # test's timeout. So a throwaway program with nowhere to write starts them first.
+# The same holds for Wine's desktop process, which the first window of a server starts and which
+# lives as long as windows do: a small program of ours with a hidden window starts it with nowhere
+# to write and keeps it until the server is stopped.
 zax_wine_server_start() {
   wineserver -p60 >/dev/null 2>&1 || true
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  local src="$ZAX_ROOT/scripts/wine_desktop_keeper.c" exe="$ZAX_ROOT/build/wine-desktop-keeper.exe"
+  if [ ! -f "$exe" ] || [ "$src" -nt "$exe" ]; then
+    mkdir -p "$ZAX_ROOT/build"
+    i686-w64-mingw32-gcc -O2 -mwindows -o "$exe" "$src" >/dev/null 2>&1 ||
+      { echo "wine: could not build $exe" >&2; return 0; }
+  fi
+  wine "$exe" </dev/null >/dev/null 2>&1 &
+  disown $! 2>/dev/null || true
+  local i p
+  for i in $(seq 100); do
+    for p in $(pgrep -f 'explorer.exe /desktop'); do
+      if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  echo "wine: the desktop process did not start" >&2
 }
 zax_wine_server_stop() {
   wineserver -k >/dev/null 2>&1 || true
