@@ -53,6 +53,17 @@ TEST(SnapshotNames, FreeNamesFirstThenTheOldestOfFive) {
   EXPECT_EQ(snapshotFileName(dir, "pinball", "backglass"), dir + "pinballbackglass.png");
 }
 
+TEST(SnapshotFiles, APictureThatCannotBeWrittenLeavesNoFileUnderItsName) {
+  const std::string dir = testsupport::makeTempDir("zax-snap-") + S;
+  ASSERT_NE(dir.size(), 1u);
+  const std::string name = dir + "pinball.png";
+  touch(name, 0);  // the name as the snapshot took it
+  EXPECT_FALSE(writeSnapshotPng(name, cv::Mat()));
+  EXPECT_FALSE(std::filesystem::exists(name));
+  EXPECT_TRUE(writeSnapshotPng(name, cv::Mat(4, 6, CV_8UC3, cv::Scalar(10, 20, 30))));
+  EXPECT_GT(std::filesystem::file_size(name), 0u);
+}
+
 TEST(SnapshotNames, FoldersAreRelativeToTheModuleUnlessTheyNameADrive) {
   struct Case {
     const char* setting;
