@@ -213,18 +213,23 @@ TEST(OpenTrackInHost, TheViewFollowsTheScriptedPosesThenReturnsToTheStaticCam) {
     done = true;
   });
 
-  // OpenTrack: each phase at 100 datagrams a second, then silence until the host ends.
+  // OpenTrack: each phase at about 100 datagrams a second, then silence until the host ends. The
+  // phases are timed by the clock, not by counting sleeps: on a busy machine a 10 ms sleep takes
+  // longer, and the phases stretched into the silence the test looks for at the end.
   SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(static_cast<u_short>(port));
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  for (const Phase& p : kScript)
-    for (int t = 0; t < p.ms && !done; t += 10) {
+  ULONGLONG phaseEnd = GetTickCount64();
+  for (const Phase& p : kScript) {
+    phaseEnd += static_cast<ULONGLONG>(p.ms);
+    while (GetTickCount64() < phaseEnd && !done) {
       const double v[6] = {p.pose[0], p.pose[1], p.pose[2], 0, 0, 0};
       sendto(s, reinterpret_cast<const char*>(v), sizeof v, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
       Sleep(10);
     }
+  }
   closesocket(s);
   host.join();
   WSACleanup();
