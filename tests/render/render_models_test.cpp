@@ -213,13 +213,13 @@ TEST_F(Models, LightsReachTheCommonBlock) {
   settings::liveProfile().lightSystem = 2;
   const float att[3] = {0.5f, 10.f, 0.2f};
   const float pos[4] = {1, 2, 3, 1};
-  const float spec[4] = {0.6f, 0, 0, 0};
+  const float specular[4] = {0.6f, 0, 0, 0};
   const float diff0[4] = {0.3f, 0.2f, 0.1f, 1};
   const float diff2[4] = {1, 1, 1, 1};
   const float amb[4] = {0.2f, 0, 0, 0};
   lightChanged(glc::kLight0 + 2, 0x1209, att);  // the triple, under the quadratic term's name
   lightChanged(glc::kLight0 + 2, glc::kPosition, pos);
-  lightChanged(glc::kLight0, glc::kSpecular, spec);
+  lightChanged(glc::kLight0, glc::kSpecular, specular);
   lightChanged(glc::kLight0, 0x1201, diff0);
   lightChanged(glc::kLight0 + 2, 0x1201, diff2);
   lightChanged(glc::kLight0, 0x1200, amb);
