@@ -29,6 +29,8 @@ using wintest::runWait;
 
 constexpr int kFrames = 10;  // frames whose shown picture is read: the loading is among them
 
+std::string png(int frame) { return kOut + "\\progress-" + std::to_string(frame) + ".png"; }
+
 // What the window showed just before the swap of frames 1..kFrames.
 std::vector<pngtest::Image> play() {
   CreateDirectoryA(kOut.c_str(), nullptr);
@@ -41,7 +43,7 @@ std::vector<pngtest::Image> play() {
   layout.images.push_back({"Image 1", "Post", carrier, true});
   const std::string table = kOut + "\\progress.fpt";
   EXPECT_EQ(maketable::writeTable(layout, table), "");
-  auto png = [](int frame) { return kOut + "\\progress-" + std::to_string(frame) + ".png"; };
+  DeleteFileA((kOut + "\\progress-loading.png").c_str());
   std::string shots;
   for (int f = 1; f <= kFrames; ++f) {
     DeleteFileA(png(f).c_str());
@@ -96,6 +98,8 @@ TEST(ProgressInHost, TheLoadingFrameShowsTheTablesPictureGreyAndDimmedWithOneCen
   for (int i = 0; i < kFrames && loading < 0; ++i)
     if (shown[i].width > 0 && colouredShare(shown[i]) < 0.001) loading = i;
   ASSERT_GE(loading, 1) << "no grey picture among frames 2.." << kFrames;
+  // Kept under one name for whoever looks at it (the demo's screenshots).
+  CopyFileA(png(loading + 1).c_str(), (kOut + "\\progress-loading.png").c_str(), FALSE);
   const pngtest::Image& p = shown[loading];
   const pngtest::Image& before = shown[loading - 1];
   const int w = p.width, h = p.height;
