@@ -34,7 +34,7 @@ cmake --build --preset win32 -j 2 --target standin_host launcher ZAX plugin_chec
   standin_menu_text_win32 standin_dmd_win32 hud_cam_views_screen_win32_test \
   plugin_opentrack opentrack_host_win32_test standin_renderer_scene_win32 wiimote_sim_dll \
   standin_wiimote_session_win32 standin_snapshot_win32 standin_stereo_win32 \
-  table_in_host_win32 models_in_host_win32 renderingengine
+  table_in_host_win32 models_in_host_win32 progress_in_host_win32 renderingengine
 
 bin=$root/build/win32/bin
 for f in FuturePinball.exe ZAXLauncher.exe ZAX.dll; do
@@ -238,8 +238,11 @@ cp build/win32/tests/table_in_host/out/MalformedSequence/shot.png "$shots/sequen
 # A generated table whose image "Post" carries a small skinned model (a red column on a green plate)
 # and whose script sends CREATE, POSITION, ANIMATE and REMOVE through "!ZAX" file names: the model
 # stands where CREATE put it, and "Bend" lays its upper part over. The test checks them by pixels.
+# While it loads the model, the table shows its progress screen: the picture grey and dimmed, the
+# last line "Done." in the middle, as the window shows it before the host's next swap.
 step "table models, checked by pixels"
-ctest --test-dir build/win32 -R '^models_in_host_win32$' --output-on-failure
+ctest --test-dir build/win32 -R '^(models|progress)_in_host_win32$' --output-on-failure
+cp build/win32/tests/table_in_host/out/progress-loading.png "$shots/models-0-loading.png"
 cp build/win32/tests/table_in_host/out/models-created.png "$shots/models-1-created.png"
 cp build/win32/tests/table_in_host/out/models-animated.png "$shots/models-2-animated.png"
 

@@ -723,12 +723,13 @@ bool captureWindow(HWND wnd, int w, int ht, std::vector<std::uint8_t>* rgb) {
   return ok;
 }
 
-// Before the swap: the back buffer as OpenGL drew it. After the swap: what the window shows,
-// read through GDI, so whatever was drawn inside SwapBuffers is included.
-void writeShot(Host& h, int frame, const std::string& path, bool afterSwap) {
+// The back buffer as OpenGL drew it, or what the window shows, read through GDI (after the swap it
+// includes whatever was drawn inside SwapBuffers; before it, the picture presented last).
+enum class ShotSource { kBackBuffer, kWindow };
+void writeShot(Host& h, int frame, const std::string& path, ShotSource source, const char* record = "shot") {
   const int w = int(h.reg.width), ht = int(h.reg.height);
   std::vector<std::uint8_t> pixels(std::size_t(w) * ht * 3);
-  if (afterSwap) {
+  if (source == ShotSource::kWindow) {
     if (!captureWindow(h.main.wnd, w, ht, &pixels))
       fail(kExitGraphics, "cannot read the main window for screenshot %s (error %lu)", path.c_str(), GetLastError());
   } else {
@@ -742,7 +743,7 @@ void writeShot(Host& h, int frame, const std::string& path, bool afterSwap) {
   std::string why;
   if (!writePngRgbBottomUp(path, pixels.data(), w, ht, &why))
     fail(kExitFile, "cannot write screenshot %s: %s", path.c_str(), why.c_str());
-  traceLine("shot %d %s", frame, path.c_str());
+  traceLine("%s %d %s", record, frame, path.c_str());
 }
 
 void sendKey(int vk, bool down) {
@@ -773,11 +774,13 @@ void runFrame(Host& h, int frame, size_t* nextKey) {
   cueWiimoteSim(h.opt.wiimoteCues, frame);
   drawMain(h, frame);
   for (const ShotRequest& s : h.opt.shots)
-    if (s.frame == frame && !h.opt.shotAfterSwap) writeShot(h, frame, s.path, false);
+    if (s.frame == frame && !h.opt.shotAfterSwap) writeShot(h, frame, s.path, ShotSource::kBackBuffer);
+  for (const ShotRequest& s : h.opt.shownShots)
+    if (s.frame == frame) writeShot(h, frame, s.path, ShotSource::kWindow, "shot-shown");
   // The simulator does not look at the result (the module returns 0 for the first swap).
   traceLine("swap main %d", SwapBuffers(h.main.dc) ? 1 : 0);
   for (const ShotRequest& s : h.opt.shots)
-    if (s.frame == frame && h.opt.shotAfterSwap) writeShot(h, frame, s.path, true);
+    if (s.frame == frame && h.opt.shotAfterSwap) writeShot(h, frame, s.path, ShotSource::kWindow);
   for (const ShotRequest& s : h.opt.shots)
     if (s.frame == frame) {
       traceWiimoteShot(frame);

@@ -125,6 +125,10 @@ bool parseOptions(int argc, const char* const* argv, Options* out, std::string* 
       ShotRequest s;
       if (!value(&v) || !splitFrame(v, &s.frame, &s.path)) return fail("--shot needs FRAME:PATH.png");
       o.shots.push_back(s);
+    } else if (a == "--shot-shown") {
+      ShotRequest s;
+      if (!value(&v) || !splitFrame(v, &s.frame, &s.path)) return fail("--shot-shown needs FRAME:PATH.png");
+      o.shownShots.push_back(s);
     } else if (a == "--shot-after-swap") {
       o.shotAfterSwap = true;
     } else if (a == "--key" || a == "--key-down" || a == "--key-up") {
@@ -225,6 +229,9 @@ const char* usageText() {
          "  --shot F:PATH         write a PNG of the main window at frame F (repeatable)\n"
          "  --shot-after-swap     capture what the window shows after SwapBuffers (GDI) instead of\n"
          "                        reading the back buffer before it\n"
+         "  --shot-shown F:PATH   write a PNG of what the main window shows (GDI) at frame F just\n"
+         "                        before the host's SwapBuffers: the picture presented last (repeatable,\n"
+         "                        independent of --shot)\n"
          "  --key F:KEY           press KEY before frame F, release it before frame F+1\n"
          "  --key-down F:KEY, --key-up F:KEY   single key transitions (KEY: F1, LEFT, A, 0x70, ...)\n"
          "  --trace PATH          write the trace of what OpenGL received\n"

@@ -38,6 +38,9 @@ struct Options {
   int frameMs = 0;  // each frame takes at least this long (a paced host), 0 = as fast as it draws
   std::vector<ShotRequest> shots;
   bool shotAfterSwap = false;  // capture the window after SwapBuffers instead of the back buffer before
+  // What the window shows just before the host's SwapBuffers (GDI): the picture presented last,
+  // which may be one the module presented itself inside the previous frame's swap.
+  std::vector<ShotRequest> shownShots;
   std::vector<KeyEvent> keys;
   std::string tracePath;
   std::string tablePath;

@@ -46,6 +46,7 @@
 //                                   is called; light0 = GL_POSITION of light 0 in eye space
 //   swap <main|backbox> <1|0>       SwapBuffers' result after each frame's draw, in call order
 //   shot <frame> <path>
+//   shot-shown <frame> <path>       a --shot-shown picture, taken before the frame's swap
 //   key <frame> <vk> <down|up> <GetAsyncKeyState right after sending, 4 hex digits>
 //   unload <name> <ok|failed>
 //   wiimote-sim cue <frame> <cue> <0|-1>   a --wiimote-cue given before the frame, and the answer

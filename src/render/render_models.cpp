@@ -79,13 +79,15 @@ table::ModelSceneHost sceneHost() {
   return h;
 }
 
-// A progress line over the dimmed picture (captured at the first line), shown at once.
+// A progress line over the dimmed picture (captured at the first line), shown at once. The line,
+// size pixels high, is centred on the window: its baseline half a line below the middle.
 void progress(const char* text, bool capture = false) {
   if (!g_m.ops.drawText) return;
   drawDimmedPicture(capture);
   float viewport[4] = {0, 0, 0, 0};
   platform::real().glGetFloatv(kViewport, viewport);
-  g_m.ops.drawText(text, viewport[0] + viewport[2] / 2, viewport[1] + viewport[3] / 2, viewport[3] * 96.f / 1366.f);
+  const float size = viewport[3] * 96.f / 1366.f;
+  g_m.ops.drawText(text, viewport[0] + viewport[2] / 2, viewport[1] + (viewport[3] - size) / 2, size);
   if (g_m.presentNow) g_m.presentNow();
 }
 
