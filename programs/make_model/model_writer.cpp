@@ -209,7 +209,7 @@ std::vector<ModelFile> signModelFiles(const std::string& name, const SignOptions
     << ",\"material\":0}]}],"
     << "\"materials\":[{\"name\":\"Picture\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[" << f[0] << ","
     << f[1] << "," << f[2] << "," << f[3] << "],\"baseColorTexture\":{\"index\":0}}}],"
-    << "\"textures\":[{\"source\":0}],\"images\":[" << image.str() << "]," << buf.json() << "}";
+    << "\"samplers\":[{\"wrapS\":" << options.wrap << ",\"wrapT\":" << options.wrap << "}],\"textures\":[{\"source\":0,\"sampler\":0}],\"images\":[" << image.str() << "]," << buf.json() << "}";
   const std::string text = j.str();
   std::vector<ModelFile> files = {{name + ".gltf", std::vector<uint8_t>(text.begin(), text.end())},
                                   {name + ".bin", buf.bytes}};

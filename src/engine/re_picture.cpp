@@ -93,6 +93,17 @@ MaterialLook materialLook(const aiMaterial* material) {
   if (material->GetTexture(aiTextureType_BASE_COLOR, 0, &path) == AI_SUCCESS ||
       material->GetTexture(aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS)
     look.picture = path.C_Str();
+  for (int axis = 0; axis < 2; ++axis) {
+    int mode = aiTextureMapMode_Wrap;
+    for (aiTextureType type : {aiTextureType_BASE_COLOR, aiTextureType_DIFFUSE}) {
+      const aiReturn found = axis ? material->Get(AI_MATKEY_MAPPINGMODE_V(type, 0), mode)
+                                  : material->Get(AI_MATKEY_MAPPINGMODE_U(type, 0), mode);
+      if (found == AI_SUCCESS) break;
+    }
+    look.wrap[axis] = mode == aiTextureMapMode_Clamp ? Wrap::Clamp
+                      : mode == aiTextureMapMode_Mirror ? Wrap::Mirror
+                                                        : Wrap::Repeat;
+  }
   return look;
 }
 

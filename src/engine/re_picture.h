@@ -26,11 +26,13 @@ constexpr uint64_t kMaxPicturePixels = 16u * 1024u * 1024u;
 // Decodes a PNG file; false with the reason.
 bool decodePng(const uint8_t* data, size_t size, Picture& out, std::string& why);
 
-// What a material shows: its base colour (RGBA in 0..1) and the path of its base colour picture
-// (empty when it has none).
+// What a material shows: its base colour (RGBA in 0..1), the path of its base colour picture
+// (empty when it has none) and how the picture continues beyond its edges, across and down.
+enum class Wrap { Repeat, Clamp, Mirror };
 struct MaterialLook {
   float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   std::string picture;
+  Wrap wrap[2] = {Wrap::Repeat, Wrap::Repeat};
 };
 MaterialLook materialLook(const aiMaterial* material);
 

@@ -39,15 +39,19 @@ class UploadState {
   GLint values_[kParams] = {};
 };
 
-unsigned upload(const Picture& p, bool mipmaps) {
+GLint glWrap(Wrap w) {
+  return w == Wrap::Clamp ? GL_CLAMP_TO_EDGE : w == Wrap::Mirror ? GL_MIRRORED_REPEAT : GL_REPEAT;
+}
+
+unsigned upload(const Picture& p, bool mipmaps, const Wrap wrap[2] = nullptr) {
   UploadState keep;
   unsigned tex = 0;
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mipmaps ? GL_LINEAR : GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap ? glWrap(wrap[0]) : GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap ? glWrap(wrap[1]) : GL_REPEAT);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
   if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
   return tex;
@@ -73,9 +77,10 @@ unsigned colourTexture(const float c[4]) {
 unsigned MaterialTextures::textureFor(const aiMaterial* material) {
   const MaterialLook look = materialLook(material);
   if (look.picture.empty()) return colourTexture(look.colour);
-  char colour[16];
-  std::snprintf(colour, sizeof colour, "\n%02x%02x%02x%02x", toByte(look.colour[0]), toByte(look.colour[1]),
-                toByte(look.colour[2]), toByte(look.colour[3]));
+  char colour[24];
+  std::snprintf(colour, sizeof colour, "\n%02x%02x%02x%02x %d%d", toByte(look.colour[0]), toByte(look.colour[1]),
+                toByte(look.colour[2]), toByte(look.colour[3]), static_cast<int>(look.wrap[0]),
+                static_cast<int>(look.wrap[1]));
   const std::string key = look.picture + colour;
   auto it = made_.find(key);
   if (it != made_.end()) return it->second;
@@ -84,7 +89,7 @@ unsigned MaterialTextures::textureFor(const aiMaterial* material) {
   unsigned tex = 0;
   if (readPicture(scene_, archive_, sceneFile_, look.picture, picture, why)) {
     tint(picture, look.colour);
-    tex = upload(picture, true);
+    tex = upload(picture, true, look.wrap);
     state().pictureTextures.push_back(tex);
   } else {
     logLine("%s: picture \"%s\": %s; the material shows its colour\n", sceneFile_.c_str(), look.picture.c_str(),

@@ -23,7 +23,7 @@ class MaterialTextures {
   const aiScene& scene_;
   ZipIOSystem& archive_;
   std::string sceneFile_;
-  std::map<std::string, unsigned> made_;  // by picture path and colour
+  std::map<std::string, unsigned> made_;  // by picture path, colour and wrapping
 };
 
 // A 1x1 texture of one colour (RGBA in 0..1), shared by every material of that colour.

@@ -96,6 +96,24 @@ TEST_F(EngineTexture, TheSignShowsItsPictureTheRightWayRoundTintedByItsColour) {
   }
 }
 
+TEST_F(EngineTexture, ThePictureContinuesBeyondItsEdgesAsItsSamplerSays) {
+  // The sign's top row of pixels: clamped it is red alone; repeated, the bottom's blue blends in.
+  for (const int wrap : {33071, 10497}) {
+    makemodel::SignOptions options;
+    options.wrap = wrap;
+    drawSign(makemodel::signModelFiles("Sign", options));
+    const int top = static_cast<int>(2.0f / 4.0f * ctx_->height() + ctx_->height() / 4) - 1;
+    const uint8_t* c = &pixels_[static_cast<size_t>((top * ctx_->width() + ctx_->width() * 3 / 8) * 4)];
+    if (wrap == 33071)
+      EXPECT_LT(c[2], 10) << static_cast<int>(c[0]) << "," << static_cast<int>(c[2]);
+    else
+      EXPECT_GT(c[2], 30) << static_cast<int>(c[0]) << "," << static_cast<int>(c[2]);
+    ReZAX::RE::ReleaseAll();
+    ASSERT_TRUE(ReZAX::RE::Init());
+    ASSERT_TRUE(ReZAX::ShaderManager::AddShadersFromResources("ZAX"));
+  }
+}
+
 // A PNG of w x h pixels whose data is missing: only its header is read.
 std::vector<uint8_t> pngHeaderOnly(uint32_t w, uint32_t h) {
   std::vector<uint8_t> png = makemodel::encodePng(1, 1, {1, 2, 3, 4});
