@@ -245,6 +245,7 @@ ctest --test-dir build/win32 -R '^(models|progress)_in_host_win32$' --output-on-
 cp build/win32/tests/table_in_host/out/progress-loading.png "$shots/models-0-loading.png"
 cp build/win32/tests/table_in_host/out/models-created.png "$shots/models-1-created.png"
 cp build/win32/tests/table_in_host/out/models-animated.png "$shots/models-2-animated.png"
+cp build/win32/tests/table_in_host/out/models-sign.png "$shots/models-3-picture.png"
 
 step "screenshots"
 ls -1 "$shots"/*.png

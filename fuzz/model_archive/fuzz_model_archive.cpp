@@ -1,6 +1,6 @@
 // A model archive as a table may carry it: every entry opened and read through the library's file
-// access, every scene file imported, turned into meshes and a skeleton, and each animation posed
-// at its start, middle and end, whole and split.
+// access, every scene file imported, turned into meshes and a skeleton, every material's picture
+// read, and each animation posed at its start, middle and end, whole and split.
 #include <assimp/IOStream.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/re_import.h"
+#include "engine/re_picture.h"
 #include "engine/re_zip_io.h"
 
 namespace {
@@ -54,6 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ReZAX::CpuMesh& m : model.meshes)
       for (uint32_t i : m.indices)
         if (i >= m.vertices.size()) __builtin_trap();
+    for (unsigned m = 0; m < scene->mNumMaterials; ++m) {
+      const ReZAX::MaterialLook look = ReZAX::materialLook(scene->mMaterials[m]);
+      ReZAX::Picture picture;
+      std::string why;
+      if (look.picture.empty() || !ReZAX::readPicture(*scene, *zip, name, look.picture, picture, why)) continue;
+      if (picture.rgba.size() != static_cast<size_t>(picture.width) * picture.height * 4) __builtin_trap();
+      ReZAX::tint(picture, look.colour);
+    }
     if (!model.skeleton) continue;
     for (unsigned a = 0; a < scene->mNumAnimations && a < 4; ++a) {
       auto anim = ReZAX::buildAnimation(scene->mAnimations[a], model.skeleton);

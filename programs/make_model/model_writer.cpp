@@ -26,6 +26,17 @@ class Buffer {
   int shorts(const std::vector<uint16_t>& v, const char* type, int per, int target = 0) {
     return add(v.data(), v.size() * 2, 5123, v.size() / per, type, "", target);
   }
+  // Bytes in a view of their own (an image); returns the view.
+  int addView(const void* data, size_t size, int target = 0) {
+    while (bytes.size() % 4) bytes.push_back(0);
+    const size_t offset = bytes.size();
+    bytes.resize(offset + size);
+    std::memcpy(bytes.data() + offset, data, size);
+    views << (views_ ? "," : "") << "{\"buffer\":0,\"byteOffset\":" << offset << ",\"byteLength\":" << size;
+    if (target) views << ",\"target\":" << target;
+    views << "}";
+    return views_++;
+  }
   std::string json() const {
     std::ostringstream o;
     o << "\"buffers\":[{\"uri\":\"" << uri << "\",\"byteLength\":" << bytes.size() << "}],\"bufferViews\":["
@@ -43,19 +54,13 @@ class Buffer {
   }
   int add(const void* data, size_t size, int componentType, size_t count, const char* type,
           const std::string& extra, int target) {
-    while (bytes.size() % 4) bytes.push_back(0);
-    const size_t offset = bytes.size();
-    bytes.resize(offset + size);
-    std::memcpy(bytes.data() + offset, data, size);
-    views << (count_ ? "," : "") << "{\"buffer\":0,\"byteOffset\":" << offset << ",\"byteLength\":" << size;
-    if (target) views << ",\"target\":" << target;
-    views << "}";
-    accessors << (count_ ? "," : "") << "{\"bufferView\":" << count_ << ",\"componentType\":" << componentType
+    const int view = addView(data, size, target);
+    accessors << (count_ ? "," : "") << "{\"bufferView\":" << view << ",\"componentType\":" << componentType
               << ",\"count\":" << count << ",\"type\":\"" << type << "\"" << extra << "}";
     return count_++;
   }
   std::ostringstream views, accessors;
-  int count_ = 0;
+  int count_ = 0, views_ = 0;
 };
 
 struct Box {
@@ -157,11 +162,59 @@ std::vector<ModelFile> skinnedModelFiles(const std::string& name) {
   return {{name + ".gltf", std::vector<uint8_t>(text.begin(), text.end())}, {name + ".bin", buf.bytes}};
 }
 
-std::vector<uint8_t> skinnedModelZip(const std::string& name) {
+std::vector<uint8_t> zipFiles(const std::vector<ModelFile>& files) {
   std::vector<std::pair<std::string, std::string>> entries;
-  for (const ModelFile& f : skinnedModelFiles(name))
-    entries.emplace_back(f.name, std::string(f.bytes.begin(), f.bytes.end()));
+  for (const ModelFile& f : files) entries.emplace_back(f.name, std::string(f.bytes.begin(), f.bytes.end()));
   return makeStoredZip(entries);
+}
+
+std::vector<uint8_t> skinnedModelZip(const std::string& name) { return zipFiles(skinnedModelFiles(name)); }
+
+std::vector<ModelFile> signModelFiles(const std::string& name, const SignOptions& options) {
+  Buffer buf;
+  buf.uri = name + ".bin";
+  // Front (facing +z) and back, 0.02 apart, each reading the picture the right way round.
+  std::vector<float> pos, normal, uv;
+  std::vector<uint16_t> index;
+  for (int side = 0; side < 2; ++side) {
+    const float nz = side ? -1.0f : 1.0f;
+    const uint16_t base = static_cast<uint16_t>(pos.size() / 3);
+    const float corners[4][2] = {{-1, 0}, {1, 0}, {1, 2}, {-1, 2}};
+    for (const auto& c : corners) {
+      pos.insert(pos.end(), {c[0], c[1], side ? -0.01f : 0.01f});
+      normal.insert(normal.end(), {0.0f, 0.0f, nz});
+      const float u = (c[0] + 1.0f) / 2.0f;
+      uv.insert(uv.end(), {side ? 1.0f - u : u, (2.0f - c[1]) / 2.0f});
+    }
+    const uint16_t front[6] = {0, 1, 2, 0, 2, 3}, back[6] = {0, 2, 1, 0, 3, 2};
+    for (int i = 0; i < 6; ++i) index.push_back(static_cast<uint16_t>(base + (side ? back[i] : front[i])));
+  }
+  const int posAcc = buf.floats(pos, "VEC3", 3, true, 34962);
+  const int nrmAcc = buf.floats(normal, "VEC3", 3, false, 34962);
+  const int uvAcc = buf.floats(uv, "VEC2", 2, false, 34962);
+  const int idxAcc = buf.shorts(index, "SCALAR", 1, 34963);
+  const std::vector<uint8_t> png = signPng();
+  std::ostringstream image;
+  if (options.embedded)
+    image << "{\"bufferView\":" << buf.addView(png.data(), png.size()) << ",\"mimeType\":\"image/png\"}";
+  else
+    image << "{\"uri\":\"" << name << ".png\"}";
+  const float* f = options.factor;
+
+  std::ostringstream j;
+  j << "{\"asset\":{\"version\":\"2.0\",\"generator\":\"ZAX make_model\"},\"scene\":0,"
+    << "\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"SignMesh\",\"mesh\":0}],"
+    << "\"meshes\":[{\"name\":\"Sign\",\"primitives\":[{\"attributes\":{\"POSITION\":" << posAcc
+    << ",\"NORMAL\":" << nrmAcc << ",\"TEXCOORD_0\":" << uvAcc << "},\"indices\":" << idxAcc
+    << ",\"material\":0}]}],"
+    << "\"materials\":[{\"name\":\"Picture\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[" << f[0] << ","
+    << f[1] << "," << f[2] << "," << f[3] << "],\"baseColorTexture\":{\"index\":0}}}],"
+    << "\"samplers\":[{\"wrapS\":" << options.wrap << ",\"wrapT\":" << options.wrap << "}],\"textures\":[{\"source\":0,\"sampler\":0}],\"images\":[" << image.str() << "]," << buf.json() << "}";
+  const std::string text = j.str();
+  std::vector<ModelFile> files = {{name + ".gltf", std::vector<uint8_t>(text.begin(), text.end())},
+                                  {name + ".bin", buf.bytes}};
+  if (!options.embedded) files.push_back({name + ".png", png});
+  return files;
 }
 
 }  // namespace makemodel

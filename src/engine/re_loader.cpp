@@ -12,6 +12,7 @@
 #include "engine/re_gl.h"
 #include "engine/re_model.h"
 #include "engine/re_state.h"
+#include "engine/re_texture.h"
 #include "engine/re_import.h"
 #include "engine/re_zip_io.h"
 
@@ -46,28 +47,6 @@ bool isSceneFile(const std::string& name) {
   return endsWith(".gltf") || endsWith(".glb");
 }
 
-// A 1x1 texture of one colour, shared by every material of that colour.
-unsigned colourTexture(const aiColor4D& c) {
-  auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-  const uint8_t rgba[4] = {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
-  uint32_t key;
-  std::memcpy(&key, rgba, 4);
-  auto& cache = state().colourTextures;
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
-  GLint previous = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-  unsigned tex = 0;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-  cache[key] = tex;
-  return tex;
-}
-
 }  // namespace
 
 namespace MaterialManager {
@@ -87,13 +66,10 @@ bool LoadMaterials(Assimp::IOSystem* archive) {
         logLine("%s: %s\n", name.c_str(), p->importer->GetErrorString());
         continue;
       }
+      MaterialTextures textures(*p->scene, *zip, name);
       for (unsigned i = 0; i < p->scene->mNumMaterials; ++i) {
-        const aiMaterial* mat = p->scene->mMaterials[i];
-        aiColor4D colour(1.0f, 1.0f, 1.0f, 1.0f);
-        if (mat && mat->Get(AI_MATKEY_BASE_COLOR, colour) != AI_SUCCESS)
-          mat->Get(AI_MATKEY_COLOR_DIFFUSE, colour);
         TexturesSet set;
-        set.tex[0] = colourTexture(colour);
+        set.tex[0] = textures.textureFor(p->scene->mMaterials[i]);
         p->materials.push_back(set);
       }
       state().pending.push_back(std::move(p));

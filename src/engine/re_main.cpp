@@ -242,6 +242,9 @@ void ReleaseAll() {
     releaseKeptAnimations();
     for (auto& t : s.colourTextures) glDeleteTextures(1, &t.second);
     s.colourTextures.clear();
+    if (!s.pictureTextures.empty())
+      glDeleteTextures(static_cast<GLsizei>(s.pictureTextures.size()), s.pictureTextures.data());
+    s.pictureTextures.clear();
     for (auto& p : s.programs) glDeleteProgram(p.second.id);
     s.programs.clear();
     if (s.common) s.common->releaseBuffer();

@@ -32,6 +32,7 @@ struct EngineState {
   std::vector<std::unique_ptr<ModelImpl>> models;
   std::vector<PendingScenePtr> pending;  // archive scenes between the loading steps
   std::map<uint32_t, unsigned> colourTextures;         // 1x1 textures by RGBA value
+  std::vector<unsigned> pictureTextures;               // textures made from the materials' pictures
   unsigned bindCount = 0;                              // bindings made by MeshToDraw::Use
 };
 

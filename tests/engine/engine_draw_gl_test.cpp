@@ -18,14 +18,8 @@ class EngineDraw : public EngineGl {
     ASSERT_EQ(loadArchive(makemodel::skinnedModelZip("Post")), 1);
     model_ = ReZAX::RE::GetModel(0);
     common_ = ReZAX::ShaderManager::GetUBO_Common();
-    // Seen from the front, x from -2 to 2 and y from -1 to 3; full ambient light and white
-    // diffuse, so each mesh shows its material's own colour.
-    common_->SetUniform("V", glm::mat4(1.0f));
-    common_->SetUniform("VP", glm::ortho(-2.0f, 2.0f, -1.0f, 3.0f, -10.0f, 10.0f));
-    common_->SetUniform("ambientLight", glm::vec4(1.0f));
     params_ = model_->params;
-    params_.Set(glm::vec4(1.0f), glm::vec4(0.0f), glm::vec4(0.0f), glm::vec4(1.0f, 0.0f, 0.0f, 0.0f),
-                glm::vec4(0.0f), glm::vec4(0.0f));
+    enginetest::frontView(common_, params_);
     glEnable(GL_DEPTH_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -1,5 +1,6 @@
 #pragma once
 // The test model of programs/make_model, loaded into the library on a real GL context.
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,6 +21,16 @@ inline int loadArchive(const std::vector<uint8_t>& zip) {
   ReZAX::MaterialManager::FreeRAM();
   ReZAX::VertexManager::FreeRAM();
   return added;
+}
+
+// Seen from the front, x from -2 to 2 and y from -1 to 3; full ambient light and white diffuse, so
+// each mesh shows its material's own colour.
+inline void frontView(ReZAX::IUniformBlock* common, ReZAX::ParamsToDraw& params) {
+  common->SetUniform("V", glm::mat4(1.0f));
+  common->SetUniform("VP", glm::ortho(-2.0f, 2.0f, -1.0f, 3.0f, -10.0f, 10.0f));
+  common->SetUniform("ambientLight", glm::vec4(1.0f));
+  params.Set(glm::vec4(1.0f), glm::vec4(0.0f), glm::vec4(0.0f), glm::vec4(1.0f, 0.0f, 0.0f, 0.0f), glm::vec4(0.0f),
+             glm::vec4(0.0f));
 }
 
 class EngineGl : public ::testing::Test {

@@ -3,7 +3,7 @@
 // POSITION through "!ZAX" file names. The model shows where CREATE put it (the picture differs from
 // the same table without the command around the table's centre) and moves with POSITION; ANIMATE
 // bends its upper part over while the plate stays; REMOVE of a host texture takes away the host's
-// objects drawn with it and leaves the model standing.
+// objects drawn with it and leaves the model standing. A model's picture shows on it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -36,15 +36,16 @@ const char* kSender =
 // Runs the table with the commands from the module's own folder (the library beside it) and
 // returns the picture of frame 40: at least 60 ms a frame, so well over 1 s after the loading
 // screen (the first few frames).
-pngtest::Image play(const std::string& tag, const std::string& commands) {
+// The table's image `image` carries the archive (by default the column "Post").
+pngtest::Image play(const std::string& tag, const std::string& commands, const std::string& image = "Post",
+                    const std::vector<uint8_t>& zip = makemodel::skinnedModelZip("Post")) {
   CreateDirectoryA(kOut.c_str(), nullptr);
   maketable::TableSpec layout;
   layout.script = std::string(kSender) + commands;
   std::vector<uint8_t> carrier(23, 0);
   std::memcpy(carrier.data(), "ZAX models follow here", 22);
-  const std::vector<uint8_t> zip = makemodel::skinnedModelZip("Post");
   carrier.insert(carrier.end(), zip.begin(), zip.end());
-  layout.images.push_back({"Image 1", "Post", carrier, true});
+  layout.images.push_back({"Image 1", image, carrier, true});
   const std::string table = kOut + "\\models-" + tag + ".fpt";
   EXPECT_EQ(maketable::writeTable(layout, table), "");
   const std::string png = kOut + "\\models-" + tag + ".png";
@@ -56,23 +57,29 @@ pngtest::Image play(const std::string& tag, const std::string& commands) {
   return hostrun::loadShot(png);
 }
 
-// The pixels of one colour: how many, their mean window x and the highest window row.
+// The pixels of one colour: how many, their mean window x and y, and the highest window row.
 struct Patch {
   int pixels = 0;
-  double meanX = 0;
+  double meanX = 0, meanY = 0;
   int top = -1;
 };
+// Within window columns [x0, x1) and rows from y0 up, when given.
 template <class Is>
-Patch patch(const pngtest::Image& img, Is is) {
+Patch patch(const pngtest::Image& img, Is is, int x0 = 0, int x1 = -1, int y0 = 0) {
+  if (x1 < 0) x1 = img.width;
   Patch p;
-  for (int y = 0; y < img.height; ++y)
-    for (int x = 0; x < img.width; ++x)
+  for (int y = y0; y < img.height; ++y)
+    for (int x = x0; x < x1; ++x)
       if (is(img.atWindow(x, y))) {
         ++p.pixels;
         p.meanX += x;
+        p.meanY += y;
         p.top = y;
       }
-  if (p.pixels) p.meanX /= p.pixels;
+  if (p.pixels) {
+    p.meanX /= p.pixels;
+    p.meanY /= p.pixels;
+  }
   return p;
 }
 // The model's green plate and its red column.
@@ -119,6 +126,28 @@ TEST(ModelsInHost, CreatePlacesTheModelPositionMovesItAnimateBendsItRemoveHidesH
   EXPECT_LT(playfield(removed).pixels, playfield(created).pixels / 20);
   // REMOVE hides the host's objects drawn with that texture; the model stays.
   EXPECT_NEAR(column(removed).pixels, cc.pixels, cc.pixels / 10);
+}
+
+// The sign's picture (red, green / blue, yellow) shows the right way up and round on the model in
+// the host's scene: it stands on the table's centre, its picture lit by the table's lights.
+TEST(ModelsInHost, ASignShowsItsPictureTheRightWayRound) {
+  const pngtest::Image sign = play("sign", "Zax \"CREATE Sign s 0 0 0 0 0 0 0\"\r\n", "Sign",
+                                   makemodel::zipFiles(makemodel::signModelFiles("Sign")));
+  // Only the middle of the window above the table's centre, clear of the rails and markers.
+  const int x0 = sign.width * 38 / 100, x1 = sign.width * 62 / 100, y0 = sign.height / 2;
+  auto in = [&](auto is) { return patch(sign, is, x0, x1, y0); };
+  auto dominant = [](int ch) {
+    return [ch](const uint8_t* c) { return c[ch] > c[(ch + 1) % 3] + 60 && c[ch] > c[(ch + 2) % 3] + 60; };
+  };
+  const Patch red = in(dominant(0)), green = in(dominant(1)), blue = in(dominant(2));
+  const Patch yellow = in([](const uint8_t* c) { return c[0] > c[2] + 60 && c[1] > c[2] + 60 && c[0] > 120 && c[1] > 120; });
+  for (const Patch* p : {&red, &green, &blue, &yellow}) EXPECT_GT(p->pixels, 3000);
+  EXPECT_LT(red.meanX, green.meanX - 50);
+  EXPECT_LT(blue.meanX, yellow.meanX - 50);
+  EXPECT_NEAR(red.meanX, blue.meanX, 15);
+  // The top half above the bottom half (window rows count up).
+  EXPECT_GT(red.meanY, blue.meanY + 30);
+  EXPECT_GT(green.meanY, yellow.meanY + 30);
 }
 
 }  // namespace
