@@ -1,4 +1,5 @@
-// The rendering engine on Mesa (llvmpipe): an archive of 20 models loaded through every step, and
+// The rendering engine on Mesa (llvmpipe): an archive of 20 models loaded through every step
+// (skinned models with colours only, or signs with a picture each of 256 or 1024 pixels a side), and
 // the CPU cost of drawing 100 instances of the test model per frame, batched (slots of one upload,
 // consecutive draws of a mesh sharing its binding) and unbatched (an upload and fresh bindings for
 // every instance). glFinish closes each frame, so the GPU work is in both figures alike.
@@ -21,12 +22,17 @@ testsupport::GlTestContext& context() {
   return ctx;
 }
 
-std::vector<uint8_t> twentyModels() {
-  std::vector<std::pair<std::string, std::string>> entries;
-  for (int i = 0; i < 20; ++i)
-    for (const makemodel::ModelFile& f : makemodel::skinnedModelFiles("Model" + std::to_string(i)))
-      entries.emplace_back(f.name, std::string(f.bytes.begin(), f.bytes.end()));
-  return makemodel::makeStoredZip(entries);
+// Twenty skinned models with colours only, or twenty signs with a picture of `side` pixels each.
+std::vector<uint8_t> twentyModels(int side = 0) {
+  std::vector<makemodel::ModelFile> files;
+  for (int i = 0; i < 20; ++i) {
+    makemodel::SignOptions options;
+    options.side = side;
+    const std::string name = "Model" + std::to_string(i);
+    for (makemodel::ModelFile& f : side ? makemodel::signModelFiles(name, options) : makemodel::skinnedModelFiles(name))
+      files.push_back(std::move(f));
+  }
+  return makemodel::zipFiles(files);
 }
 
 void start() {
@@ -49,7 +55,7 @@ int load(const std::vector<uint8_t>& zip) {
 
 void BM_LoadTwentyModels(benchmark::State& state) {
   start();
-  const std::vector<uint8_t> zip = twentyModels();
+  const std::vector<uint8_t> zip = twentyModels(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     ReZAX::RE::ReleaseAll();
@@ -59,7 +65,7 @@ void BM_LoadTwentyModels(benchmark::State& state) {
     glFinish();
   }
 }
-BENCHMARK(BM_LoadTwentyModels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTwentyModels)->Arg(0)->Arg(256)->Arg(1024)->ArgName("picture")->Unit(benchmark::kMillisecond);
 
 void BM_HundredInstances(benchmark::State& state) {
   const bool batched = state.range(0) != 0;

@@ -43,8 +43,7 @@ std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>
   return png;
 }
 
-std::vector<uint8_t> signPng() {
-  constexpr int kSide = 32;
+std::vector<uint8_t> signPng(int kSide) {
   std::vector<uint8_t> rgba;
   for (int y = 0; y < kSide; ++y)
     for (int x = 0; x < kSide; ++x) {

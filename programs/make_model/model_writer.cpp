@@ -193,7 +193,7 @@ std::vector<ModelFile> signModelFiles(const std::string& name, const SignOptions
   const int nrmAcc = buf.floats(normal, "VEC3", 3, false, 34962);
   const int uvAcc = buf.floats(uv, "VEC2", 2, false, 34962);
   const int idxAcc = buf.shorts(index, "SCALAR", 1, 34963);
-  const std::vector<uint8_t> png = signPng();
+  const std::vector<uint8_t> png = signPng(options.side);
   std::ostringstream image;
   if (options.embedded)
     image << "{\"bufferView\":" << buf.addView(png.data(), png.size()) << ",\"mimeType\":\"image/png\"}";

@@ -24,7 +24,7 @@ std::vector<ModelFile> skinnedModelFiles(const std::string& name = "Post");
 std::vector<uint8_t> skinnedModelZip(const std::string& name = "Post");
 
 // A textured sign in glTF 2.0, readable from both sides: "Sign", a square x in [-1, 1], y from 0
-// to 2, z from -0.01 to 0.01, showing the image name.png (32 x 32 pixels: red top left, green top right, blue
+// to 2, z from -0.01 to 0.01, showing the image name.png (32 x 32 pixels unless `side` says otherwise: red top left, green top right, blue
 // bottom left, yellow bottom right) at base colour factor `factor`, continued beyond its edges by
 // `wrap` (glTF's sampler value: 33071 clamps to the edge, 10497 repeats). With `embedded`, the
 // image lies in the binary buffer (a buffer view) instead of its own file.
@@ -32,11 +32,12 @@ struct SignOptions {
   float factor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   bool embedded = false;
   int wrap = 33071;
+  int side = 32;  // of the picture, in pixels (even)
 };
 std::vector<ModelFile> signModelFiles(const std::string& name = "Sign", const SignOptions& options = {});
 std::vector<uint8_t> zipFiles(const std::vector<ModelFile>& files);
-// The sign's picture as a PNG file (8-bit RGBA).
-std::vector<uint8_t> signPng();
+// The sign's picture as a PNG file (8-bit RGBA), side x side pixels.
+std::vector<uint8_t> signPng(int side = 32);
 // A PNG file of 8-bit RGBA pixels, rows from the top.
 std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>& rgba);
 

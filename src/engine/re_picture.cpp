@@ -133,6 +133,7 @@ bool readPicture(const aiScene& scene, ZipIOSystem& archive, const std::string& 
 }
 
 void tint(Picture& picture, const float colour[4]) {
+  if (colour[0] == 1.0f && colour[1] == 1.0f && colour[2] == 1.0f && colour[3] == 1.0f) return;
   for (size_t i = 0; i < picture.rgba.size(); ++i)
     picture.rgba[i] = static_cast<uint8_t>(picture.rgba[i] * colour[i % 4] + 0.5f);
 }
