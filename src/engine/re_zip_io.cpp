@@ -60,7 +60,7 @@ Assimp::IOStream* ZipIOSystem::Open(const char* file, const char* mode) {
     if (table::archiveExtract(data_, size_, entry->c_str(), bytes) != table::ArchiveError::None) return nullptr;
     open_.reserve(open_.size() + 1);
     auto* copy = new uint8_t[bytes.size() + 1];
-    std::memcpy(copy, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());  // an empty entry has no data
     Assimp::IOStream* stream = new ZipStream(copy, bytes.size(), this);
     open_.push_back(stream);
     return stream;
