@@ -100,6 +100,7 @@ TableSpec sampleTable() {
   t.script =
       "' ZAX sample table\r\n"
       "Option Explicit\r\n"
+      "Const ZAX_VERSION = 0\r\n"
       "'[ZAX] !texture = Wood-ColorMap\r\n"
       "'[ZAX] !shininess = 40\r\n"
       "'[ZAX] !specularLevel = 1,5\r\n"
@@ -118,8 +119,23 @@ TableSpec sampleTable() {
       "'  <flipper strength=\"1.2\"/>\r\n"
       "'</document>\r\n"
       "\r\n"
-      "Sub Table1_Init()\r\n"
-      "  If ZAX_VERSION > 0 Then Dim f : Set f = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+      "' The table's own models, from the archive in its image \"Bumper\", through \"!ZAX\" file names.\r\n"
+      "Dim fso\r\n"
+      "Sub Zax(cmd)\r\n"
+      "  Dim f : Set f = fso.OpenTextFile(\"!ZAX \" & cmd, 2, True)\r\n"
+      "  f.Close\r\n"
+      "End Sub\r\n"
+      "\r\n"
+      "Sub FuturePinball_BeginPlay()\r\n"
+      "  If ZAX_VERSION = 0 Then Exit Sub\r\n"
+      "  Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+      "  ' The bumpers (texture \"Metal\") give way to a model of their own.\r\n"
+      "  Zax \"REMOVE Metal\"\r\n"
+      "  Zax \"REPLACE Bumper bumper Metal 50\"\r\n"
+      "  Zax \"POSITION bumper 130 0 -200\"\r\n"
+      "  ' A second one, turned, bending over and back for ever.\r\n"
+      "  Zax \"CREATE Bumper post -130 0 -200 0 45 0 50\"\r\n"
+      "  Zax \"ANIMATE post Aa RESET 1\"\r\n"
       "End Sub\r\n";
   t.images.push_back({"Image 1", "Wood-ColorMap", makeBmp(64, 64, 1), true});
   t.images.push_back({"Image 2", "Wood-NormalMap", makeBmp(32, 32, 2), true});
