@@ -79,8 +79,9 @@ step "scene host-alone: the simulator's own arcade view, without the module"
 wine "$bin/FuturePinball.exe" /play --registry-scope demo-host --reg-reset --reg ArcadeMode=1 \
   --frames 12 --no-backbox --shot "10:$(win "$shots/host-arcade-view.png")"
 
-# The menu session runs the module from a folder of its own, so its settings, key and table
-# files start from the defaults on every run. The menu starts as the basic menu: Down to
+# The menu session runs the module from a folder of its own (with the rendering engine library
+# beside it, as installed), so its settings, key and table files start from the defaults on every
+# run. The menu starts as the basic menu: Down to
 # "Options", Enter, Down to "Menu type", Right (Advanced), Up, Enter (back): the camera-mode page
 # "Future Pinball"; Right chooses "Static Cam", Down walks to "Cam X", Right adds one step; the
 # menu key closes the menu.
@@ -88,7 +89,7 @@ step "scene menu: Static Cam chosen with the menu keys"
 menu_dir=$shots/menu-module
 mkdir -p "$menu_dir"
 rm -rf "$menu_dir/cfg" "$menu_dir"/*.cfg "$menu_dir"/*.dat
-cp "$bin/ZAX.dll" "$menu_dir/ZAX.dll"
+cp "$bin/ZAX.dll" "$bin/renderingengine.dll" "$menu_dir/"
 # The bundled sample table (520 x 1100 units, glass heights 40 and 120): the module reads it when
 # the simulator opens it, and its camera fits this table, not the simulator's own scene.
 table=$menu_dir/Sample.fpt
@@ -114,7 +115,7 @@ step "scene message: the Force Arcade Mode key and its message"
 msg_dir=$shots/message-module
 mkdir -p "$msg_dir"
 rm -rf "$msg_dir/cfg" "$msg_dir"/*.cfg "$msg_dir"/*.dat
-cp "$bin/ZAX.dll" "$msg_dir/ZAX.dll"
+cp "$bin/ZAX.dll" "$bin/renderingengine.dll" "$msg_dir/"
 printf 'ForceArcadeMode = 70\n' >"$msg_dir/zax.cfg"
 wine "$bin/ZAXLauncher.exe" --dll "$(win "$msg_dir/ZAX.dll")" "$bin/FuturePinball.exe" /play \
   --expect-module ZAX.dll --registry-scope demo-message --reg-reset --no-backbox \
@@ -130,7 +131,7 @@ step "scene checkerboard: a plug-in puts the calibration checkerboard on the scr
 cb_dir=$shots/checkerboard-module
 rm -rf "$cb_dir"
 mkdir -p "$cb_dir/plugins"
-cp "$bin/ZAX.dll" "$cb_dir/ZAX.dll"
+cp "$bin/ZAX.dll" "$bin/renderingengine.dll" "$cb_dir/"
 cp "$root/build/win32/plugins-available/Checkerboard.dll" "$cb_dir/plugins/"
 cb_keys=(--key 8:Q)
 for f in $(seq 10 2 32); do cb_keys+=(--key "$f:DOWN"); done          # basic menu: down to Options

@@ -101,7 +101,7 @@ TableSpec sampleTable() {
       "' ZAX sample table\r\n"
       "Option Explicit\r\n"
       "Const ZAX_VERSION = 0\r\n"
-      "'[ZAX] !texture = Wood-ColorMap\r\n"
+      "'[ZAX] !texture = Playfield\r\n"
       "'[ZAX] !shininess = 40\r\n"
       "'[ZAX] !specularLevel = 1,5\r\n"
       "\r\n"

@@ -27,7 +27,7 @@ TEST(SampleTable, ReadsTheBundledTable) {
   EXPECT_EQ(v.length, 1100);
   EXPECT_EQ(v.backboxWidth, 800);
   EXPECT_EQ(v.backboxHeight, 600);
-  EXPECT_NE(table::tableScript().find("'[ZAX] !texture = Wood-ColorMap\r\n"), std::string::npos);
+  EXPECT_NE(table::tableScript().find("'[ZAX] !texture = Playfield\r\n"), std::string::npos);
   EXPECT_NE(table::tableScript().find("'=============  ZAX::AnimSeq - seq  ==========="), std::string::npos);
   EXPECT_EQ(table::scriptPhysicsXml().rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<document>\r\n", 0), 0u);
   EXPECT_EQ(table::tableName(), "sample");
