@@ -4,13 +4,8 @@
 // loading leaves the host's texture binding and pixel unpacking as they were.
 #include <zlib.h>
 
-#include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <jpeglib.h>  // after <cstdio>, which it needs
 
 #include "engine/re_gl.h"
 #include "engine/re_picture.h"
@@ -20,70 +15,6 @@ namespace {
 
 using enginetest::EngineGl;
 using enginetest::loadArchive;
-
-// The sign's picture (red, green / blue, yellow), 8-bit RGB rows from the top.
-std::vector<uint8_t> signRgb(int side) {
-  std::vector<uint8_t> rgb;
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      const bool right = x >= side / 2, bottom = y >= side / 2;
-      rgb.push_back(right == bottom ? 255 : 0);
-      rgb.push_back(right ? 255 : 0);
-      rgb.push_back(bottom && !right ? 255 : 0);
-    }
-  return rgb;
-}
-
-// A JPEG of the sign's picture: baseline, or progressive; with manyScans, a scan script of its own (one
-// DC scan, then every AC coefficient of each component alone, first its high bits, then its low).
-std::vector<uint8_t> signJpeg(int side, bool progressive = false, bool manyScans = false) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = static_cast<JDIMENSION>(side);
-  info.image_height = static_cast<JDIMENSION>(side);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  std::vector<jpeg_scan_info> scans;
-  if (manyScans) {
-    scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
-    for (int pass = 0; pass < 2; ++pass)
-      for (int c = 0; c < 3; ++c)
-        for (int k = 1; k < 64; ++k) scans.push_back({1, {c, 0, 0, 0}, k, k, pass, pass ? 0 : 1});
-    info.scan_info = scans.data();
-    info.num_scans = static_cast<int>(scans.size());
-  } else if (progressive) {
-    jpeg_simple_progression(&info);
-  }
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> rgb = signRgb(side);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = &rgb[static_cast<size_t>(info.next_scanline) * side * 3];
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::vector<uint8_t> bytes(out, out + size);
-  std::free(out);
-  return bytes;
-}
-
-// The sign's files with its picture replaced by `bytes` under the name `picture`.
-std::vector<makemodel::ModelFile> signWithPicture(const std::string& picture, const std::vector<uint8_t>& bytes) {
-  std::vector<makemodel::ModelFile> files = makemodel::signModelFiles("Sign");
-  std::string text(files[0].bytes.begin(), files[0].bytes.end());
-  const size_t at = text.find("\"Sign.png\"");
-  text.replace(at, 10, "\"" + picture + "\"");
-  files[0].bytes.assign(text.begin(), text.end());
-  files.back() = {picture, bytes};
-  return files;
-}
 
 class EngineTexture : public EngineGl {
  protected:
@@ -166,7 +97,9 @@ TEST_F(EngineTexture, TheSignShowsItsPictureTheRightWayRoundTintedByItsColour) {
 }
 
 TEST_F(EngineTexture, AJpegPictureShowsLikeThePng) {
-  drawSign(signWithPicture("Sign.jpg", signJpeg(32)));
+  makemodel::SignOptions jpeg;
+  jpeg.format = makemodel::PictureFormat::Jpeg;
+  drawSign(makemodel::signModelFiles("Sign", jpeg));
   // JPEG is lossy: each quadrant within a few steps of its colour.
   const struct {
     float x, y;
@@ -249,7 +182,8 @@ TEST_F(EngineTexture, APictureThatCannotBeReadLeavesTheMaterialItsColour) {
 }
 
 TEST(EnginePicture, PicturesAreDecodedBottomRowFirstWithinTheirLimits) {
-  std::vector<uint8_t> hugeJpeg = signJpeg(16);
+  using makemodel::PictureFormat;
+  std::vector<uint8_t> hugeJpeg = makemodel::signJpeg(16);
   // The frame header's height and width (SOF0 at the first FF C0), as a picture of 9000 x 16.
   for (size_t i = 0; i + 8 < hugeJpeg.size(); ++i)
     if (hugeJpeg[i] == 0xFF && hugeJpeg[i + 1] == 0xC0) {
@@ -263,9 +197,9 @@ TEST(EnginePicture, PicturesAreDecodedBottomRowFirstWithinTheirLimits) {
     const char* error;  // empty: decoded
   } cases[] = {
       {"PNG", makemodel::signPng(), ""},
-      {"baseline JPEG", signJpeg(32), ""},
-      {"progressive JPEG", signJpeg(32, true), ""},
-      {"JPEG of 379 scans", signJpeg(32, true, true), "more than 256 scans"},
+      {"baseline JPEG", makemodel::signJpeg(32), ""},
+      {"progressive JPEG", makemodel::signJpeg(32, PictureFormat::ProgressiveJpeg), ""},
+      {"JPEG of 379 scans", makemodel::signJpeg(32, PictureFormat::JpegOfManyScans), "more than 256 scans"},
       {"PNG too wide", pngHeaderOnly(9000, 10), "too large"},
       {"JPEG too wide", hugeJpeg, "too large"},
   };
