@@ -16,7 +16,8 @@
 # Cold build measured on the two-core machine (empty ccache; only the new source packages fetched):
 # 2144 s wall (35.7 min) while other builds kept the load at 10-15, with 12.6 min of CPU time
 # (user + sys), so about 7 minutes on two idle cores. Of the wall time OpenCV took 82 %, Assimp 13 %,
-# libpng, LZO, GLEW and minizip together 4 %.
+# libpng, LZO, GLEW and minizip together 4 %. libjpeg-turbo, added later, builds in 8 s (a warm
+# ccache rebuild of everything after its addition: 523 s while a full test run kept both cores busy).
 set -euo pipefail
 
 ROOT=${ZAX_DEPS_DIR:-/var/cache/zax-deps}
