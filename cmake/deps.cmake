@@ -1,11 +1,11 @@
 # Third-party libraries as the same imported targets in both builds:
-#   zax::opencv (core, imgproc, calib3d, imgcodecs with PNG)  zax::png  zax::assimp (glTF importer)
-#   zax::glew  zax::lzo  zax::minizip  zax::zlib  zax::glm
+#   zax::opencv (core, imgproc, calib3d, imgcodecs with PNG)  zax::png  zax::jpeg  zax::assimp
+#   (glTF importer)  zax::glew  zax::lzo  zax::minizip  zax::zlib  zax::glm
 # Natively they come from Debian's -dev packages. In the win32 build they come from the static
 # libraries that scripts/deps-win32.sh cross-builds into a cache outside the repository; zlib is
 # Debian's libz-mingw-w64-dev (static archive, never the zlib1.dll import library).
 #
-# Includes are the same everywhere: <opencv2/...>, <png.h>, <assimp/...>, <GL/glew.h>,
+# Includes are the same everywhere: <opencv2/...>, <png.h>, <jpeglib.h>, <assimp/...>, <GL/glew.h>,
 # <lzo/lzo1x.h>, <minizip/unzip.h>, <zlib.h>, <glm/...>.
 
 function(_zax_dep_static name location)
@@ -65,6 +65,9 @@ if(WIN32)
     INTERFACE_INCLUDE_DIRECTORIES ${_zax_deps}/include
     INTERFACE_LINK_LIBRARIES zax::zlib)
 
+  _zax_dep_static(zax::jpeg ${_zax_deps}/lib/libjpeg.a)
+  set_target_properties(zax::jpeg PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${_zax_deps}/include)
+
   # Assimp reads zip archives through our minizip.
   _zax_dep_static(zax::assimp ${_zax_deps}/lib/libassimp.a)
   set_target_properties(zax::assimp PROPERTIES
@@ -99,6 +102,7 @@ else()
   find_package(ZLIB REQUIRED)
   find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc calib3d imgcodecs)
   find_package(PNG REQUIRED)
+  find_package(JPEG REQUIRED)
   find_path(ZAX_ASSIMP_INCLUDE assimp/Importer.hpp REQUIRED)
   find_library(ZAX_ASSIMP_LIB assimp REQUIRED)
   find_package(OpenGL REQUIRED)
@@ -119,6 +123,9 @@ else()
 
   add_library(zax::png INTERFACE IMPORTED GLOBAL)
   set_target_properties(zax::png PROPERTIES INTERFACE_LINK_LIBRARIES PNG::PNG)
+
+  add_library(zax::jpeg INTERFACE IMPORTED GLOBAL)
+  set_target_properties(zax::jpeg PROPERTIES INTERFACE_LINK_LIBRARIES JPEG::JPEG)
 
   add_library(zax::assimp UNKNOWN IMPORTED GLOBAL)
   set_target_properties(zax::assimp PROPERTIES IMPORTED_LOCATION ${ZAX_ASSIMP_LIB}

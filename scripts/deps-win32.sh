@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the third-party libraries of the win32 build (OpenCV with PNG through libpng, GLEW,
-# LZO, minizip, Assimp with its glTF importer only) as static i686 mingw (posix threads) libraries
+# LZO, minizip, Assimp with its glTF importer only, libjpeg-turbo's libjpeg) as static i686 mingw
+# (posix threads) libraries
 # from Debian's own source packages, into a cache outside the repository:
 #
 #   $ZAX_DEPS_DIR/<key>/{include,lib}      ZAX_DEPS_DIR defaults to /var/cache/zax-deps
@@ -15,7 +16,8 @@
 # Cold build measured on the two-core machine (empty ccache; only the new source packages fetched):
 # 2144 s wall (35.7 min) while other builds kept the load at 10-15, with 12.6 min of CPU time
 # (user + sys), so about 7 minutes on two idle cores. Of the wall time OpenCV took 82 %, Assimp 13 %,
-# libpng, LZO, GLEW and minizip together 4 %.
+# libpng, LZO, GLEW and minizip together 4 %. libjpeg-turbo, added later, builds in 8 s (a warm
+# ccache rebuild of everything after its addition: 523 s while a full test run kept both cores busy).
 set -euo pipefail
 
 ROOT=${ZAX_DEPS_DIR:-/var/cache/zax-deps}
@@ -43,7 +45,7 @@ ZLIB_A=$MINGW_ROOT/lib/libz.a
 # Same code-generation flags as the module: a 4-byte aligned stack on entry is safe (thread entries
 # inside OpenCV too), SSE2 maths, DWARF 4 line tables for Wine's backtraces.
 CFLAGS_COMMON="-O2 -g1 -gdwarf-4 -mstackrealign -msse2 -mfpmath=sse -D_WIN32_WINNT=0x0601"
-SRC_PKGS=(opencv glew lzo2 minizip libpng1.6 assimp utfcpp)
+SRC_PKGS=(opencv glew lzo2 minizip libpng1.6 libjpeg-turbo assimp utfcpp)
 TOOL_PKGS=(gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix mingw-w64-i686-dev
   binutils-mingw-w64-i686 libz-mingw-w64-dev)
 OPENCV_OPTS=(
@@ -78,6 +80,12 @@ ASSIMP_OPTS=(
   -DASSIMP_BUILD_ZLIB=OFF -DZLIB_LIBRARY=$ZLIB_A -DZLIB_INCLUDE_DIR=$MINGW_ROOT/include
   -DASSIMP_WARNINGS_AS_ERRORS=OFF -DASSIMP_INSTALL_PDB=OFF -DASSIMP_IGNORE_GIT_HASH=ON
   -DASSIMP_INJECT_DEBUG_POSTFIX=OFF -DASSIMP_DOUBLE_PRECISION=OFF -DASSIMP_OPT_BUILD_PACKAGES=OFF
+)
+# libjpeg-turbo: the libjpeg API alone (no TurboJPEG, no SIMD, which would need nasm).
+JPEG_OPTS=(
+  -DCMAKE_BUILD_TYPE=Release
+  -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF
+  -DWITH_ARITH_DEC=ON -DWITH_ARITH_ENC=OFF -DWITH_12BIT=OFF
 )
 # libpng: the library's C files with its prebuilt configuration (every feature of the stock build).
 PNG_SRCS=(png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset pngtrans
@@ -114,6 +122,7 @@ key_text() {
   echo "opencv=${OPENCV_OPTS[*]}"
   echo "assimp=${ASSIMP_OPTS[*]}"
   echo "png=${PNG_SRCS[*]}"
+  echo "jpeg=${JPEG_OPTS[*]}"
 }
 KEY=$(key_text | sha256sum | cut -c1-16)
 PREFIX=$ROOT/$KEY
@@ -280,6 +289,18 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 EOF
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+# libjpeg-turbo: only its static libjpeg (its programs are not built); headers at the top of
+# include/ as Debian installs them.
+build_jpeg() {
+  local s=$BUILD/src-libjpeg-turbo b=$BUILD/jpeg
+  cmake -S "$s" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+    -DCMAKE_C_FLAGS="$CFLAGS_COMMON" "${LAUNCHER[@]}" "${JPEG_OPTS[@]}"
+  cmake --build "$b" -j "$JOBS" --target jpeg-static
+  cp "$b/libjpeg.a" "$PREFIX/lib/"
+  cp "$s"/{jpeglib.h,jmorecfg.h,jerror.h} "$b/jconfig.h" "$PREFIX/include/"
+}
+step libjpeg build_jpeg
 
 build_opencv() {
   local s=$BUILD/src-opencv b=$BUILD/opencv

@@ -1,6 +1,6 @@
 // make_model <out.zip> [name]   writes the skinned, animated test model as a ZIP archive
 // make_model --files <folder> [name]   writes name.gltf and name.bin into folder
-// make_model --sign <out.zip> [name] [--embedded]   writes the textured sign as a ZIP archive
+// make_model --sign <out.zip> [name] [--embedded] [--jpeg]   writes the textured sign as a ZIP archive
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,7 +27,16 @@ int main(int argc, char** argv) {
   }
   if (argc >= 3 && std::strcmp(argv[1], "--sign") == 0) {
     makemodel::SignOptions options;
-    options.embedded = argc > 4 && std::strcmp(argv[4], "--embedded") == 0;
+    for (int i = 4; i < argc; ++i) {
+      if (std::strcmp(argv[i], "--embedded") == 0) {
+        options.embedded = true;
+      } else if (std::strcmp(argv[i], "--jpeg") == 0) {
+        options.format = makemodel::PictureFormat::Jpeg;
+      } else {
+        std::fprintf(stderr, "make_model: unknown argument %s\n", argv[i]);
+        return 2;
+      }
+    }
     if (!writeFile(argv[2], makemodel::zipFiles(makemodel::signModelFiles(argc > 3 ? argv[3] : "Sign", options)))) {
       std::fprintf(stderr, "make_model: cannot write %s\n", argv[2]);
       return 1;
@@ -36,7 +45,7 @@ int main(int argc, char** argv) {
   }
   if (argc < 2) {
     std::fprintf(stderr, "usage: make_model <out.zip> [name] | make_model --files <folder> [name] |\n"
-                 "       make_model --sign <out.zip> [name] [--embedded]\n");
+                 "       make_model --sign <out.zip> [name] [--embedded] [--jpeg]\n");
     return 2;
   }
   if (!writeFile(argv[1], makemodel::skinnedModelZip(argc > 2 ? argv[2] : "Post"))) {

@@ -43,17 +43,19 @@ std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>
   return png;
 }
 
-std::vector<uint8_t> signPng(int kSide) {
-  std::vector<uint8_t> rgba;
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) {
-      const bool right = x >= kSide / 2, bottom = y >= kSide / 2;
-      const uint8_t r = (!right && !bottom) || (right && bottom) ? 255 : 0;
-      const uint8_t g = right ? 255 : 0;
-      const uint8_t b = bottom && !right ? 255 : 0;
-      rgba.insert(rgba.end(), {r, g, b, 255});
+std::vector<uint8_t> signPixels(int side, int channels) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const bool right = x >= side / 2, bottom = y >= side / 2;
+      out.push_back(right == bottom ? 255 : 0);
+      out.push_back(right ? 255 : 0);
+      out.push_back(bottom && !right ? 255 : 0);
+      if (channels == 4) out.push_back(255);
     }
-  return encodePng(kSide, kSide, rgba);
+  return out;
 }
+
+std::vector<uint8_t> signPng(int side) { return encodePng(side, side, signPixels(side, 4)); }
 
 }  // namespace makemodel

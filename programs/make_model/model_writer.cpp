@@ -193,12 +193,15 @@ std::vector<ModelFile> signModelFiles(const std::string& name, const SignOptions
   const int nrmAcc = buf.floats(normal, "VEC3", 3, false, 34962);
   const int uvAcc = buf.floats(uv, "VEC2", 2, false, 34962);
   const int idxAcc = buf.shorts(index, "SCALAR", 1, 34963);
-  const std::vector<uint8_t> png = signPng(options.side);
+  const bool jpeg = options.format != PictureFormat::Png;
+  const std::vector<uint8_t> picture = jpeg ? signJpeg(options.side, options.format) : signPng(options.side);
+  const std::string pictureName = name + (jpeg ? ".jpg" : ".png");
   std::ostringstream image;
   if (options.embedded)
-    image << "{\"bufferView\":" << buf.addView(png.data(), png.size()) << ",\"mimeType\":\"image/png\"}";
+    image << "{\"bufferView\":" << buf.addView(picture.data(), picture.size()) << ",\"mimeType\":\""
+          << (jpeg ? "image/jpeg" : "image/png") << "\"}";
   else
-    image << "{\"uri\":\"" << name << ".png\"}";
+    image << "{\"uri\":\"" << pictureName << "\"}";
   const float* f = options.factor;
 
   std::ostringstream j;
@@ -213,7 +216,7 @@ std::vector<ModelFile> signModelFiles(const std::string& name, const SignOptions
   const std::string text = j.str();
   std::vector<ModelFile> files = {{name + ".gltf", std::vector<uint8_t>(text.begin(), text.end())},
                                   {name + ".bin", buf.bytes}};
-  if (!options.embedded) files.push_back({name + ".png", png});
+  if (!options.embedded) files.push_back({pictureName, picture});
   return files;
 }
 

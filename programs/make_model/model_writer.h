@@ -28,16 +28,24 @@ std::vector<uint8_t> skinnedModelZip(const std::string& name = "Post");
 // bottom left, yellow bottom right) at base colour factor `factor`, continued beyond its edges by
 // `wrap` (glTF's sampler value: 33071 clamps to the edge, 10497 repeats). With `embedded`, the
 // image lies in the binary buffer (a buffer view) instead of its own file.
+enum class PictureFormat { Png, Jpeg, ProgressiveJpeg, JpegOfManyScans };
 struct SignOptions {
   float factor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   bool embedded = false;
   int wrap = 33071;
   int side = 32;  // of the picture, in pixels (even)
+  PictureFormat format = PictureFormat::Png;  // a JPEG picture is named name.jpg
 };
 std::vector<ModelFile> signModelFiles(const std::string& name = "Sign", const SignOptions& options = {});
 std::vector<uint8_t> zipFiles(const std::vector<ModelFile>& files);
 // The sign's picture as a PNG file (8-bit RGBA), side x side pixels.
 std::vector<uint8_t> signPng(int side = 32);
+// The sign's picture as a JPEG file (quality 95): baseline, progressive, or progressive with a scan
+// script of 379 scans (one DC scan, then every AC coefficient of each component alone, first its
+// high bits, then its low).
+std::vector<uint8_t> signJpeg(int side = 32, PictureFormat format = PictureFormat::Jpeg);
+// The sign's picture in 8-bit RGB or RGBA, rows from the top.
+std::vector<uint8_t> signPixels(int side, int channels);
 // A PNG file of 8-bit RGBA pixels, rows from the top.
 std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>& rgba);
 

@@ -52,7 +52,7 @@ bool copyTexels(const aiTexture& t, Picture& out, std::string& why) {
 
 bool decodePng(const uint8_t* data, size_t size, Picture& out, std::string& why) {
   if (!isPng(data, size)) {
-    why = "not a PNG file (only PNG pictures are read)";
+    why = "not a PNG file";
     return false;
   }
   png_image image;
@@ -80,6 +80,13 @@ bool decodePng(const uint8_t* data, size_t size, Picture& out, std::string& why)
   }
   out = std::move(p);
   return true;
+}
+
+bool decodePicture(const uint8_t* data, size_t size, Picture& out, std::string& why) {
+  if (isJpeg(data, size)) return decodeJpeg(data, size, out, why);
+  if (isPng(data, size)) return decodePng(data, size, out, why);
+  why = "neither a PNG nor a JPEG file";
+  return false;
 }
 
 MaterialLook materialLook(const aiMaterial* material) {
@@ -110,7 +117,7 @@ MaterialLook materialLook(const aiMaterial* material) {
 bool readPicture(const aiScene& scene, ZipIOSystem& archive, const std::string& sceneFile, const std::string& path,
                  Picture& out, std::string& why) {
   if (const aiTexture* t = scene.GetEmbeddedTexture(path.c_str())) {
-    if (t->mHeight == 0) return decodePng(reinterpret_cast<const uint8_t*>(t->pcData), t->mWidth, out, why);
+    if (t->mHeight == 0) return decodePicture(reinterpret_cast<const uint8_t*>(t->pcData), t->mWidth, out, why);
     return copyTexels(*t, out, why);
   }
   const size_t slash = sceneFile.find_last_of("/\\");
@@ -126,7 +133,7 @@ bool readPicture(const aiScene& scene, ZipIOSystem& archive, const std::string& 
       why = "cannot read " + name;
       return false;
     }
-    return decodePng(bytes.data(), bytes.size(), out, why);
+    return decodePicture(bytes.data(), bytes.size(), out, why);
   }
   why = "no file " + path + " in the archive";
   return false;

@@ -1,6 +1,6 @@
 #pragma once
-// Materials' pictures as the library reads them, before anything goes to the GPU: PNG files of the
-// archive or embedded in the scene, decoded into 8-bit RGBA within fixed size limits.
+// Materials' pictures as the library reads them, before anything goes to the GPU: PNG and JPEG
+// files of the archive or embedded in the scene, decoded into 8-bit RGBA within fixed size limits.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,8 +23,11 @@ struct Picture {
 constexpr int kMaxPictureSide = 8192;
 constexpr uint64_t kMaxPicturePixels = 16u * 1024u * 1024u;
 
-// Decodes a PNG file; false with the reason.
+// Decodes a PNG or a JPEG file, told apart by their first bytes; false with the reason.
+bool decodePicture(const uint8_t* data, size_t size, Picture& out, std::string& why);
 bool decodePng(const uint8_t* data, size_t size, Picture& out, std::string& why);
+bool isJpeg(const uint8_t* data, size_t size);
+bool decodeJpeg(const uint8_t* data, size_t size, Picture& out, std::string& why);
 
 // What a material shows: its base colour (RGBA in 0..1), the path of its base colour picture
 // (empty when it has none) and how the picture continues beyond its edges, across and down.

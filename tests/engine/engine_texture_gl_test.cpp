@@ -1,7 +1,7 @@
 // Models' pictures on Mesa: the sign of programs/make_model shows its picture the right way up and
-// round, from a file of the archive or embedded in the scene, tinted by its base colour; a picture
-// that cannot be read leaves the material its colour and the model still loads; loading leaves the
-// host's texture binding and pixel unpacking as they were.
+// round, from a file of the archive or embedded in the scene, as PNG or JPEG, tinted by its base
+// colour; a picture that cannot be read leaves the material its colour and the model still loads;
+// loading leaves the host's texture binding and pixel unpacking as they were.
 #include <zlib.h>
 
 #include <cstring>
@@ -96,6 +96,24 @@ TEST_F(EngineTexture, TheSignShowsItsPictureTheRightWayRoundTintedByItsColour) {
   }
 }
 
+TEST_F(EngineTexture, AJpegPictureShowsLikeThePng) {
+  makemodel::SignOptions jpeg;
+  jpeg.format = makemodel::PictureFormat::Jpeg;
+  drawSign(makemodel::signModelFiles("Sign", jpeg));
+  // JPEG is lossy: each quadrant within a few steps of its colour.
+  const struct {
+    float x, y;
+    int r, g, b;
+  } quadrants[] = {{-0.5f, 1.5f, 255, 0, 0}, {0.5f, 1.5f, 0, 255, 0}, {-0.5f, 0.5f, 0, 0, 255}, {0.5f, 0.5f, 255, 255, 0}};
+  for (const auto& q : quadrants) {
+    const uint8_t* c = at(q.x, q.y);
+    EXPECT_NEAR(c[0], q.r, 12) << q.x << "," << q.y;
+    EXPECT_NEAR(c[1], q.g, 12) << q.x << "," << q.y;
+    EXPECT_NEAR(c[2], q.b, 12) << q.x << "," << q.y;
+  }
+  if (HasFailure()) ctx_->savePpm("engine_texture_jpeg.ppm");
+}
+
 TEST_F(EngineTexture, ThePictureContinuesBeyondItsEdgesAsItsSamplerSays) {
   // The sign's top row of pixels: clamped it is red alone; repeated, the bottom's blue blends in.
   for (const int wrap : {33071, 10497}) {
@@ -132,6 +150,7 @@ TEST_F(EngineTexture, APictureThatCannotBeReadLeavesTheMaterialItsColour) {
   std::vector<uint8_t> truncated = makemodel::signPng();
   truncated.resize(truncated.size() / 2);
   const std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0};
+  const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
   const struct {
     const char* what;
     bool present;
@@ -139,7 +158,8 @@ TEST_F(EngineTexture, APictureThatCannotBeReadLeavesTheMaterialItsColour) {
   } cases[] = {
       {"missing from the archive", false, {}},
       {"cut off", true, truncated},
-      {"not a PNG", true, jpeg},
+      {"a JPEG cut off in its header", true, jpeg},
+      {"neither PNG nor JPEG", true, gif},
       {"too large", true, pngHeaderOnly(100000, 100000)},
       {"too many pixels", true, pngHeaderOnly(8000, 8000)},
       {"empty", true, {}},
@@ -161,19 +181,47 @@ TEST_F(EngineTexture, APictureThatCannotBeReadLeavesTheMaterialItsColour) {
   }
 }
 
-TEST(EnginePicture, PngPicturesAreDecodedBottomRowFirst) {
-  ReZAX::Picture p;
-  std::string why;
-  ASSERT_TRUE(ReZAX::decodePng(makemodel::signPng().data(), makemodel::signPng().size(), p, why)) << why;
-  ASSERT_EQ(p.width, 32);
-  ASSERT_EQ(p.height, 32);
-  // The first row is the picture's bottom: blue, then yellow.
-  EXPECT_EQ(std::vector<uint8_t>(p.rgba.begin(), p.rgba.begin() + 4), (std::vector<uint8_t>{0, 0, 255, 255}));
-  EXPECT_EQ(std::vector<uint8_t>(p.rgba.begin() + 31 * 4, p.rgba.begin() + 32 * 4),
-            (std::vector<uint8_t>{255, 255, 0, 255}));
-  const std::vector<uint8_t> huge = pngHeaderOnly(9000, 10);
-  EXPECT_FALSE(ReZAX::decodePng(huge.data(), huge.size(), p, why));
-  EXPECT_NE(why.find("too large"), std::string::npos) << why;
+TEST(EnginePicture, PicturesAreDecodedBottomRowFirstWithinTheirLimits) {
+  using makemodel::PictureFormat;
+  std::vector<uint8_t> hugeJpeg = makemodel::signJpeg(16);
+  // The frame header's height and width (SOF0 at the first FF C0), as a picture of 9000 x 16.
+  for (size_t i = 0; i + 8 < hugeJpeg.size(); ++i)
+    if (hugeJpeg[i] == 0xFF && hugeJpeg[i + 1] == 0xC0) {
+      hugeJpeg[i + 7] = 9000 >> 8;
+      hugeJpeg[i + 8] = 9000 & 0xFF;
+      break;
+    }
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* error;  // empty: decoded
+  } cases[] = {
+      {"PNG", makemodel::signPng(), ""},
+      {"baseline JPEG", makemodel::signJpeg(32), ""},
+      {"progressive JPEG", makemodel::signJpeg(32, PictureFormat::ProgressiveJpeg), ""},
+      {"JPEG of 379 scans", makemodel::signJpeg(32, PictureFormat::JpegOfManyScans), "more than 256 scans"},
+      {"PNG too wide", pngHeaderOnly(9000, 10), "too large"},
+      {"JPEG too wide", hugeJpeg, "too large"},
+  };
+  for (const auto& c : cases) {
+    ReZAX::Picture p;
+    std::string why;
+    const bool ok = ReZAX::decodePicture(c.bytes.data(), c.bytes.size(), p, why);
+    if (*c.error) {
+      EXPECT_FALSE(ok) << c.what;
+      EXPECT_NE(why.find(c.error), std::string::npos) << c.what << ": " << why;
+      continue;
+    }
+    ASSERT_TRUE(ok) << c.what << ": " << why;
+    ASSERT_EQ(p.width, 32) << c.what;
+    ASSERT_EQ(p.height, 32) << c.what;
+    // The first row is the picture's bottom: blue, then yellow.
+    const uint8_t* first = &p.rgba[0];
+    const uint8_t* last = &p.rgba[31 * 4];
+    EXPECT_TRUE(first[2] > 240 && first[0] < 15 && first[1] < 15) << c.what;
+    EXPECT_TRUE(last[0] > 240 && last[1] > 240 && last[2] < 15) << c.what;
+    EXPECT_EQ(first[3], 255) << c.what;
+  }
 }
 
 }  // namespace

@@ -35,7 +35,6 @@ constexpr int kW = 64, kH = 32;
 struct C3 {
   double r, g, b;
 };
-C3 operator+(C3 a, double k) { return {a.r + k, a.g + k, a.b + k}; }
 double dot(C3 a, C3 w) { return a.r * w.r + a.g * w.g + a.b * w.b; }
 double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
 C3 clamp01(C3 c) { return {clamp01(c.r), clamp01(c.g), clamp01(c.b)}; }

@@ -128,26 +128,33 @@ TEST(ModelsInHost, CreatePlacesTheModelPositionMovesItAnimateBendsItRemoveHidesH
   EXPECT_NEAR(column(removed).pixels, cc.pixels, cc.pixels / 10);
 }
 
-// The sign's picture (red, green / blue, yellow) shows the right way up and round on the model in
-// the host's scene: it stands on the table's centre, its picture lit by the table's lights.
+// The sign's picture (red, green / blue, yellow), as PNG and as JPEG, shows the right way up and
+// round on the model in the host's scene: it stands on the table's centre, lit by the table's lights.
 TEST(ModelsInHost, ASignShowsItsPictureTheRightWayRound) {
-  const pngtest::Image sign = play("sign", "Zax \"CREATE Sign s 0 0 0 0 0 0 0\"\r\n", "Sign",
-                                   makemodel::zipFiles(makemodel::signModelFiles("Sign")));
-  // Only the middle of the window above the table's centre, clear of the rails and markers.
-  const int x0 = sign.width * 38 / 100, x1 = sign.width * 62 / 100, y0 = sign.height / 2;
-  auto in = [&](auto is) { return patch(sign, is, x0, x1, y0); };
-  auto dominant = [](int ch) {
-    return [ch](const uint8_t* c) { return c[ch] > c[(ch + 1) % 3] + 60 && c[ch] > c[(ch + 2) % 3] + 60; };
-  };
-  const Patch red = in(dominant(0)), green = in(dominant(1)), blue = in(dominant(2));
-  const Patch yellow = in([](const uint8_t* c) { return c[0] > c[2] + 60 && c[1] > c[2] + 60 && c[0] > 120 && c[1] > 120; });
-  for (const Patch* p : {&red, &green, &blue, &yellow}) EXPECT_GT(p->pixels, 3000);
-  EXPECT_LT(red.meanX, green.meanX - 50);
-  EXPECT_LT(blue.meanX, yellow.meanX - 50);
-  EXPECT_NEAR(red.meanX, blue.meanX, 15);
-  // The top half above the bottom half (window rows count up).
-  EXPECT_GT(red.meanY, blue.meanY + 30);
-  EXPECT_GT(green.meanY, yellow.meanY + 30);
+  for (const makemodel::PictureFormat format : {makemodel::PictureFormat::Png, makemodel::PictureFormat::Jpeg}) {
+    makemodel::SignOptions options;
+    options.format = format;
+    const bool png = format == makemodel::PictureFormat::Png;
+    const pngtest::Image sign = play(png ? "sign" : "sign-jpeg", "Zax \"CREATE Sign s 0 0 0 0 0 0 0\"\r\n", "Sign",
+                                     makemodel::zipFiles(makemodel::signModelFiles("Sign", options)));
+    // Only the middle of the window above the table's centre, clear of the rails and markers.
+    const int x0 = sign.width * 38 / 100, x1 = sign.width * 62 / 100, y0 = sign.height / 2;
+    auto in = [&](auto is) { return patch(sign, is, x0, x1, y0); };
+    auto dominant = [](int ch) {
+      return [ch](const uint8_t* c) { return c[ch] > c[(ch + 1) % 3] + 60 && c[ch] > c[(ch + 2) % 3] + 60; };
+    };
+    const Patch red = in(dominant(0)), green = in(dominant(1)), blue = in(dominant(2));
+    const Patch yellow =
+        in([](const uint8_t* c) { return c[0] > c[2] + 60 && c[1] > c[2] + 60 && c[0] > 120 && c[1] > 120; });
+    const char* what = png ? "PNG" : "JPEG";
+    for (const Patch* p : {&red, &green, &blue, &yellow}) EXPECT_GT(p->pixels, 3000) << what;
+    EXPECT_LT(red.meanX, green.meanX - 50) << what;
+    EXPECT_LT(blue.meanX, yellow.meanX - 50) << what;
+    EXPECT_NEAR(red.meanX, blue.meanX, 15) << what;
+    // The top half above the bottom half (window rows count up).
+    EXPECT_GT(red.meanY, blue.meanY + 30) << what;
+    EXPECT_GT(green.meanY, yellow.meanY + 30) << what;
+  }
 }
 
 }  // namespace
