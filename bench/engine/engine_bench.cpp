@@ -1,5 +1,6 @@
 // The rendering engine on Mesa (llvmpipe): an archive of 20 models loaded through every step
-// (skinned models with colours only, or signs with a picture each of 256 or 1024 pixels a side), and
+// (skinned models with colours only, or signs with a picture each of 256 or 1024 pixels a side, PNG
+// or JPEG), and
 // the CPU cost of drawing 100 instances of the test model per frame, batched (slots of one upload,
 // consecutive draws of a mesh sharing its binding) and unbatched (an upload and fresh bindings for
 // every instance). glFinish closes each frame, so the GPU work is in both figures alike.
@@ -22,12 +23,14 @@ testsupport::GlTestContext& context() {
   return ctx;
 }
 
-// Twenty skinned models with colours only, or twenty signs with a picture of `side` pixels each.
-std::vector<uint8_t> twentyModels(int side = 0) {
+// Twenty skinned models with colours only, or twenty signs with a picture of `side` pixels each,
+// PNG or JPEG.
+std::vector<uint8_t> twentyModels(int side = 0, bool jpeg = false) {
   std::vector<makemodel::ModelFile> files;
   for (int i = 0; i < 20; ++i) {
     makemodel::SignOptions options;
     options.side = side;
+    if (jpeg) options.format = makemodel::PictureFormat::Jpeg;
     const std::string name = "Model" + std::to_string(i);
     for (makemodel::ModelFile& f : side ? makemodel::signModelFiles(name, options) : makemodel::skinnedModelFiles(name))
       files.push_back(std::move(f));
@@ -55,7 +58,7 @@ int load(const std::vector<uint8_t>& zip) {
 
 void BM_LoadTwentyModels(benchmark::State& state) {
   start();
-  const std::vector<uint8_t> zip = twentyModels(static_cast<int>(state.range(0)));
+  const std::vector<uint8_t> zip = twentyModels(static_cast<int>(state.range(0)), state.range(1) != 0);
   for (auto _ : state) {
     state.PauseTiming();
     ReZAX::RE::ReleaseAll();
@@ -65,7 +68,13 @@ void BM_LoadTwentyModels(benchmark::State& state) {
     glFinish();
   }
 }
-BENCHMARK(BM_LoadTwentyModels)->Arg(0)->Arg(256)->Arg(1024)->ArgName("picture")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTwentyModels)
+    ->Args({0, 0})
+    ->Args({256, 0})
+    ->Args({1024, 0})
+    ->Args({1024, 1})
+    ->ArgNames({"picture", "jpeg"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_HundredInstances(benchmark::State& state) {
   const bool batched = state.range(0) != 0;
