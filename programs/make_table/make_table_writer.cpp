@@ -95,6 +95,13 @@ std::vector<uint8_t> makeBmp(int w, int h, uint32_t seed) {
   return b;
 }
 
+ImageSpec modelImage(const std::string& streamName, const std::string& name, const std::vector<uint8_t>& zip) {
+  std::vector<uint8_t> carrier(23, 0);
+  std::memcpy(carrier.data(), "ZAX models follow here", 22);
+  carrier.insert(carrier.end(), zip.begin(), zip.end());
+  return {streamName, name, carrier, true};
+}
+
 TableSpec sampleTable() {
   TableSpec t;
   t.script =
@@ -139,11 +146,7 @@ TableSpec sampleTable() {
       "End Sub\r\n";
   t.images.push_back({"Image 1", "Wood-ColorMap", makeBmp(64, 64, 1), true});
   t.images.push_back({"Image 2", "Wood-NormalMap", makeBmp(32, 32, 2), true});
-  std::vector<uint8_t> carrier(23, 0);
-  std::memcpy(carrier.data(), "ZAX models follow here", 22);
-  std::vector<uint8_t> zip = makemodel::skinnedModelZip("Bumper");
-  carrier.insert(carrier.end(), zip.begin(), zip.end());
-  t.images.push_back({"Image 3", "Bumper", carrier, true});
+  t.images.push_back(modelImage("Image 3", "Bumper", makemodel::skinnedModelZip("Bumper")));
   // Not an image stream of the table: scanned by nobody.
   t.images.push_back({"Image3", "NotAnImage", makeBmp(8, 8, 3), false});
   return t;

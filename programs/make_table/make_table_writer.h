@@ -35,6 +35,9 @@ TableSpec materialTable();
 // A large table: count images of about bytesEach bytes, LZO-compressed.
 TableSpec bigTable(int count, size_t bytesEach);
 
+// A table image named `name` that carries a model archive: 23 bytes of text, then the zip.
+ImageSpec modelImage(const std::string& streamName, const std::string& name, const std::vector<uint8_t>& zip);
+
 // A small uncompressed BMP picture (24 bits) of w x h with a pattern from seed.
 std::vector<uint8_t> makeBmp(int w, int h, uint32_t seed);
 // A ZIP archive of stored entries.

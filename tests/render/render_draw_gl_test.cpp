@@ -112,8 +112,8 @@ class DrawGl : public ::testing::Test {
     HookTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   }
 
-  // The host's frame: projection, light 0, colour, then the list.
-  void drawFrame(bool lit, float grey = 1) {
+  // The start of the host's frame: cleared, the projection, light 0 in front.
+  void startFrame() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -125,6 +125,11 @@ class DrawGl : public ::testing::Test {
     glLightfv(GL_LIGHT0, GL_POSITION, light);
     lightChanged(GL_LIGHT0, GL_POSITION, light);
     HookEnable(GL_LIGHT0);
+  }
+
+  // The host's frame: projection, light 0, colour, then the list.
+  void drawFrame(bool lit, float grey = 1) {
+    startFrame();
     if (lit) {
       HookEnable(GL_LIGHTING);
     } else {
@@ -292,17 +297,7 @@ class TrailsGl : public DrawGl {
   }
   void ballFrame(float x) {
     camera::frameCamera().frameNumber += 1;
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1, 1, -1, 1, 1, 20);
-    HookMatrixMode(GL_MODELVIEW);
-    HookLoadIdentity();
-    const float light[4] = {0, 0, 10, 1};
-    glLightfv(GL_LIGHT0, GL_POSITION, light);
-    lightChanged(GL_LIGHT0, GL_POSITION, light);
-    HookEnable(GL_LIGHT0);
+    startFrame();
     HookEnable(GL_LIGHTING);
     HookEnable(GL_BLEND);
     HookBlendFunc(GL_ONE, GL_SRC_ALPHA);

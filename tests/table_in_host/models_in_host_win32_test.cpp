@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "make_table_writer.h"
@@ -42,10 +41,7 @@ pngtest::Image play(const std::string& tag, const std::string& commands, const s
   CreateDirectoryA(kOut.c_str(), nullptr);
   maketable::TableSpec layout;
   layout.script = std::string(kSender) + commands;
-  std::vector<uint8_t> carrier(23, 0);
-  std::memcpy(carrier.data(), "ZAX models follow here", 22);
-  carrier.insert(carrier.end(), zip.begin(), zip.end());
-  layout.images.push_back({"Image 1", image, carrier, true});
+  layout.images.push_back(maketable::modelImage("Image 1", image, zip));
   const std::string table = kOut + "\\models-" + tag + ".fpt";
   EXPECT_EQ(maketable::writeTable(layout, table), "");
   const std::string png = kOut + "\\models-" + tag + ".png";

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,11 +35,7 @@ std::vector<pngtest::Image> play() {
   CreateDirectoryA(kOut.c_str(), nullptr);
   maketable::TableSpec layout;
   layout.script = "Const ZAX_VERSION = 0\r\n";
-  std::vector<uint8_t> carrier(23, 0);
-  std::memcpy(carrier.data(), "ZAX models follow here", 22);
-  const std::vector<uint8_t> zip = makemodel::skinnedModelZip("Post");
-  carrier.insert(carrier.end(), zip.begin(), zip.end());
-  layout.images.push_back({"Image 1", "Post", carrier, true});
+  layout.images.push_back(maketable::modelImage("Image 1", "Post", makemodel::skinnedModelZip("Post")));
   const std::string table = kOut + "\\progress.fpt";
   EXPECT_EQ(maketable::writeTable(layout, table), "");
   DeleteFileA((kOut + "\\progress-loading.png").c_str());
