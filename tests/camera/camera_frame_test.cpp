@@ -255,17 +255,7 @@ TEST_F(Frame, ForceArcadeModeDropsTheFrustumAndBuildsAtLightZero) {
   EXPECT_EQ(testgl::callsNamed("glFrustum").size(), 1u);
 }
 
-// The host's two windows, the main one and the backbox, with `current` made current.
-void twoWindowsWithCurrent(int current) {
-  static int dcs[2], rcs[2];
-  platform::HostContextTable& t = platform::contextTable();
-  for (int i = 0; i < 2; ++i) {
-    t.dc[i] = &dcs[i];
-    t.rc[i] = &rcs[i];
-  }
-  t.active = 2;
-  host::OnMakeCurrent(t.dc[current], t.rc[current]);
-}
+using testgl::twoWindowsWithCurrent;
 
 // One eye's frame confined to the left half: a host that sets its viewport every frame gets the
 // eye's viewport back with each projection it loads in its main window, and only then.

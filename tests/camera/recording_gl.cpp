@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "host/host_lifecycle.h"
+#include "platform/platform_contexts.h"
 #include "platform/platform_gl.h"
 
 namespace testgl {
@@ -244,6 +246,17 @@ std::vector<Call> callsNamed(const std::string& name) {
   for (const Call& c : g.calls)
     if (c.name == name) out.push_back(c);
   return out;
+}
+
+void twoWindowsWithCurrent(int current) {
+  static int dcs[2], rcs[2];
+  platform::HostContextTable& t = platform::contextTable();
+  for (int i = 0; i < 2; ++i) {
+    t.dc[i] = &dcs[i];
+    t.rc[i] = &rcs[i];
+  }
+  t.active = 2;
+  host::OnMakeCurrent(t.dc[current], t.rc[current]);
 }
 
 std::array<double, 2> project(const double p[3], double width, double height) {

@@ -33,17 +33,7 @@ class HostFrame : public ::testing::Test {
   void TearDown() override { render::rendererState() = render::RendererState{}; }
 };
 
-// The player window and the backbox, one of them current.
-void twoWindowsWithCurrent(int current) {
-  static int dcs[2], rcs[2];
-  platform::HostContextTable& t = platform::contextTable();
-  for (int i = 0; i < 2; ++i) {
-    t.dc[i] = &dcs[i];
-    t.rc[i] = &rcs[i];
-  }
-  t.active = 2;
-  host::OnMakeCurrent(t.dc[current], t.rc[current]);
-}
+using testgl::twoWindowsWithCurrent;
 
 // The backbox drawn and swapped in the middle of the main window's frame: the main window's
 // context comes back for the rest of its frame, with its depth buffer as the host left it. After
