@@ -8,8 +8,8 @@
 #include <string>
 
 #include "gl_test_context.h"
-#include "host/host_lifecycle.h"
-#include "host/host_settings.h"
+#include "platform/platform_contexts.h"
+#include "settings/settings_host.h"
 #include "hud/hud_keys.h"
 #include "hud/hud_overlay.h"
 #include "platform/platform_gl.h"
@@ -32,11 +32,11 @@ struct Window {
     settings::setModuleFolder(dir.c_str());
     settings::setTableName("bench");
     settings::globalBlock().snapshotRotate = 1;
-    host::HostSettings hs = host::hostSettings();
+    settings::HostSettings hs = settings::hostSettings();
     hs.Width = kW;
     hs.Height = kH;
-    host::setHostSettings(hs);
-    host::contextTable().active = 1;
+    settings::setHostSettings(hs);
+    platform::contextTable().active = 1;
     // A picture with some detail for the encoder: coloured bands.
     glEnable(GL_SCISSOR_TEST);
     for (int i = 0; i < 64; ++i) {

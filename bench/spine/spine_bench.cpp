@@ -9,7 +9,7 @@
 #include "camera/camera_tracker.h"
 #include "platform/platform_gl.h"
 #include "host/host_lifecycle.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "host/host_subsystems.h"
 #include "settings/settings_records.h"
 
@@ -57,7 +57,7 @@ void install() {
   const double cam[3] = {0, 500, 650};
   settings::liveProfile() = settings::newDefaultProfile(cam, false);
   settings::liveProfile().cameraMode = 2;
-  host::setHostSettings(host::HostSettings{});
+  settings::setHostSettings(settings::HostSettings{});
   camera::setTableDimensions(500, 1000, 40, 120);
   camera::ComputeExpectedArcadeOrientation();
   host::resetLifecycle();

@@ -18,7 +18,7 @@
 
 #include "camera/camera_frame.h"
 #include "gl_test_context.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "platform/platform_gl.h"
 #include "render/render_stereo.h"
 #include "settings/settings_records.h"
@@ -35,10 +35,10 @@ testsupport::GlTestContext& context() {
     static const std::string folder = (std::filesystem::temp_directory_path() / "zax_bench_stereo").string();
     std::filesystem::create_directories(folder);
     settings::setModuleFolder(folder.c_str());
-    host::HostSettings hs;
+    settings::HostSettings hs;
     hs.Width = hs.effectiveWidth = kW;
     hs.Height = hs.effectiveHeight = kH;
-    host::setHostSettings(hs);
+    settings::setHostSettings(hs);
     platform::real().SwapBuffers = noSwap;
     render::StartStereoOutput();
     return ctx;

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "camera/camera_frame.h"
-#include "camera/camera_steps.h"
+#include "camera/camera_renderer_entries.h"
 #include "camera/camera_tracker.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "hud/hud_menu_tree.h"
 #include "platform/platform_gl.h"
 #include "render/render_capture.h"
@@ -714,9 +714,9 @@ void hostCall(Reader& in, Arrays& a, std::vector<char>& loader, uint64_t& drawnI
       settings::GlobalBlock& gb = settings::globalBlock();
       gb.newRendererState = static_cast<int32_t>(in.pick(5));
       settings::liveProfile().localNrState = static_cast<int32_t>(in.pick(3));
-      host::HostSettings hs = host::hostSettings();
+      settings::HostSettings hs = settings::hostSettings();
       hs.RotateDegrees = in.pick(2) ? 90 : 0;
-      host::setHostSettings(hs);
+      settings::setHostSettings(hs);
       gb.dontDrawInvisible = static_cast<int8_t>(in.pick(2));
       gb.useOneShader = static_cast<int8_t>(in.pick(2));
       hud::menuTreeState().drawMode = static_cast<int>(in.pick(4));
@@ -744,9 +744,9 @@ void hostCall(Reader& in, Arrays& a, std::vector<char>& loader, uint64_t& drawnI
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool once = [] {
     settings::setModuleFolder("/nonexistent-zax-folder");
-    camera::frameSteps().ballMultMatrix = render::ballMultMatrix;
-    camera::frameSteps().ballTranslate = render::ballTranslate;
-    camera::frameSteps().ballReset = render::ballReset;
+    camera::rendererEntries().ballMultMatrix = render::ballMultMatrix;
+    camera::rendererEntries().ballTranslate = render::ballTranslate;
+    camera::rendererEntries().ballReset = render::ballReset;
     return true;
   }();
   (void)once;

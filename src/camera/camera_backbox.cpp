@@ -2,8 +2,7 @@
 
 #include "camera/camera_frame_internal.h"
 #include "camera/camera_geometry.h"
-#include "camera/camera_steps.h"
-#include "host/host_lifecycle.h"
+#include "platform/platform_contexts.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 
@@ -12,9 +11,9 @@
 namespace camera {
 
 bool placeBackbox(bool isTranslate, float x, float y, float z) {
-  if (host::contextRole() != host::kRoleBackbox) return false;
+  if (platform::contextRole() != platform::kRoleBackbox) return false;
   FrameCamera& g_fc = frameCamera();
-  const uint32_t activation = host::activationCount();
+  const uint32_t activation = platform::activationCount();
   uint32_t& last = isTranslate ? g_fc.backboxTranslateActivation : g_fc.backboxScaleActivation;
   if (last == activation) return false;
   last = activation;
@@ -75,8 +74,8 @@ void updateBackboxPlacement() {
   // The next translation and scale of the secondary window are placed again, even within the
   // activation that already placed them.
   FrameCamera& fc = frameCamera();
-  fc.backboxTranslateActivation = host::activationCount() - 1;
-  fc.backboxScaleActivation = host::activationCount() - 1;
+  fc.backboxTranslateActivation = platform::activationCount() - 1;
+  fc.backboxScaleActivation = platform::activationCount() - 1;
 }
 
 }  // namespace camera

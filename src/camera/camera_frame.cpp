@@ -6,29 +6,18 @@
 #include "camera/camera_geometry.h"
 #include "camera/camera_tracker.h"
 #include "platform/platform_gl.h"
-#include "host/host_lifecycle.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "camera/camera_frame_internal.h"
-#include "camera/camera_steps.h"
 #include "settings/settings_store.h"
-#include "filters/filter_stage.h"
 #include "settings/settings_records.h"
+#include "table/table_sequence.h"
+#include "tracking/tracking_clock.h"
 #include "tracking/tracking_head.h"
 
 namespace camera {
 namespace {
 FrameCamera g_fc;
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kRecognitionTolerance = 0.00001;
-FrameSteps g_steps;
-
-double orientationDistance() {
-  double sum = 0;
-  for (int i = 0; i < 16; ++i)
-    sum += std::fabs(static_cast<double>(g_fc.hostMatrix[i]) -
-                     static_cast<double>(g_fc.expectedArcadeOrientation[i]));
-  return sum;
-}
 
 // The projection divides by the head's height above the glass: a position on the glass plane (or
 // not a number) keeps the last usable one.
@@ -41,19 +30,6 @@ void usableHead(double p[3]) {
   } else {
     std::memcpy(p, last, 3 * sizeof(double));
   }
-}
-
-// The stereo output confines each eye's frame to its part of the window. A host may set its
-// viewport to the whole window every frame, before it loads its projection: the eye's viewport
-// is applied again with each projection of the main window.
-void keepEyeConfined() {
-  const int32_t* v = g_fc.eyeViewport;
-  if (g_fc.eyeConfined && v[0] != -1 && inMainWindow()) gl().glViewport(v[0], v[1], v[2], v[3]);
-}
-
-// A projection of the main window opens its frame (until its swap).
-void projectionLoaded() {
-  if (inMainWindow()) g_fc.mainFrameOpen = 1;
 }
 
 void translateBoth(double x, double y, double z) {
@@ -91,8 +67,25 @@ void updateKick() {
 }  // namespace
 
 FrameCamera& frameCamera() { return g_fc; }
-FrameSteps& frameSteps() { return g_steps; }
 int32_t frameNumber() { return g_fc.frameNumber; }
+void advanceFrame() { ++g_fc.frameNumber; }
+void enterSwap() { g_fc.insideSwap = 1; }
+void leaveSwap() { g_fc.insideSwap = 0; }
+bool insideSwap() { return g_fc.insideSwap != 0; }
+bool mainFrameOpen() { return g_fc.mainFrameOpen != 0; }
+void closeMainFrame() { g_fc.mainFrameOpen = 0; }
+bool stereoActive() { return g_fc.stereo3DActive != 0; }
+void setStereoActive(bool on) { g_fc.stereo3DActive = on ? 1 : 0; }
+void setEyeViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
+  int32_t* v = g_fc.eyeViewport;
+  v[0] = x;
+  v[1] = y;
+  v[2] = w;
+  v[3] = h;
+}
+void clearEyeViewport() { g_fc.eyeViewport[0] = -1; }
+void setEyeConfined(bool confined) { g_fc.eyeConfined = confined ? 1 : 0; }
+void setHostMatrix(const float m[16]) { std::memcpy(g_fc.hostMatrix, m, sizeof g_fc.hostMatrix); }
 void resetFrameCamera() { g_fc = FrameCamera{}; }
 const double* tableTransform() { return g_fc.tableTransform; }
 
@@ -102,7 +95,7 @@ void setBallInputs(double ballAlong, double ballAcross) {
 }
 
 void publishTrackingFacts() {
-  const host::HostSettings& hs = host::hostSettings();
+  const settings::HostSettings& hs = settings::hostSettings();
   const settings::GlobalBlock& g = settings::globalBlock();
   tracking::setScreenGeometry(slantedLength(tableDimensions()),
                               screenHeightInches(g.tvSize, hs.effectiveWidth, hs.effectiveHeight));
@@ -120,12 +113,12 @@ void RequestHeadPosition(double p[3]) {
 
 void ComputeExpectedArcadeOrientation() {
   double e[3];
-  host::hostArcadeCamera(e);
+  settings::hostArcadeCamera(e);
   lookAtRotation(e, g_fc.expectedArcadeOrientation);
 }
 
 void ScreenMapping(float M[16]) {
-  const host::HostSettings& hs = host::hostSettings();
+  const settings::HostSettings& hs = settings::hostSettings();
   const TableDimensions& t = tableDimensions();
   const settings::GlobalBlock& g = settings::globalBlock();
   ScreenMappingInput in;
@@ -215,7 +208,7 @@ void HeadTrackedBuild(const double p[3]) {
   T[6] = static_cast<float>(rho);
   T[7] = 0;
   T[8] = 0;
-  call(g_steps.animateTableTransform, T);
+  table::animateTableTransform(T, tracking::trackingNowMs());
 
   HookRotatef(static_cast<float>(T[6]), -1, 0, 0);
   HookRotatef(static_cast<float>(T[7]), 0, 0, 1);
@@ -249,171 +242,17 @@ int BuildCamera() {
   return 1;
 }
 
-// --- Hooks ---
-
-void HookMultMatrixf(const float* m) {
-  host::OnMultMatrixSeen();
-  if (m) {
-    call(g_steps.ballMultMatrix, m);
-    if (trackingModelview()) modelviewTracker().TrackerMultiply(m);
-    std::memcpy(g_fc.hostMatrix, m, sizeof g_fc.hostMatrix);
+bool hostInArcadeView() {
+  const int32_t sign = g_fc.hostViewSign;
+  if (sign != 0 && sign >= -10 && sign <= 10) {
+    g_fc.hostViewSign = sign < 0 ? sign - 1 : sign + 1;
+    return g_fc.hostViewSign < 0;
   }
-  gl().glMultMatrixf(m);
-}
-
-void HookTranslated(double x, double y, double z) {
-  if (trackingModelview())
-    modelviewTracker().TrackerTranslate(static_cast<float>(x), static_cast<float>(y),
-                                        static_cast<float>(z));
-  g_fc.hostTranslation[0] = x;
-  g_fc.hostTranslation[1] = y;
-  g_fc.hostTranslation[2] = z;
-  g_fc.lastTranslatedY = y;
-  if (settings::liveProfile().cameraMode == 0) {
-    identity(g_fc.savedViewMatrix);
-    gl().glTranslated(x, y, z);
-    return;
-  }
-  double a[3];
-  host::hostArcadeCamera(a);
-  const double d = std::fabs(a[0] + x) + std::fabs(a[1] + y) + std::fabs(a[2] + z);
-  const bool recognised =
-      d < kRecognitionTolerance && d + orientationDistance() < kRecognitionTolerance;
-  g_fc.cameraFrame = g_fc.frameNumber;
-  g_fc.hostViewSign = recognised ? -1 : 1;
-  if (!recognised) {
-    g_fc.hostOwnCamera = 1;
-    gl().glTranslated(x, y, z);
-    return;
-  }
-  if (BuildCamera() == 1) gl().glTranslated(x, y, z);
-}
-
-void HookTranslatef(float x, float y, float z) {
-  call(g_steps.ballTranslate, x, y, z);
-  if (trackingModelview()) modelviewTracker().TrackerTranslate(x, y, z);
-  g_fc.hostTranslation[0] = x;
-  g_fc.hostTranslation[1] = y;
-  g_fc.hostTranslation[2] = z;
-  // The host's view is the main window's: a backbox drawn before it examines nothing.
-  if (!inMainWindow()) {
-    if (!placeBackbox(true, x, y, z)) gl().glTranslatef(x, y, z);
-    return;
-  }
-  if (g_fc.cameraFrame != g_fc.frameNumber) {
-    const bool own = orientationDistance() >= kRecognitionTolerance;
-    g_fc.hostOwnCamera = own ? 1 : 0;
-    g_fc.hostViewSign = own ? 1 : -1;
-  }
-  g_fc.cameraFrame = g_fc.frameNumber;
-  if (!placeBackbox(true, x, y, z)) gl().glTranslatef(x, y, z);
-}
-
-void HookScalef(float x, float y, float z) {
-  call(g_steps.ballReset);
-  if (trackingModelview()) modelviewTracker().TrackerScale(x, y, z);
-  if (!placeBackbox(false, x, y, z)) gl().glScalef(x, y, z);
-}
-
-void HookRotatef(float a, float x, float y, float z) {
-  if (trackingModelview()) modelviewTracker().TrackerRotate(a, x, y, z);
-  gl().glRotatef(a, x, y, z);
-}
-
-void HookOrtho(double l, double r, double b, double t, double n, double f) {
-  call(g_steps.unbindRendererProgram);
-  g_fc.hostOrtho[0] = l;
-  g_fc.hostOrtho[1] = r;
-  g_fc.hostOrtho[2] = b;
-  g_fc.hostOrtho[3] = t;
-  if (settings::liveProfile().cameraMode >= 1 && f > 100 && n == 1) n = -f;
-  gl().glOrtho(l, r, b, t, n, f);
-  keepEyeConfined();
-  projectionLoaded();
-}
-
-void HookFrustum(double l, double r, double b, double t, double n, double f) {
-  projectionLoaded();
-  if (settings::globalBlock().forceArcadeMode) return;
-  gl().glFrustum(l, r, b, t, n, f);
-  keepEyeConfined();
-}
-
-void HookMatrixMode(uint32_t mode) {
-  setTrackedMatrixMode(mode);
-  gl().glMatrixMode(mode);
-}
-
-void HookPushMatrix() {
-  if (trackingModelview()) modelviewTracker().TrackerPush();
-  gl().glPushMatrix();
-}
-
-void HookPopMatrix() {
-  if (trackingModelview()) modelviewTracker().TrackerPop();
-  gl().glPopMatrix();
-}
-
-void HookLoadIdentity() {
-  if (trackingModelview()) modelviewTracker().TrackerIdentity();
-  gl().glLoadIdentity();
-}
-
-void HookNewList(uint32_t list, uint32_t mode) {
-  if (settings::globalBlock().newRendererState != 0) {
-    modelviewTracker().TrackerPush();
-    modelviewTracker().TrackerIdentity();
-  }
-  gl().glNewList(list, mode);
-}
-
-void HookEndList() {
-  if (settings::globalBlock().newRendererState != 0) modelviewTracker().TrackerEndList();
-  gl().glEndList();
-}
-
-void HookMaterialfv(uint32_t face, uint32_t pname, const float* values) {
-  if (inMainWindow()) RecordMaterial(face, pname, values);
-  gl().glMaterialfv(face, pname, values);
-}
-
-void HookClipPlane(uint32_t plane, const double* equation) {
-  if (plane == gl::kClipPlane0 && equation) {
-    double p[3];
-    RequestHeadPosition(p);
-    ConvertClipPlane(equation, p);
-  }
-  gl().glClipPlane(plane, equation);
-}
-
-void HookCallLists(int32_t n, uint32_t type, const void* lists) {
-  const bool rendererUp = g_steps.rendererIsSetUp && g_steps.rendererIsSetUp();
-  if (!g_fc.insideSwap && rendererUp && n > 10 && lists && type == gl::kUnsignedByte &&
-      std::memcmp(lists, "Fps: ", 5) == 0) {
-    const char* text = filters::statusSuffix;
-    const size_t suffix = strnlen(text, filters::kStatusSuffixSize - 1);
-    char line[kStatusSuffixSize];
-    // A line that does not fit with the suffix and a terminator goes on unextended.
-    if (static_cast<size_t>(n) + suffix + 1 <= sizeof line) {
-      std::memcpy(line, lists, static_cast<size_t>(n));
-      std::memcpy(line + n, text, suffix);
-      line[static_cast<size_t>(n) + suffix] = '\0';
-      gl().glCallLists(n + static_cast<int32_t>(suffix), type, line);
-      return;
-    }
-  }
-  gl().glCallLists(n, type, lists);
+  return !g_fc.hostOwnCamera;
 }
 
 ForceArcadeToggle ToggleForceArcadeMode() {
-  const int32_t sign = g_fc.hostViewSign;
-  bool hostArcade;
-  if (sign != 0 && sign >= -10 && sign <= 10) {
-    g_fc.hostViewSign = sign < 0 ? sign - 1 : sign + 1;
-    hostArcade = g_fc.hostViewSign < 0;
-  } else {
-    hostArcade = !g_fc.hostOwnCamera;
-  }
+  const bool hostArcade = hostInArcadeView();
   if (hostArcade) return ForceArcadeToggle::HostInArcadeMode;
   int32_t& force = settings::globalBlock().forceArcadeMode;
   force = force ? 0 : 1;
@@ -431,39 +270,6 @@ void reapplyProfile() {
   g_fc.forcedProjectionFrame = -1;
   g_fc.hostCameraFrame = -1;
   updateBackboxPlacement();
-}
-
-void EndOfFrame(void* dc) {
-  const FrameSteps& s = g_steps;
-  gl().glDisable(gl::kFramebufferSrgb);
-  g_fc.insideSwap = 1;
-  call(s.rendererFrameReset);
-  settings::saveTableXmlIfRequested();
-  call(s.takeSnapshotIfRequested, dc);
-
-  const host::HostContextTable& table = host::contextTable();
-  if (host::roleOf(table, dc) != host::kRoleMain) {
-    gl().SwapBuffers(dc);
-    if (table.active > 0) host::OnMakeCurrent(table.dc[0], table.rc[0]);
-    // Swapped in the middle of the main window's frame, which goes on: its depth buffer is the
-    // host's.
-    if (!g_fc.mainFrameOpen) gl().glClear(gl::kDepthBufferBit);
-  } else {
-    g_fc.mainFrameOpen = 0;
-    settings::syncProfile();
-    call(s.hudBeginFrame);
-    call(s.pollKeys);
-    call(s.drawOverlay);
-    call(s.rendererFrameStep);
-    call(s.hudEndFrame);
-    ++g_fc.frameNumber;
-    call(s.uploadCameraImages);
-    // Without a stereo output the picture is presented as it is.
-    if (!(s.presentFrame && s.presentFrame(dc))) gl().SwapBuffers(dc);
-  }
-
-  g_fc.insideSwap = 0;
-  if (s.rendererIsSetUp && s.rendererIsSetUp()) call(s.rendererEndOfFrame);
 }
 
 }  // namespace camera

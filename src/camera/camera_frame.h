@@ -6,9 +6,6 @@
 
 namespace camera {
 
-// Buffer of the extended frame-rate line (the suffix itself is the filter stage's status text).
-constexpr int kStatusSuffixSize = 1024;
-
 // Frame camera state.
 struct FrameCamera {
   int32_t frameNumber = -1;
@@ -61,6 +58,26 @@ FrameCamera& frameCamera();
 int32_t frameNumber();
 void resetFrameCamera();
 
+// --- The frame's course, as the host's end of frame moves it ---
+void enterSwap();           // the end of a window's frame begins (inside its SwapBuffers)
+void leaveSwap();
+bool insideSwap();
+bool mainFrameOpen();       // the main window loaded a projection since its last swap
+void closeMainFrame();      // the main window's frame ends at its swap
+void advanceFrame();        // the next main-window frame
+
+// --- Changes the stereo output, the keys and the renderer make ---
+bool stereoActive();
+void setStereoActive(bool on);
+// The eye's part of the window the stereo output draws into; none after clearEyeViewport.
+void setEyeViewport(int32_t x, int32_t y, int32_t w, int32_t h);
+void clearEyeViewport();
+// Set while the stereo output confines the frame to the eye's viewport.
+void setEyeConfined(bool confined);
+// The host's current matrix as the interception records it (the renderer puts it back after the
+// matrices it draws with itself, and sets it for a rotation it recognises as the ball's).
+void setHostMatrix(const float m[16]);
+
 // --- Operations offered to the rest of the system ---
 int BuildCamera();  // 0: drop the host's pending view call, 1: pass it on
 void ComputeExpectedArcadeOrientation();
@@ -78,6 +95,9 @@ void setBallInputs(double ballAlong, double ballAcross);
 // The "Force Arcade Mode" key: toggles the global setting unless the host itself is in arcade
 // mode (forcing does nothing then).
 enum class ForceArcadeToggle { On, Off, HostInArcadeMode };
+// Whether the host draws with its own arcade camera, by the sign of its last view calls (each
+// question counts the sign on; past ten asks the own-camera flag decides).
+bool hostInArcadeView();
 ForceArcadeToggle ToggleForceArcadeMode();
 // "reset to DEFAULT" of Table & Lighting: the table's translation and scale back to their
 // defaults, and the camera state derived from the profile computed again.
@@ -86,10 +106,9 @@ void reapplyProfile();
 void updateBackboxPlacement();
 // The backbox rows of the menu show while this is true (clears the mark when it has expired).
 bool backboxRecentlySeen();
-// End of frame inside the SwapBuffers interception, once the system is initialised.
-void EndOfFrame(void* dc);
 
-// --- Hook bodies (the Win32 hooks forward here; each calls the real function as needed) ---
+// --- Hook bodies (camera_gl_hooks.cpp; the Win32 hooks and the renderer's replays call them, and
+// each calls the real function as needed) ---
 void HookMultMatrixf(const float* m);
 void HookTranslated(double x, double y, double z);
 void HookTranslatef(float x, float y, float z);
@@ -106,7 +125,6 @@ void HookNewList(uint32_t list, uint32_t mode);
 void HookEndList();
 void HookMaterialfv(uint32_t face, uint32_t pname, const float* values);
 void HookClipPlane(uint32_t plane, const double* equation);
-void HookCallLists(int32_t n, uint32_t type, const void* lists);
 
 // Light attenuation pair for the shaders: (inverse constant, falloff).
 void attenuationPair(double constant, double linear, double quadratic, float out[2]);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "tracking/tracking_manager.h"
 #include "settings/settings_records.h"
 
@@ -38,7 +38,7 @@ double slantedLength(const TableDimensions& t) {
 }
 
 double screenScaleRatio() {
-  const host::HostSettings& hs = host::hostSettings();
+  const settings::HostSettings& hs = settings::hostSettings();
   const TableDimensions& t = tableDimensions();
   const double effW = hs.effectiveWidth, effH = hs.effectiveHeight;
   const double w0 = t.W0, l0 = t.L0, l = slantedLength(t);
@@ -198,7 +198,7 @@ void cabinetMatricesFor(const CabinetInputs& in, CabinetMatrices& out) {
 
 CabinetInputs currentCabinetInputs() {
   const settings::GlobalBlock& g = settings::globalBlock();
-  const host::HostSettings& hs = host::hostSettings();
+  const settings::HostSettings& hs = settings::hostSettings();
   CabinetInputs in;
   in.tvSize = g.tvSize;
   in.frontGlass = g.frontGlassPos;

@@ -2,9 +2,9 @@
 
 #include "camera/camera_frame_internal.h"
 #include "camera/camera_geometry.h"
-#include "camera/camera_steps.h"
+#include "camera/camera_renderer_entries.h"
 #include "camera/camera_tracker.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 
@@ -18,7 +18,7 @@ void attenuationPair(double constant, double linear, double quadratic, float out
 }
 
 void HookLightfv(uint32_t light, uint32_t pname, const float* q) {
-  const FrameSteps& s = frameSteps();
+  const RendererEntries& s = rendererEntries();
   FrameCamera& g_fc = frameCamera();
   // Another window's lights (the backbox's) are its own: they take no part in the main window's
   // frame, its forced projection or its light settings.
@@ -27,7 +27,7 @@ void HookLightfv(uint32_t light, uint32_t pname, const float* q) {
     return;
   }
   if (light != gl::kLight0 || pname != gl::kPosition || !q) {
-    call(s.rendererLight, light, pname, q);
+    call(s.lightChanged, light, pname, q);
     gl().glLightfv(light, pname, q);
     return;
   }
@@ -38,7 +38,7 @@ void HookLightfv(uint32_t light, uint32_t pname, const float* q) {
   if (g.forceArcadeMode && (g_fc.cameraFrame != g_fc.frameNumber || g_fc.hostOwnCamera)) {
     if (g_fc.forcedProjectionFrame != g_fc.frameNumber) {
       g_fc.forcedProjectionFrame = g_fc.frameNumber;
-      const host::HostSettings& hs = host::hostSettings();
+      const settings::HostSettings& hs = settings::hostSettings();
       gl().glMatrixMode(gl::kProjection);
       gl().glLoadIdentity();
       HookOrtho(0, hs.Width, 0, hs.Height, 1, 10000);
@@ -53,7 +53,7 @@ void HookLightfv(uint32_t light, uint32_t pname, const float* q) {
 
   // Take over the host's first light position as the light setting.
   const bool fromFile = settings::tableProfileFromFile();
-  if (g_fc.lightCapturePending && !fromFile && host::hostSettings().ArcadeMode != 0) {
+  if (g_fc.lightCapturePending && !fromFile && settings::hostSettings().ArcadeMode != 0) {
     g_fc.lightCapturePending = 0;
     pr.lightPos[0] = q[0];
     pr.lightPos[1] = (q[2] < 0 && q[1] < 10) ? 1500.0 : q[1];
@@ -69,7 +69,7 @@ void HookLightfv(uint32_t light, uint32_t pname, const float* q) {
     P[1] = static_cast<float>(head[1]);
     P[2] = static_cast<float>(head[2]);
   }
-  call(s.rendererLight, light, pname, static_cast<const float*>(P));
+  call(s.lightChanged, light, pname, static_cast<const float*>(P));
   double size = pr.lightSize;
   if (pr.lightSystem == 1 && !g_fc.hostOwnCamera) {
     P[0] = static_cast<float>(pr.lightPos[0] + head[0]);
@@ -98,17 +98,17 @@ void HookLightfv(uint32_t light, uint32_t pname, const float* q) {
   }
 
   gl().glLightfv(gl::kLight0, gl::kPosition, P);
-  call(s.rendererLight, gl::kLight0, gl::kPosition, static_cast<const float*>(P));
+  call(s.lightChanged, gl::kLight0, gl::kPosition, static_cast<const float*>(P));
   const float amb = static_cast<float>(pr.lightAmbient), spe = static_cast<float>(pr.lightSpecular),
               dif = static_cast<float>(pr.lightDiffuse);
   const float ambient[4] = {amb, amb, amb, amb}, specular[4] = {spe, spe, spe, spe},
               diffuse[4] = {dif, dif, dif, dif};
   gl().glLightfv(gl::kLight0, gl::kAmbient, ambient);
-  call(s.rendererLight, gl::kLight0, gl::kAmbient, ambient);
+  call(s.lightChanged, gl::kLight0, gl::kAmbient, ambient);
   gl().glLightfv(gl::kLight0, gl::kSpecular, specular);
-  call(s.rendererLight, gl::kLight0, gl::kSpecular, specular);
+  call(s.lightChanged, gl::kLight0, gl::kSpecular, specular);
   gl().glLightfv(gl::kLight0, gl::kDiffuse, diffuse);
-  call(s.rendererLight, gl::kLight0, gl::kDiffuse, diffuse);
+  call(s.lightChanged, gl::kLight0, gl::kDiffuse, diffuse);
 
   for (int i = 0; i < 8; ++i) {
     const double* att = i == 0 ? pr.mainLightAtten : pr.tableLightsAtten;
@@ -120,9 +120,9 @@ void HookLightfv(uint32_t light, uint32_t pname, const float* q) {
     // The renderer takes the triple as it was passed, with the quadratic term's name.
     const float triple[3] = {static_cast<float>(att[0]), static_cast<float>(att[1] * 0.001),
                              static_cast<float>(att[2] * 0.00001)};
-    call(s.rendererLight, li, gl::kQuadraticAttenuation, static_cast<const float*>(triple));
+    call(s.lightChanged, li, gl::kQuadraticAttenuation, static_cast<const float*>(triple));
   }
-  call(s.rendererRefreshToneMap);
+  call(s.refreshToneMap);
 }
 
 }  // namespace camera

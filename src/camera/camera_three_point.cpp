@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "camera/camera_geometry.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "platform/platform_clock.h"
 #include "platform/platform_files.h"
 #include "settings/settings_records.h"
@@ -50,7 +50,7 @@ constexpr double kMarks[3][2] = {{15, 15}, {1065, 15}, {540, 640}};
 
 ThreePointGeometry currentThreePointGeometry() {
   const settings::GlobalBlock& g = settings::globalBlock();
-  const host::HostSettings& hs = host::hostSettings();
+  const settings::HostSettings& hs = settings::hostSettings();
   const TableDimensions& t = tableDimensions();
   ThreePointGeometry out;
   out.effW = hs.effectiveWidth;

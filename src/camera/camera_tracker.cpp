@@ -6,7 +6,7 @@
 #include "camera/camera_frame.h"
 #include "camera/camera_geometry.h"
 #include "platform/platform_gl.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "settings/settings_records.h"
 
 namespace camera {
@@ -137,7 +137,7 @@ void ConvertClipPlane(const double eq[4], const double p[3]) {
   };
   const double a = eq[0], b = eq[1], c = eq[2], d = eq[3];
   double n[3], w;
-  const bool arcade = host::hostSettings().ArcadeMode != 0 ||
+  const bool arcade = settings::hostSettings().ArcadeMode != 0 ||
                       settings::globalBlock().forceArcadeMode != 0;
   if (!arcade) {
     const double nv[3] = {a, -b, c}, ev[3] = {p[0], -p[1], p[2]};

@@ -1,18 +1,17 @@
 // The one place where the module is put together. Each subsystem keeps a table of the entry points
-// it calls in subsystems above it (or not built yet); this file fills all of them, table by table,
-// in the order the module works: start-up, settings, the frame, the overlay and menu, tracking,
-// plug-ins. Calls within a layer or downwards are plain calls and do not appear here. An entry
-// left null below belongs to a subsystem that is not built yet; the assembly test keeps that list.
+// it calls in subsystems above it; this file fills all of them, table by table, in the order the
+// module works: start-up, settings, the frame, the overlay and menu, tracking, plug-ins. Calls
+// within a layer or downwards are plain calls and do not appear here.
 #include "host/host_assembly.h"
 
 #include <string>
 
 #include "camera/camera_frame.h"
 #include "camera/camera_geometry.h"
-#include "camera/camera_steps.h"
+#include "camera/camera_renderer_entries.h"
 #include "camera/camera_three_point.h"
 #include "host/host_lifecycle.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "host/host_subsystems.h"
 #include "hud/hud_frame.h"
 #include "hud/hud_keys.h"
@@ -79,8 +78,8 @@ void loadSequenceFile(bool fromMenu);
 void loadSettingsFiles() {
   g_settingsLoaded = true;
   settings::HostView view;
-  hostArcadeCamera(view.arcadeCamera);
-  view.arcadeMode = hostSettings().ArcadeMode != 0;
+  settings::hostArcadeCamera(view.arcadeCamera);
+  view.arcadeMode = settings::hostSettings().ArcadeMode != 0;
   settings::setHostView(view);
   settings::setTableName(table::tableName().c_str());
   settings::loadGlobalSettings();
@@ -169,19 +168,6 @@ void menuSaveSequences() {
                     platform::pathForDisplay(settings::tableName()).c_str());
 }
 
-void animateTableTransform(double transform[9]) {
-  table::animateTableTransform(transform, tracking::trackingNowMs());
-}
-
-// --- The frame: the overlay's part ---
-
-// The overlay frame starts with the host's screen as the registry gives it.
-void overlayBeginFrame() {
-  const HostSettings& hs = hostSettings();
-  hud::setHostScreen(hs.Width, hs.Height, hs.RotateDegrees);
-  hud::hudBeginFrame();
-}
-
 // --- Settings store ---
 
 int trackerIdForMode(int cameraMode) { return plugins::pluginRegistry().trackerIdForMode(cameraMode); }
@@ -217,7 +203,7 @@ void initRenderingEngine(void* module) {
 }
 
 bool physicsXmlResource(const void** data, size_t* size) { return hostPhysicsXmlResource(data, size); }
-void bringPlayerWindowToFrontNow() { bringPlayerWindowToFront(contextTable()); }
+void bringPlayerWindowToFrontNow() { bringPlayerWindowToFront(platform::contextTable()); }
 #endif
 
 // --- Calibration files: the menu keeps its own copy of the board's LED positions ---
@@ -322,28 +308,17 @@ void AssembleModule() {
   settings::registerDataFileLoader(loadWiimoteCams, false);  // after the stereo calibration
   settings::registerDataFileSaver(saveWiimoteCams);
 
-  // The frame: the overlay, menu and keys at the end of the main window's frame.
-  camera::FrameSteps& f = camera::frameSteps();
-  f = camera::FrameSteps{};
+  // The renderer's steps inside the camera's OpenGL hook bodies (the renderer replays matrices
+  // through those bodies itself, so they stay below it).
+  camera::RendererEntries& f = camera::rendererEntries();
+  f = camera::RendererEntries{};
   f.ballMultMatrix = render::ballMultMatrix;
   f.ballTranslate = render::ballTranslate;
   f.ballReset = render::ballReset;
-  f.unbindRendererProgram = render::unbindProgram;
-  f.rendererLight = render::lightChanged;
-  f.rendererRefreshToneMap = render::refreshToneMap;
-  f.rendererFrameReset = render::frameReset;
-  f.rendererFrameStep = render::frameStep;
-  f.rendererEndOfFrame = render::endOfFrame;
-  f.rendererIsSetUp = render::isSetUp;
-  f.takeSnapshotIfRequested = render::takeSnapshotIfRequested;
-  f.hudBeginFrame = overlayBeginFrame;
-  f.pollKeys = hud::pollKeys;
-  f.drawOverlay = hud::drawOverlay;
-  f.hudEndFrame = hud::hudEndFrame;
-  f.uploadCameraImages = tracking::UploadCamImages;
-  f.animateTableTransform = animateTableTransform;
-  f.presentFrame = render::PresentFrame;
-  // The stereo output: what it asks the renderer (not built yet).
+  f.unbindProgram = render::unbindProgram;
+  f.lightChanged = render::lightChanged;
+  f.refreshToneMap = render::refreshToneMap;
+  // The stereo output: what it asks the renderer.
   render::StereoHooks& so = render::stereoHooks();
   so = render::StereoHooks{};
   so.rendererPostProcesses = render::rendererPostProcesses;

@@ -3,7 +3,7 @@
 // compile.
 #include "host/host_assembly.h"
 
-#include "camera/camera_steps.h"
+#include "camera/camera_renderer_entries.h"
 #include "host/host_subsystems.h"
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
@@ -17,7 +17,7 @@
 namespace host {
 
 static_assert(sizeof(host::Subsystems) == 41 * sizeof(void (*)()), "list every entry of Subsystems below");
-static_assert(sizeof(camera::FrameSteps) == 18 * sizeof(void (*)()), "list every entry of FrameSteps below");
+static_assert(sizeof(camera::RendererEntries) == 6 * sizeof(void (*)()), "list every entry of RendererEntries below");
 static_assert(sizeof(hud::OverlayHooks) == 4 * sizeof(void (*)()), "list every entry of OverlayHooks below");
 static_assert(sizeof(hud::MenuTreeHooks) == 11 * sizeof(void (*)()), "list every entry of MenuTreeHooks below");
 static_assert(sizeof(settings::StoreHooks) == 8 * sizeof(void (*)()), "list every entry of StoreHooks below");
@@ -73,24 +73,12 @@ const AssemblyEntry* assemblyEntries(int& count) {
     ENTRY(subsystems, host::subsystems(), readTableFile),
     ENTRY(subsystems, host::subsystems(), tableReaderBusy),
     ENTRY(subsystems, host::subsystems(), executeCommand),
-    ENTRY(frameSteps, camera::frameSteps(), ballMultMatrix),
-    ENTRY(frameSteps, camera::frameSteps(), ballTranslate),
-    ENTRY(frameSteps, camera::frameSteps(), ballReset),
-    ENTRY(frameSteps, camera::frameSteps(), unbindRendererProgram),
-    ENTRY(frameSteps, camera::frameSteps(), rendererLight),
-    ENTRY(frameSteps, camera::frameSteps(), rendererRefreshToneMap),
-    ENTRY(frameSteps, camera::frameSteps(), rendererFrameReset),
-    ENTRY(frameSteps, camera::frameSteps(), rendererFrameStep),
-    ENTRY(frameSteps, camera::frameSteps(), rendererEndOfFrame),
-    ENTRY(frameSteps, camera::frameSteps(), rendererIsSetUp),
-    ENTRY(frameSteps, camera::frameSteps(), animateTableTransform),
-    ENTRY(frameSteps, camera::frameSteps(), takeSnapshotIfRequested),
-    ENTRY(frameSteps, camera::frameSteps(), hudBeginFrame),
-    ENTRY(frameSteps, camera::frameSteps(), pollKeys),
-    ENTRY(frameSteps, camera::frameSteps(), drawOverlay),
-    ENTRY(frameSteps, camera::frameSteps(), hudEndFrame),
-    ENTRY(frameSteps, camera::frameSteps(), uploadCameraImages),
-    ENTRY(frameSteps, camera::frameSteps(), presentFrame),
+    ENTRY(renderer, camera::rendererEntries(), ballMultMatrix),
+    ENTRY(renderer, camera::rendererEntries(), ballTranslate),
+    ENTRY(renderer, camera::rendererEntries(), ballReset),
+    ENTRY(renderer, camera::rendererEntries(), unbindProgram),
+    ENTRY(renderer, camera::rendererEntries(), lightChanged),
+    ENTRY(renderer, camera::rendererEntries(), refreshToneMap),
     ENTRY(overlay, hud::overlayHooks(), calibrationSequence),
     ENTRY(overlay, hud::overlayHooks(), pluginOSD),
     ENTRY(overlay, hud::overlayHooks(), pluginHudDisplay),

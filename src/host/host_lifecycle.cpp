@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "camera/camera_frame.h"
-#include "camera/camera_steps.h"
+#include "host/host_frame.h"
 #include "platform/platform_gl.h"
 #include "host/host_module.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "host/host_subsystems.h"
 #include "settings/settings_records.h"
 
@@ -14,11 +14,11 @@ namespace host {
 using platform::real;
 
 namespace {
-HostContextTable g_table;
-int32_t g_role = kRoleMain;
-uint32_t g_activations = 0;
-void* g_currentDc = nullptr;
-void* g_currentRc = nullptr;
+using platform::HostContextTable;
+using platform::kMaxContexts;
+using platform::kRoleMain;
+using platform::roleOf;
+HostContextTable& g_table = platform::contextTable();
 StartupFlags g_flags;
 // The play session: from the creation of the player window's context to its deletion. Other
 // contexts (the backbox's, any further one) come and go inside it without restarting it.
@@ -106,8 +106,9 @@ int successorOf(void* rc) {
 // the player's context.
 void EndSession(void* rc) {
   Subsystems& s = subsystems();
-  void* const callerDc = g_currentDc;
-  void* const callerRc = g_currentRc;
+  void* callerDc = nullptr;
+  void* callerRc = nullptr;
+  platform::lastMadeCurrent(callerDc, callerRc);
   const bool borrow = g_session.rc == rc && rc != nullptr && callerRc != rc && real().wglMakeCurrent;
   if (borrow) {
     step(s.rendererContextLeaving);
@@ -151,58 +152,38 @@ void OneTimeInitialisation() {
 }
 }  // namespace
 
-HostContextTable& contextTable() { return g_table; }
-int32_t contextRole() { return g_role; }
-uint32_t activationCount() { return g_activations; }
-void lastMadeCurrent(void*& dc, void*& rc) {
-  dc = g_currentDc;
-  rc = g_currentRc;
-}
 StartupFlags& startupFlags() { return g_flags; }
 TableOpenChannel& narrowTableChannel() { return g_narrow; }
 TableOpenChannel& wideTableChannel() { return g_wide; }
 
 void resetLifecycle() {
-  g_table = HostContextTable{};
-  g_role = kRoleMain;
-  g_activations = 0;
-  g_currentDc = g_currentRc = nullptr;
+  platform::resetContexts();
   g_flags = StartupFlags{};
   g_session = PlaySession{};
   g_narrow = TableOpenChannel{};
   g_wide = TableOpenChannel{};
 }
 
-int32_t roleOf(const HostContextTable& t, void* dc) {
-  const int n = t.active < 0 ? 0 : (t.active > kMaxContexts ? kMaxContexts : t.active);
-  for (int i = 0; i < n; ++i) {
-    if (t.dc[i] != dc) continue;
-    // The player window first, then the backbox; a further context is drawn by the host alone.
-    if (i == 0) return kRoleMain;
-    return i == 1 ? kRoleBackbox : kRoleUnrecorded;
-  }
-  return kRoleUnrecorded;
-}
-
-void LoadSettingsForPixelFormat() {
+const settings::GlobalBlock& LoadSettingsForPixelFormat() {
   Subsystems& s = subsystems();
   step(s.prepareWiimotes);
-  ImportHostSettings();
+  settings::ImportHostSettings();
   if (s.loadSettingsFiles) {
     s.loadSettingsFiles();
   } else {
     // No settings store: a new default profile, whose camera is the host's arcade camera.
     double cam[3];
-    hostArcadeCamera(cam);
-    settings::liveProfile() = settings::newDefaultProfile(cam, hostSettings().ArcadeMode != 0);
+    settings::hostArcadeCamera(cam);
+    settings::liveProfile() = settings::newDefaultProfile(cam, settings::hostSettings().ArcadeMode != 0);
   }
   step(s.loadAnimationFile);
+  return settings::globalBlock();
 }
 
 void StartTrackingSystem() {
   Subsystems& s = subsystems();
   step(s.startWiimoteConnection);
-  ImportHostSettings();
+  settings::ImportHostSettings();
   step(s.loadSettingsFiles);
   // No frame runs for an outside program: the tracker manager gets the screen it is measured
   // against (the host's registry screen and the cabinet) here.
@@ -266,13 +247,11 @@ int OnDeleteContext(void* rc) {
 }
 
 int OnMakeCurrent(void* dc, void* rc) {
-  ++g_activations;
-  g_role = roleOf(g_table, dc);
+  platform::noteActivation(dc);
   step(subsystems().rendererContextLeaving);
   int result = real().wglMakeCurrent(dc, rc);
   if (result) {
-    g_currentDc = rc ? dc : nullptr;
-    g_currentRc = rc;
+    platform::noteMadeCurrent(dc, rc);
     step(subsystems().rendererContextCurrent, rc);
   }
   return result;
@@ -302,7 +281,7 @@ int OnSwapBuffers(void* dc) {
     }
     return real().SwapBuffers(dc);
   }
-  camera::EndOfFrame(dc);
+  EndOfFrame(dc);
   return 1;
 }
 

@@ -4,21 +4,13 @@
 // hooks (host_hooks.cpp) hand their arguments here as opaque handles.
 #include <cstdint>
 
+#include "platform/platform_contexts.h"
+
+namespace settings {
+struct GlobalBlock;
+}  // namespace settings
+
 namespace host {
-
-constexpr int kMaxContexts = 10;
-
-struct HostContextTable {
-  void* dc[kMaxContexts] = {};
-  void* rc[kMaxContexts] = {};
-  int32_t pending = 0;  // entries written since the last compaction, at most 10
-  int32_t active = 0;   // entries valid after the last compaction
-};
-
-// contextRole values.
-constexpr int32_t kRoleMain = 0;
-constexpr int32_t kRoleBackbox = 3;
-constexpr int32_t kRoleUnrecorded = 4;
 
 struct StartupFlags {
   uint8_t awaitingHostScene = 1;
@@ -28,19 +20,9 @@ struct StartupFlags {
   uint8_t firstShowPending = 1;
 };
 
-HostContextTable& contextTable();
-int32_t contextRole();
-// The device context and context last made current through the interception (null before any).
-void lastMadeCurrent(void*& dc, void*& rc);
-// Number of wglMakeCurrent calls so far; the backbox placement acts once per activation.
-uint32_t activationCount();
 StartupFlags& startupFlags();
 // Back to the state at load (tests).
 void resetLifecycle();
-
-// Role of a device context among the active entries: 0 the first (the player window, which the
-// table keeps first), 3 the second (the backbox window), 4 any other or not found.
-int32_t roleOf(const HostContextTable& t, void* dc);
 
 // --- Hook bodies (each calls the real function through platform::real()) ---
 void* OnCreateContext(void* dc);
@@ -49,8 +31,9 @@ int OnMakeCurrent(void* dc, void* rc);
 int OnSwapBuffers(void* dc);
 void OnClear(uint32_t mask);
 void OnMultMatrixSeen();  // a glMultMatrixf of the host: it draws a 3D scene
-// Settings are (re)loaded each time the host chooses a pixel format.
-void LoadSettingsForPixelFormat();
+// Settings are (re)loaded each time the host chooses a pixel format; the global settings as loaded
+// (their 3D mode decides the format).
+const settings::GlobalBlock& LoadSettingsForPixelFormat();
 // What an outside program's BT::GetTrackersList starts, in this order: the Wiimote connection,
 // the host registry import, the settings and calibration files, the animation file, the menu,
 // the expected arcade-camera orientation, the display transform, the IR sensitivity and the

@@ -42,11 +42,13 @@ BOOL WINAPI stereoChoosePixelFormatARB(HDC dc, const int* attributes, const FLOA
 
 }  // namespace
 
-bool CheckStereoFormat(void* dc) { return render::CheckStereoFormat(dc, describeFormat); }
+bool CheckStereoFormat(void* dc, int32_t stereoMode) {
+  return render::CheckStereoFormat(dc, describeFormat, stereoMode);
+}
 
-int StereoChoosePixelFormat(void* dc, const void* descriptor) {
+int StereoChoosePixelFormat(void* dc, const void* descriptor, int32_t stereoMode) {
   const auto* pfd = static_cast<const PIXELFORMATDESCRIPTOR*>(descriptor);
-  if (pfd && CheckStereoFormat(dc)) {
+  if (pfd && CheckStereoFormat(dc, stereoMode)) {
     PIXELFORMATDESCRIPTOR copy = *pfd;
     copy.dwFlags |= PFD_STEREO;
     return platform::real().ChoosePixelFormat(dc, &copy);

@@ -9,7 +9,7 @@ namespace host {
 bool initExtensionLoader();
 void initExtensionLoaderWgl();
 // Brings the host's player window to the foreground, pressing ALT around it when not held.
-void bringPlayerWindowToFront(const HostContextTable& table);
+void bringPlayerWindowToFront(const platform::HostContextTable& table);
 // The device context draws into the window titled as the host's player window.
 bool isPlayerWindow(void* dc);
 

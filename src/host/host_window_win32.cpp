@@ -15,8 +15,8 @@ bool isPlayerWindow(void* dc) {
   return GetWindowTextA(w, title, sizeof title) > 0 && std::strcmp(title, kPlayerWindowTitle) == 0;
 }
 
-void bringPlayerWindowToFront(const HostContextTable& t) {
-  const int n = t.active < 0 ? 0 : (t.active > kMaxContexts ? kMaxContexts : t.active);
+void bringPlayerWindowToFront(const platform::HostContextTable& t) {
+  const int n = t.active < 0 ? 0 : (t.active > platform::kMaxContexts ? platform::kMaxContexts : t.active);
   for (int i = 0; i < n; ++i) {
     if (!isPlayerWindow(t.dc[i])) continue;
     HWND w = WindowFromDC(static_cast<HDC>(t.dc[i]));

@@ -8,7 +8,7 @@
 //   ... renderer per-frame step ...
 //   hud::hudEndFrame();     // give the host's state back (the frame counter is the pipeline's)
 //
-// In the module these are reached through host::subsystems() (see hud_wire.cpp).
+// The host calls them in that order from host::EndOfFrame (src/host/host_frame.cpp).
 // The HUD space is 1080 units wide, y upwards from the bottom edge, HUD height H tall (see
 // hudHeight). Everything here runs on the host's rendering thread.
 #include <cstdint>

@@ -340,10 +340,10 @@ void globalKeys(int c) {
     hooks.startAnimationSequence(c - 112, g_poll.frameTrackingMs);
   if (bound(kBindSaveXML, c)) settings::requestTableXmlSave();  // saved at the next swap
   if (bound(kBind3DSwitch, c)) {
-    uint8_t& on = camera::frameCamera().stereo3DActive;
+    const bool on = camera::stereoActive();
     clearMessages();
     message(on ? "#caaa#Stereo 3D is OFF#m0#" : "#caaa#Stereo 3D is ON#m0#", 540, 300, 1000);
-    on = on ? 0 : 1;
+    camera::setStereoActive(!on);
   }
   if (bound(kBindHeadTracking, c)) {
     const int mode = tracking::cycleHoldMode();

@@ -338,16 +338,7 @@ bool hookBackboxUseTable() { return clampedUseSetting() == 0; }
 bool hookBackboxTableValues() { return clampedUseSetting() == 0 && P().backboxMode == 1; }
 bool hookBackboxNotUsed() { return !hookBackboxTableValues(); }
 bool hookForceArcadeAvailable() {
-  camera::FrameCamera& fc = camera::frameCamera();
-  const int32_t sign = fc.hostViewSign;
-  bool hostArcade;
-  if (sign != 0 && sign >= -10 && sign <= 10) {
-    fc.hostViewSign = sign < 0 ? sign - 1 : sign + 1;
-    hostArcade = fc.hostViewSign < 0;
-  } else {
-    hostArcade = !fc.hostOwnCamera;
-  }
-  return !hostArcade;
+  return !camera::hostInArcadeView();
 }
 bool hookTrackedCam() {
   tracking::Vec3 w = tracking::trackingInputSnapshot().worldPoint;

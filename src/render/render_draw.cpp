@@ -9,8 +9,8 @@
 #include "camera/camera_frame.h"
 #include "camera/camera_geometry.h"
 #include "camera/camera_tracker.h"
-#include "host/host_lifecycle.h"
-#include "host/host_settings.h"
+#include "platform/platform_contexts.h"
+#include "settings/settings_host.h"
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
 #include "platform/platform_clock.h"
@@ -271,7 +271,7 @@ void drawTrails(ProgramRecord& r, const ListDraw& d) {
   }
   real().glPopMatrix();
   if (tracked) camera::modelviewTracker().TrackerPop();
-  std::memcpy(camera::frameCamera().hostMatrix, hostMatrix, sizeof hostMatrix);
+  camera::setHostMatrix(hostMatrix);
   mirror().ballState = ballState;
   rgl().DepthMask(depthWrites);
   const bool funcSeen = host.blendSrc != 0 || host.blendDst != 0;
@@ -515,7 +515,7 @@ const DrawStatistics& statistics() { return g_r.published; }
 
 void callList(uint32_t list) {
   MirrorState& m = mirror();
-  if (host::contextRole() == host::kRoleBackbox) {
+  if (platform::contextRole() == platform::kRoleBackbox) {
     restoreHostBindings();
     real().glCallList(list);
     return;
@@ -554,7 +554,7 @@ void callList(uint32_t list) {
   }
 
   // The merged ball needs texture units: not before the renderer found its entry points.
-  if (host::hostSettings().RotateDegrees != 0 && g_r.glReady) {
+  if (settings::hostSettings().RotateDegrees != 0 && g_r.glReady) {
     const bool blendOne = m.blend && m.blendSrc == static_cast<int32_t>(glc::kOne) &&
                           m.blendDst == static_cast<int32_t>(glc::kSrcAlpha);
     const bool blendDirt = m.blend && m.blendSrc == static_cast<int32_t>(glc::kZero) &&
@@ -728,7 +728,7 @@ void rendererContextDeleted(void* context) {
 void initialiseRenderer() {
   // The buffers and programs belong to the context they are made in: the main window's, whose
   // lists the renderer draws. Started in the backbox's swap, the main window's next frame does it.
-  g_r.setupPending = host::contextRole() == host::kRoleBackbox;
+  g_r.setupPending = platform::contextRole() == platform::kRoleBackbox;
   if (g_r.setupPending) return;
   settings::GlobalBlock& g = settings::globalBlock();
   const bool gl = loadRendererGl();

@@ -5,7 +5,7 @@
 #include "camera/camera_frame.h"
 #include "camera/camera_geometry.h"
 #include "camera/camera_tracker.h"
-#include "host/host_lifecycle.h"
+#include "platform/platform_contexts.h"
 #include "platform/platform_gl.h"
 #include "render/render_capture.h"
 #include "render/render_contexts.h"
@@ -96,12 +96,12 @@ void HookDrawArrays(uint32_t mode, int32_t first, int32_t count) {
 // Materials of another window (the backbox's) are its own: the renderer's mirror and the
 // table's models follow the main window's.
 void HookMaterialf(uint32_t face, uint32_t pname, float v) {
-  if (host::contextRole() == host::kRoleMain) recordMaterialf(face, pname, v);
+  if (platform::contextRole() == platform::kRoleMain) recordMaterialf(face, pname, v);
   real().glMaterialf(face, pname, v);
 }
 
 void HookMaterialfv(uint32_t face, uint32_t pname, const float* v) {
-  if (host::contextRole() != host::kRoleMain) {
+  if (platform::contextRole() != platform::kRoleMain) {
     real().glMaterialfv(face, pname, v);
     return;
   }
@@ -170,7 +170,9 @@ void HookRotatef(float a, float x, float y, float z) {
       R[9] = uy * uz * k - ux * s;
       R[10] = uz * uz * k + c;
     }
-    camera::multiply(T, R, camera::frameCamera().hostMatrix);
+    float M[16];
+    camera::multiply(T, R, M);
+    camera::setHostMatrix(M);
   } else {
     m.ballState = -1;
   }

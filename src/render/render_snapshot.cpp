@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "host/host_lifecycle.h"
-#include "host/host_settings.h"
+#include "platform/platform_contexts.h"
+#include "settings/settings_host.h"
 #include "hud/hud_keys.h"
 #include "hud/hud_overlay.h"
 #include "platform/platform_file.h"
@@ -36,7 +36,7 @@ bool sameFolder(const std::string& a, const std::string& b) {
 
 void windowSize(void* dc, int& w, int& h) {
   if (platform::windowClientSize(dc, w, h)) return;
-  const host::HostSettings& hs = host::hostSettings();
+  const settings::HostSettings& hs = settings::hostSettings();
   w = static_cast<int>(hs.Width);
   h = static_cast<int>(hs.Height);
 }
@@ -152,7 +152,7 @@ bool saveWindow(int k, void* dc, bool composed) {
 // is none of the table's pictures.
 int windowCount() {
   constexpr int kTableWindows = 2;
-  const host::HostContextTable& t = host::contextTable();
+  const platform::HostContextTable& t = platform::contextTable();
   return t.active < 0 ? 0 : t.active < kTableWindows ? t.active : kTableWindows;
 }
 
@@ -168,10 +168,10 @@ void finishRequest() {
 }  // namespace
 
 void TakeSnapshot() {
-  const host::HostContextTable& table = host::contextTable();
+  const platform::HostContextTable& table = platform::contextTable();
   const platform::RealPointers& real = platform::real();
   void *callerDc = nullptr, *callerRc = nullptr;
-  host::lastMadeCurrent(callerDc, callerRc);
+  platform::lastMadeCurrent(callerDc, callerRc);
   const int count = windowCount();
   for (int k = 0; k < count; ++k) {
     if (real.wglMakeCurrent) real.wglMakeCurrent(table.dc[k], table.rc[k]);
@@ -196,7 +196,7 @@ void takeSnapshotIfRequested(void* dc) {
     g_taken = 0;
     return;
   }
-  const host::HostContextTable& t = host::contextTable();
+  const platform::HostContextTable& t = platform::contextTable();
   const int count = windowCount();
   int k = 0;
   while (k < count && t.dc[k] != dc) ++k;
@@ -209,7 +209,7 @@ void takeSnapshotIfRequested(void* dc) {
   // The window's own context for the read, then the caller's pair again.
   const platform::RealPointers& real = platform::real();
   void *callerDc = nullptr, *callerRc = nullptr;
-  host::lastMadeCurrent(callerDc, callerRc);
+  platform::lastMadeCurrent(callerDc, callerRc);
   const bool switchContext = real.wglMakeCurrent && callerRc && t.rc[k] && callerRc != t.rc[k];
   if (switchContext) real.wglMakeCurrent(t.dc[k], t.rc[k]);
   const bool taken = saveWindow(k, dc, true);

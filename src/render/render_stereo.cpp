@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "camera/camera_frame.h"
-#include "host/host_lifecycle.h"
-#include "host/host_settings.h"
+#include "platform/platform_contexts.h"
+#include "settings/settings_host.h"
 #include "hud/hud_markup.h"
 #include "platform/platform_gl.h"
 #include "platform/platform_window.h"
@@ -104,7 +104,7 @@ bool postProcessWanted() {
 void* g_dc = nullptr;
 void windowSize(int& w, int& h) {
   if (platform::windowClientSize(g_dc, w, h)) return;
-  const host::HostSettings& hs = host::hostSettings();
+  const settings::HostSettings& hs = settings::hostSettings();
   w = static_cast<int>(hs.Width);
   h = static_cast<int>(hs.Height);
 }
@@ -112,7 +112,7 @@ void windowSize(int& w, int& h) {
 void scissorOff() { G().glDisable(kScissorTest); }
 
 void confine(int x, int y, int w, int h) {
-  camera::frameCamera().eyeConfined = 1;
+  camera::setEyeConfined(true);
   const StereoGl* sgl = stereoGl();
   if (sgl) {
     G().glEnable(kScissorTest);
@@ -225,8 +225,8 @@ void StartStereoOutput() {
       tracking::eyeAxisFromVector({1, 0, 0}, {previous[0], previous[1], previous[2]}, L, hs);
   const double v[3] = {offset.x, offset.y, offset.z};
   tracking::setEyeAxisOffset(v);
-  camera::frameCamera().stereo3DActive = settings::globalBlock().stereoOnStart == 0 ? 1 : 0;
-  camera::frameCamera().eyeViewport[0] = -1;
+  camera::setStereoActive(settings::globalBlock().stereoOnStart == 0);
+  camera::clearEyeViewport();
 
   const StereoGl* sgl = stereoGl();
   if (!sgl || !sgl->genFramebuffers || s.started) return;
@@ -273,7 +273,7 @@ void resetStereoOutput() {
 namespace {
 // The main window: the presented one, or the first recorded before any present.
 void* mainWindowDc() {
-  const host::HostContextTable& t = host::contextTable();
+  const platform::HostContextTable& t = platform::contextTable();
   return g_dc || t.active <= 0 ? g_dc : t.dc[0];
 }
 
@@ -304,13 +304,8 @@ int eyeShiftSign() {
 }
 
 void stereoViewport(int x, int y, int w, int h) {
-  int32_t* v = camera::frameCamera().eyeViewport;
-  if (!(x == -1 && y == -1 && w == -1 && h == -1)) {
-    v[0] = x;
-    v[1] = y;
-    v[2] = w;
-    v[3] = h;
-  }
+  if (!(x == -1 && y == -1 && w == -1 && h == -1)) camera::setEyeViewport(x, y, w, h);
+  const int32_t* v = camera::frameCamera().eyeViewport;
   if (v[0] != -1 && G().glViewport) G().glViewport(v[0], v[1], v[2], v[3]);
 }
 
@@ -420,7 +415,7 @@ bool PresentFrame(void* dc) {
   const camera::FrameCamera& fc = camera::frameCamera();
   State& s = st();
   g_dc = dc;
-  camera::frameCamera().eyeConfined = 0;  // until a mode below confines the next frame
+  camera::setEyeConfined(false);  // until a mode below confines the next frame
   const int mode = effectiveMode();
   if (mode < 0 || mode > 4) return true;  // nothing is shown
   int w, h;
@@ -617,11 +612,11 @@ bool stereoSnapshotPicture(int w, int h, unsigned char* bgr) {
   return true;
 }
 
-void switchStereoOff() { camera::frameCamera().stereo3DActive = 0; }
+void switchStereoOff() { camera::setStereoActive(false); }
 
 void stereoSettingsChanged() {
   scissorOff();
-  camera::frameCamera().eyeViewport[0] = -1;
+  camera::clearEyeViewport();
 }
 
 void DrawStereoNotice() {

@@ -1,7 +1,5 @@
 #include "render/render_stereo_format.h"
 
-#include "settings/settings_records.h"
-
 namespace render {
 
 uint8_t stereoFormatAvailable = 0;
@@ -39,8 +37,8 @@ void forgetPixelFormats() {
   g_nextFormat = 0;
 }
 
-bool CheckStereoFormat(void* dc, DescribeFormatFn describe) {
-  if (settings::globalBlock().stereoMode != 4) {
+bool CheckStereoFormat(void* dc, DescribeFormatFn describe, int32_t stereoMode) {
+  if (stereoMode != 4) {
     stereoFormatAvailable = 0;
     stereoFormatUnchecked = 1;
     return false;

@@ -25,9 +25,10 @@ constexpr int kWglStereoArb = 0x2012;
 // the number of formats the context has (0 on failure).
 using DescribeFormatFn = int (*)(void* dc, int index, uint32_t* flags);
 
-// With the shutter mode (3D mode 4) selected, counts the context's formats with the stereo flag
-// and sets stereoFormatAvailable accordingly; otherwise clears it and marks the check unchecked.
-bool CheckStereoFormat(void* dc, DescribeFormatFn describe);
+// With the shutter mode (3D mode 4) as `stereoMode`, counts the context's formats with the stereo
+// flag and sets stereoFormatAvailable accordingly; otherwise clears it and marks the check
+// unchecked.
+bool CheckStereoFormat(void* dc, DescribeFormatFn describe, int32_t stereoMode);
 
 // Copies the (key, value) pairs of `attributes` up to the terminating key 0, appends
 // (WGL_STEREO_ARB, 1) and the terminating pair (0, 0). Returns the number of ints written, or 0

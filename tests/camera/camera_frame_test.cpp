@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "camera/camera_frame.h"
-#include "camera/camera_steps.h"
+#include "camera/camera_renderer_entries.h"
 #include "camera/camera_geometry.h"
 #include "camera/camera_tracker.h"
-#include "filters/filter_stage.h"
 #include "platform/platform_gl.h"
 #include "host/host_lifecycle.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "host/host_subsystems.h"
 #include "recording_gl.h"
 #include "settings/settings_records.h"
@@ -22,18 +21,14 @@ namespace {
 
 using namespace camera;
 
-bool g_rendererUp = false;
-
 class Frame : public ::testing::Test {
  protected:
   void SetUp() override {
     testgl::install();
     host::resetLifecycle();
-    camera::frameSteps() = camera::FrameSteps{};
-    camera::frameSteps().rendererIsSetUp = [] { return g_rendererUp; };
-    g_rendererUp = false;
-    host::HostSettings hs;  // arcade camera (0, 500, 650), 1024 x 768
-    host::setHostSettings(hs);
+    camera::rendererEntries() = camera::RendererEntries{};
+    settings::HostSettings hs;  // arcade camera (0, 500, 650), 1024 x 768
+    settings::setHostSettings(hs);
     settings::globalBlock() = settings::defaultGlobalBlock();
     tracking::resetTrackerManager();
     const double cam[3] = {0, 500, 650};
@@ -99,11 +94,11 @@ TEST_F(Frame, RecognisesTheHostArcadeCameraOfEverySign) {
   for (const auto& c : cameras) {
     SCOPED_TRACE(testing::Message() << c[0] << ", " << c[1] << ", " << c[2]);
     SetUp();
-    host::HostSettings hs;
+    settings::HostSettings hs;
     hs.ArcadeCameraX = static_cast<uint32_t>(c[0]);
     hs.ArcadeCameraY = static_cast<uint32_t>(c[1]);
     hs.ArcadeCameraZ = static_cast<uint32_t>(c[2]);
-    host::setHostSettings(hs);
+    settings::setHostSettings(hs);
     ComputeExpectedArcadeOrientation();
     // The host's view from its camera: the rotation looking from there at the origin, then the
     // translation by minus the camera.
@@ -260,17 +255,7 @@ TEST_F(Frame, ForceArcadeModeDropsTheFrustumAndBuildsAtLightZero) {
   EXPECT_EQ(testgl::callsNamed("glFrustum").size(), 1u);
 }
 
-// The host's two windows, the main one and the backbox, with `current` made current.
-void twoWindowsWithCurrent(int current) {
-  static int dcs[2], rcs[2];
-  host::HostContextTable& t = host::contextTable();
-  for (int i = 0; i < 2; ++i) {
-    t.dc[i] = &dcs[i];
-    t.rc[i] = &rcs[i];
-  }
-  t.active = 2;
-  host::OnMakeCurrent(t.dc[current], t.rc[current]);
-}
+using testgl::twoWindowsWithCurrent;
 
 // One eye's frame confined to the left half: a host that sets its viewport every frame gets the
 // eye's viewport back with each projection it loads in its main window, and only then.
@@ -303,7 +288,7 @@ TEST_F(Frame, TheEyesViewportComesBackWithEachProjectionOfTheMainWindow) {
 TEST_F(Frame, ALitBackboxDrawnFirstLeavesTheMainWindowsFrameAlone) {
   static int lightSteps = 0;
   lightSteps = 0;
-  frameSteps().rendererLight = [](uint32_t, uint32_t, const float*) { ++lightSteps; };
+  rendererEntries().lightChanged = [](uint32_t, uint32_t, const float*) { ++lightSteps; };
   settings::globalBlock().forceArcadeMode = 1;
   settings::liveProfile().cameraMode = 2;
   const float position[4] = {0, 0, 1, 0};
@@ -332,26 +317,6 @@ TEST_F(Frame, ALitBackboxDrawnFirstLeavesTheMainWindowsFrameAlone) {
   EXPECT_GT(lightSteps, 0);
 }
 
-// The backbox drawn and swapped in the middle of the main window's frame: the main window's
-// context comes back for the rest of its frame, with its depth buffer as the host left it. After
-// the main window's swap, the backbox's swap clears it as before.
-TEST_F(Frame, ABackboxSwappedMidFrameLeavesTheMainWindowsDepth) {
-  twoWindowsWithCurrent(0);
-  HookOrtho(0, 1024, 0, 768, 1, 10000);
-  twoWindowsWithCurrent(1);
-  testgl::state().calls.clear();
-  EndOfFrame(host::contextTable().dc[1]);
-  EXPECT_EQ(testgl::state().swaps, 1);
-  EXPECT_EQ(testgl::state().lastMakeCurrentDc, host::contextTable().dc[0]);
-  EXPECT_TRUE(testgl::callsNamed("glClear").empty());
-
-  EndOfFrame(host::contextTable().dc[0]);
-  twoWindowsWithCurrent(1);
-  testgl::state().calls.clear();
-  EndOfFrame(host::contextTable().dc[1]);
-  EXPECT_EQ(testgl::callsNamed("glClear").size(), 1u);
-}
-
 TEST_F(Frame, ForceArcadeToggleKnowsTheHostsArcadeMode) {
   frameCamera().hostViewSign = -1;  // the host's arcade camera was seen
   EXPECT_EQ(ToggleForceArcadeMode(), ForceArcadeToggle::HostInArcadeMode);
@@ -370,31 +335,6 @@ TEST_F(Frame, ForceArcadeToggleKnowsTheHostsArcadeMode) {
   EXPECT_EQ(ToggleForceArcadeMode(), ForceArcadeToggle::HostInArcadeMode);
   EXPECT_EQ(settings::globalBlock().forceArcadeMode, 0);
   EXPECT_EQ(frameCamera().hostViewSign, 11);
-}
-
-TEST_F(Frame, FrameRateLineCarriesTheStatusSuffix) {
-  std::strcpy(filters::statusSuffix, " [hello]");
-  g_rendererUp = true;
-  const char* ten = "Fps: 60.01";
-  HookCallLists(10, gl::kUnsignedByte, ten);
-  const char* line = "Fps: 60.0 (17ms)";
-  HookCallLists(16, gl::kUnsignedByte, line);
-  frameCamera().insideSwap = 1;
-  HookCallLists(16, gl::kUnsignedByte, line);
-  frameCamera().insideSwap = 0;
-  g_rendererUp = false;
-  HookCallLists(16, gl::kUnsignedByte, line);
-  const auto& texts = testgl::state().callLists;
-  ASSERT_EQ(texts.size(), 4u);
-  EXPECT_EQ(texts[0], "Fps: 60.01");
-  EXPECT_EQ(texts[1], "Fps: 60.0 (17ms) [hello]");
-  EXPECT_EQ(texts[2], line);
-  EXPECT_EQ(texts[3], line);
-  // A line that cannot take the suffix within the buffer goes on unextended.
-  g_rendererUp = true;
-  std::string longLine = "Fps: " + std::string(1015, 'x');
-  HookCallLists(int(longLine.size()), gl::kUnsignedByte, longLine.c_str());
-  EXPECT_EQ(testgl::state().callLists.back(), longLine);
 }
 
 TEST_F(Frame, LightSystemsPlaceTheMainLight) {
@@ -459,9 +399,9 @@ TEST_F(Frame, LightSystemsPlaceTheMainLight) {
 }
 
 TEST_F(Frame, FirstLightPositionIsTakenOverInArcadeMode) {
-  host::HostSettings hs;
+  settings::HostSettings hs;
   hs.ArcadeMode = 1;
-  host::setHostSettings(hs);
+  settings::setHostSettings(hs);
   settings::liveProfile().lightSystem = 2;
   const float hostPos[4] = {40, 5, -20, 1};  // below the table and low: raised to 1500
   HookLightfv(gl::kLight0, gl::kPosition, hostPos);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "camera/camera_geometry.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "settings/settings_records.h"
 
 extern "C" {
@@ -24,10 +24,10 @@ class Geometry : public ::testing::Test {
     const double cam[3] = {0, 500, 650};
     settings::liveProfile() = settings::newDefaultProfile(cam, false);
     resetTableDimensions();
-    host::HostSettings hs;
+    settings::HostSettings hs;
     hs.Width = 1920;
     hs.Height = 1080;
-    host::setHostSettings(hs);
+    settings::setHostSettings(hs);
   }
 };
 

@@ -6,7 +6,7 @@
 #include "camera/camera_geometry.h"
 #include "camera/camera_tracker.h"
 #include "platform/platform_gl.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "recording_gl.h"
 #include "settings/settings_records.h"
 
@@ -86,7 +86,7 @@ TEST(HostMaterial, FrontAndBackRecords) {
 TEST(ClipPlane, ConvertedForTheHostCameraAndForArcade) {
   testgl::install();
   settings::globalBlock() = settings::defaultGlobalBlock();
-  host::setHostSettings(host::HostSettings{});
+  settings::setHostSettings(settings::HostSettings{});
   resetFrameCamera();
   resetTableDimensions();
   setTableDimensions(500, 1000, 40, 120);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "host/host_lifecycle.h"
+#include "platform/platform_contexts.h"
 #include "platform/platform_gl.h"
 
 namespace testgl {
@@ -99,6 +101,19 @@ int G MakeCurrent(void* dc, void* rc) {
 void* G CreateContext(void* dc) { rec("wglCreateContext"); return static_cast<char*>(dc) + 1; }
 int G DeleteContext(void*) { rec("wglDeleteContext"); return 1; }
 #undef G
+
+// A call that does nothing and returns zero: the fixed-function calls the recording does not
+// follow (the overlay's state and immediate-mode drawing at the end of each frame).
+template <typename F>
+struct Ignored;
+template <typename R, typename... A>
+struct Ignored<R(ZAX_APIENTRY*)(A...)> {
+  static R ZAX_APIENTRY call(A...) { return R(); }
+};
+template <typename F>
+void ignoreIfUnset(F& fn) {
+  if (!fn) fn = &Ignored<F>::call;
+}
 }  // namespace
 
 State& state() { return g; }
@@ -154,6 +169,70 @@ void install() {
   r.wglMakeCurrent = MakeCurrent;
   r.wglCreateContext = CreateContext;
   r.wglDeleteContext = DeleteContext;
+  // Texture and buffer names, extensions and pixel formats stay missing: the code under test
+  // tells their absence apart.
+  ignoreIfUnset(r.glMultMatrixf);
+  ignoreIfUnset(r.glTranslated);
+  ignoreIfUnset(r.glTranslatef);
+  ignoreIfUnset(r.glScalef);
+  ignoreIfUnset(r.glLightfv);
+  ignoreIfUnset(r.glOrtho);
+  ignoreIfUnset(r.glClear);
+  ignoreIfUnset(r.glDeleteTextures);
+  ignoreIfUnset(r.glTexImage2D);
+  ignoreIfUnset(r.glFrustum);
+  ignoreIfUnset(r.wglCreateContext);
+  ignoreIfUnset(r.wglDeleteContext);
+  ignoreIfUnset(r.wglMakeCurrent);
+  ignoreIfUnset(r.SwapBuffers);
+  ignoreIfUnset(r.glCallLists);
+  ignoreIfUnset(r.glCallList);
+  ignoreIfUnset(r.glMaterialf);
+  ignoreIfUnset(r.glMaterialfv);
+  ignoreIfUnset(r.glGenLists);
+  ignoreIfUnset(r.glNewList);
+  ignoreIfUnset(r.glVertexPointer);
+  ignoreIfUnset(r.glTexCoordPointer);
+  ignoreIfUnset(r.glNormalPointer);
+  ignoreIfUnset(r.glDrawArrays);
+  ignoreIfUnset(r.glEndList);
+  ignoreIfUnset(r.glColor4ub);
+  ignoreIfUnset(r.glColor4fv);
+  ignoreIfUnset(r.glColor4f);
+  ignoreIfUnset(r.glColor3f);
+  ignoreIfUnset(r.glEnable);
+  ignoreIfUnset(r.glDisable);
+  ignoreIfUnset(r.glRotatef);
+  ignoreIfUnset(r.glMatrixMode);
+  ignoreIfUnset(r.glPushMatrix);
+  ignoreIfUnset(r.glPopMatrix);
+  ignoreIfUnset(r.glLoadIdentity);
+  ignoreIfUnset(r.glBindTexture);
+  ignoreIfUnset(r.glClipPlane);
+  ignoreIfUnset(r.glNormal3f);
+  ignoreIfUnset(r.glNormal3fv);
+  ignoreIfUnset(r.glBlendFunc);
+  ignoreIfUnset(r.glBegin);
+  ignoreIfUnset(r.glAlphaFunc);
+  ignoreIfUnset(r.glStencilFunc);
+  ignoreIfUnset(r.glStencilOp);
+  ignoreIfUnset(r.glColorMask);
+  ignoreIfUnset(r.glTexGenf);
+  ignoreIfUnset(r.glTexEnvi);
+  ignoreIfUnset(r.glLoadMatrixf);
+  ignoreIfUnset(r.glGetFloatv);
+  ignoreIfUnset(r.glScaled);
+  ignoreIfUnset(r.glLightf);
+  ignoreIfUnset(r.glViewport);
+  ignoreIfUnset(r.glPushAttrib);
+  ignoreIfUnset(r.glPopAttrib);
+  ignoreIfUnset(r.glDepthFunc);
+  ignoreIfUnset(r.glListBase);
+  ignoreIfUnset(r.glEnd);
+  ignoreIfUnset(r.glVertex2f);
+  ignoreIfUnset(r.glTexCoord2f);
+  ignoreIfUnset(r.glTexParameteri);
+  ignoreIfUnset(r.glTexSubImage2D);
 }
 
 std::vector<std::string> names() {
@@ -167,6 +246,17 @@ std::vector<Call> callsNamed(const std::string& name) {
   for (const Call& c : g.calls)
     if (c.name == name) out.push_back(c);
   return out;
+}
+
+void twoWindowsWithCurrent(int current) {
+  static int dcs[2], rcs[2];
+  platform::HostContextTable& t = platform::contextTable();
+  for (int i = 0; i < 2; ++i) {
+    t.dc[i] = &dcs[i];
+    t.rc[i] = &rcs[i];
+  }
+  t.active = 2;
+  host::OnMakeCurrent(t.dc[current], t.rc[current]);
 }
 
 std::array<double, 2> project(const double p[3], double width, double height) {

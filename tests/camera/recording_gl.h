@@ -39,4 +39,8 @@ std::vector<Call> callsNamed(const std::string& name);
 // width x height at the origin (y up).
 std::array<double, 2> project(const double p[3], double width, double height);
 
+// The host's two windows, the main one and the backbox, recorded as its contexts, with `current`
+// made current through the module's wglMakeCurrent.
+void twoWindowsWithCurrent(int current);
+
 }  // namespace testgl

@@ -14,7 +14,7 @@
 
 #include "camera/camera_geometry.h"
 #include "camera/camera_three_point.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "hud/hud_gl.h"
 #include "platform/platform_gl.h"
 #include "hud/hud_menu_items.h"
@@ -175,10 +175,10 @@ class ThreePoint : public ::testing::Test {
     settings::resetStore();
     settings::setModuleFolder(dir.string().c_str());
     settings::globalBlock() = settings::defaultGlobalBlock();
-    host::HostSettings hs;
+    settings::HostSettings hs;
     hs.Width = hs.effectiveWidth = 1920;
     hs.Height = hs.effectiveHeight = 1080;
-    host::setHostSettings(hs);
+    settings::setHostSettings(hs);
     camera::setTableDimensions(500, 1000, 0, 0);
     tracking::resetTrackerManager();
     tracking::resetCalibrationFiles();
@@ -195,7 +195,7 @@ class ThreePoint : public ::testing::Test {
   void TearDown() override {
     camera::setDotTriangulation(nullptr);
     camera::resetTableDimensions();
-    host::setHostSettings(host::HostSettings{});
+    settings::setHostSettings(settings::HostSettings{});
     settings::flushPendingSaves();  // Reality.dat may still be written into the folder
     std::error_code ec;
     fs::remove_all(dir, ec);

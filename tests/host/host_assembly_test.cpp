@@ -12,7 +12,7 @@
 #include "camera/camera_frame.h"
 #include "camera/camera_geometry.h"
 #include "host/host_assembly.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "hud/hud_menu_tree.h"
 #include "platform/platform_registry.h"
 #include "plugins/plugin_registry.h"
@@ -56,7 +56,7 @@ class Assembled : public ::testing::Test {
     tracking::calibrationBoard() = tracking::defaultCalibrationBoard();
     camera::resetTableDimensions();
     camera::resetFrameCamera();
-    host::setHostSettings(host::HostSettings{});
+    settings::setHostSettings(settings::HostSettings{});
     host::AssembleModule();
     settings::setModuleFolder(folder_.string().c_str());
     settings::setTableName("table");

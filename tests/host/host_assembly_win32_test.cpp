@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -17,27 +16,14 @@
 
 namespace {
 
-// Entries whose subsystem is not built yet, by subsystem. Each later subsystem takes its entries
-// off this list when it fills them. Every subsystem is connected now, so the list is empty.
-const std::vector<std::string> kNotBuiltYet = {};
-
-TEST(Assembly, OnlyEntriesOfSubsystemsNotBuiltYetStayEmpty) {
+// Every entry point of every subsystem table is filled by the module's assembly.
+TEST(Assembly, EveryEntryIsConnected) {
   host::AssembleModule();
   int count = 0;
   const host::AssemblyEntry* entries = host::assemblyEntries(count);
   ASSERT_GT(count, 0);
-  std::set<std::string> empty, known;
-  for (int i = 0; i < count; ++i) {
-    known.insert(entries[i].name);
-    if (!entries[i].filled()) empty.insert(entries[i].name);
-  }
-  const std::set<std::string> expected(std::begin(kNotBuiltYet), std::end(kNotBuiltYet));
-  for (const std::string& name : empty)
-    EXPECT_TRUE(expected.count(name)) << name << " is empty: connect it in the module's assembly";
-  for (const std::string& name : expected) {
-    EXPECT_TRUE(known.count(name)) << name << " is not an entry point any more: take it off the list";
-    EXPECT_TRUE(empty.count(name)) << name << " is connected now: take it off the list";
-  }
+  for (int i = 0; i < count; ++i)
+    EXPECT_TRUE(entries[i].filled()) << entries[i].name << " is empty: connect it in the module's assembly";
 }
 
 class SavedPhysics : public ::testing::Test {

@@ -27,7 +27,7 @@ TEST(FrameOrder, TheBackboxSwappingFirstLeavesTheInitialisationToTheMainWindow) 
   subsystems().createStereoTextures = [] {
     ++g_inits;
     void* rc = nullptr;
-    lastMadeCurrent(g_currentAtInit, rc);
+    platform::lastMadeCurrent(g_currentAtInit, rc);
   };
   void* rcMain = OnCreateContext(dc(0));
   void* rcBox = OnCreateContext(dc(1));

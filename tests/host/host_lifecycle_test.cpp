@@ -9,8 +9,9 @@
 #include "../camera/recording_gl.h"
 #include "camera/camera_frame.h"
 #include "platform/platform_gl.h"
+#include "host/host_frame.h"
 #include "host/host_lifecycle.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "host/host_subsystems.h"
 #include "platform/platform_registry.h"
 #include "settings/settings_records.h"
@@ -46,34 +47,34 @@ TEST_F(Lifecycle, RegistryDefaultsAndRotation) {
 #ifdef _WIN32
   GTEST_SKIP() << "reads the in-memory registry of the native build";
 #endif
-  ImportHostSettings();
-  EXPECT_EQ(hostSettings().effectiveWidth, 1024u);
-  EXPECT_EQ(hostSettings().effectiveHeight, 768u);
+  settings::ImportHostSettings();
+  EXPECT_EQ(settings::hostSettings().effectiveWidth, 1024u);
+  EXPECT_EQ(settings::hostSettings().effectiveHeight, 768u);
   double cam[3];
-  hostArcadeCamera(cam);
+  settings::hostArcadeCamera(cam);
   EXPECT_EQ(cam[1], 500);
   EXPECT_EQ(cam[2], 650);
 
   const uint32_t one = 1, w = 1920, h = 1080, neg = 0xFFFFFFF6u;
   const uint16_t shortValue = 300;
   const uint64_t tooLong = 7;
-  platform::nativeRegistrySetValue(kHostRegistryKey, "RotateDegrees", &one, 4);
-  platform::nativeRegistrySetValue(kHostRegistryKey, "Width", &w, 4);
-  platform::nativeRegistrySetValue(kHostRegistryKey, "Height", &h, 4);
-  platform::nativeRegistrySetValue(kHostRegistryKey, "ArcadeCameraX", &neg, 4);
-  platform::nativeRegistrySetValue(kHostRegistryKey, "ArcadeCameraY", &shortValue, 2);
-  platform::nativeRegistrySetValue(kHostRegistryKey, "ArcadeCameraZ", &tooLong, 8);
-  ImportHostSettings();
-  EXPECT_EQ(hostSettings().effectiveWidth, 1080u);
-  EXPECT_EQ(hostSettings().effectiveHeight, 1920u);
-  hostArcadeCamera(cam);
+  platform::nativeRegistrySetValue(settings::kHostRegistryKey, "RotateDegrees", &one, 4);
+  platform::nativeRegistrySetValue(settings::kHostRegistryKey, "Width", &w, 4);
+  platform::nativeRegistrySetValue(settings::kHostRegistryKey, "Height", &h, 4);
+  platform::nativeRegistrySetValue(settings::kHostRegistryKey, "ArcadeCameraX", &neg, 4);
+  platform::nativeRegistrySetValue(settings::kHostRegistryKey, "ArcadeCameraY", &shortValue, 2);
+  platform::nativeRegistrySetValue(settings::kHostRegistryKey, "ArcadeCameraZ", &tooLong, 8);
+  settings::ImportHostSettings();
+  EXPECT_EQ(settings::hostSettings().effectiveWidth, 1080u);
+  EXPECT_EQ(settings::hostSettings().effectiveHeight, 1920u);
+  settings::hostArcadeCamera(cam);
   EXPECT_EQ(cam[0], -10);           // the host's negative position
   EXPECT_EQ(cam[1], 300);           // a shorter value fills the start of the buffer
   EXPECT_EQ(cam[2], 650);           // a longer one does not fit: default
   // Re-read at every pixel-format choice; without a settings store the profile follows the camera.
   platform::nativeRegistryClear();
   LoadSettingsForPixelFormat();
-  EXPECT_EQ(hostSettings().Width, 1024u);
+  EXPECT_EQ(settings::hostSettings().Width, 1024u);
   EXPECT_EQ(settings::liveProfile().camPos[2], 650);
 }
 
@@ -86,7 +87,7 @@ TEST_F(Lifecycle, InitialisesAtTheFourthSwapAfterTheFirst3DScene) {
   s.createStereoTextures = LOG_STEP("stereo");
   s.startNonTrackerPlugins = LOG_STEP("plugins");
   s.activateModeTracker = LOG_STEP("tracker");
-  s.bringPlayerWindowToFront = [](const HostContextTable&) { g_log.push_back("front"); };
+  s.bringPlayerWindowToFront = [](const platform::HostContextTable&) { g_log.push_back("front"); };
 
   void* rc = OnCreateContext(dc(0));
   OnMakeCurrent(dc(0), rc);
@@ -118,7 +119,7 @@ TEST_F(Lifecycle, InitialisesAtTheFourthSwapAfterTheFirst3DScene) {
   EXPECT_FALSE(startupFlags().systemInitialised);
   OnSwapBuffers(dc(0));
   const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  camera::HookMultMatrixf(m);
+  OnMultMatrixf(m);
   for (int i = 0; i < 4; ++i) OnSwapBuffers(dc(0));
   EXPECT_TRUE(startupFlags().systemInitialised);
 }
@@ -146,13 +147,13 @@ TEST_F(Lifecycle, ContextRolesAndDeletion) {
   void* rcMain = OnCreateContext(dc(0));
   void* rcBox = OnCreateContext(dc(1));
   OnSwapBuffers(dc(0));  // compacts
-  EXPECT_EQ(contextTable().active, 2);
+  EXPECT_EQ(platform::contextTable().active, 2);
   OnMakeCurrent(dc(1), rcBox);
-  EXPECT_EQ(contextRole(), kRoleBackbox);
+  EXPECT_EQ(platform::contextRole(), platform::kRoleBackbox);
   OnMakeCurrent(dc(7), nullptr);
-  EXPECT_EQ(contextRole(), kRoleUnrecorded);
+  EXPECT_EQ(platform::contextRole(), platform::kRoleUnrecorded);
   OnMakeCurrent(dc(0), rcMain);
-  EXPECT_EQ(contextRole(), kRoleMain);
+  EXPECT_EQ(platform::contextRole(), platform::kRoleMain);
 
   startupFlags().systemInitialised = 1;
   OnMakeCurrent(dc(1), rcBox);
@@ -161,16 +162,16 @@ TEST_F(Lifecycle, ContextRolesAndDeletion) {
   OnMakeCurrent(dc(0), rcMain);
   OnDeleteContext(rcMain);
   EXPECT_EQ(g_log, (std::vector<std::string>{"stopTracker", "save"}));
-  EXPECT_EQ(contextTable().rc[0], nullptr);
+  EXPECT_EQ(platform::contextTable().rc[0], nullptr);
 
   // An eleventh creation before the next swap is not recorded.
   resetLifecycle();
   for (int i = 0; i < 11; ++i) OnCreateContext(dc(i));
-  EXPECT_EQ(contextTable().pending, 10);
+  EXPECT_EQ(platform::contextTable().pending, 10);
   OnSwapBuffers(dc(0));
-  EXPECT_EQ(roleOf(contextTable(), dc(10)), kRoleUnrecorded);
-  EXPECT_EQ(roleOf(contextTable(), dc(9)), kRoleUnrecorded);
-  EXPECT_EQ(roleOf(contextTable(), dc(1)), kRoleBackbox);
+  EXPECT_EQ(platform::roleOf(platform::contextTable(), dc(10)), platform::kRoleUnrecorded);
+  EXPECT_EQ(platform::roleOf(platform::contextTable(), dc(9)), platform::kRoleUnrecorded);
+  EXPECT_EQ(platform::roleOf(platform::contextTable(), dc(1)), platform::kRoleBackbox);
 }
 
 TEST_F(Lifecycle, ContextsCreatedAgainKeepTheOthersInTheirPlaces) {
@@ -187,17 +188,17 @@ TEST_F(Lifecycle, ContextsCreatedAgainKeepTheOthersInTheirPlaces) {
     void* rc = OnCreateContext(dc(c.recreated));
     (c.recreated == 0 ? rcMain : rcBox) = rc;
     OnSwapBuffers(dc(0));
-    EXPECT_EQ(contextTable().active, 2);
-    EXPECT_EQ(roleOf(contextTable(), dc(0)), kRoleMain);
-    EXPECT_EQ(roleOf(contextTable(), dc(1)), kRoleBackbox);
+    EXPECT_EQ(platform::contextTable().active, 2);
+    EXPECT_EQ(platform::roleOf(platform::contextTable(), dc(0)), platform::kRoleMain);
+    EXPECT_EQ(platform::roleOf(platform::contextTable(), dc(1)), platform::kRoleBackbox);
   }
   // A third context beside two in use overwrites neither, and takes neither window's role.
   OnCreateContext(dc(2));
   OnSwapBuffers(dc(0));
-  EXPECT_EQ(contextTable().active, 3);
-  EXPECT_EQ(roleOf(contextTable(), dc(0)), kRoleMain);
-  EXPECT_EQ(roleOf(contextTable(), dc(1)), kRoleBackbox);
-  EXPECT_EQ(roleOf(contextTable(), dc(2)), kRoleUnrecorded);
+  EXPECT_EQ(platform::contextTable().active, 3);
+  EXPECT_EQ(platform::roleOf(platform::contextTable(), dc(0)), platform::kRoleMain);
+  EXPECT_EQ(platform::roleOf(platform::contextTable(), dc(1)), platform::kRoleBackbox);
+  EXPECT_EQ(platform::roleOf(platform::contextTable(), dc(2)), platform::kRoleUnrecorded);
 }
 
 // The host's contexts in any order and number. A script of host calls: "C<w>" creates a context

@@ -12,11 +12,11 @@
 #include "../table/test_helpers.h"
 #include "camera/camera_frame.h"
 #include "camera/camera_geometry.h"
-#include "camera/camera_steps.h"
+#include "host/host_frame.h"
 #include "camera/camera_tracker.h"
 #include "host/host_assembly.h"
 #include "host/host_lifecycle.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "host/host_subsystems.h"
 #include "hud/hud_keys.h"
 #include "hud/hud_menu_items.h"
@@ -61,7 +61,7 @@ class AssembledSequences : public ::testing::Test {
     table::resetSequencer();
     resetTableDimensions();
     resetFrameCamera();
-    host::setHostSettings(host::HostSettings{});  // arcade camera (0, 500, 650), 1024 x 768
+    settings::setHostSettings(settings::HostSettings{});  // arcade camera (0, 500, 650), 1024 x 768
     host::AssembleModule();
     settings::setModuleFolder(folder_.string().c_str());
     settings::globalBlock() = settings::defaultGlobalBlock();
@@ -118,9 +118,9 @@ class AssembledSequences : public ::testing::Test {
 
   void pressKey(int vk) {
     g_held = {vk};
-    frameSteps().pollKeys();
+    hud::pollKeys();
     g_held.clear();
-    frameSteps().pollKeys();
+    hud::pollKeys();
   }
 
   // One frame of the host's arcade view, which the module replaces with its camera build.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "camera/camera_frame.h"
-#include "host/host_lifecycle.h"
+#include "platform/platform_contexts.h"
 #include "hud/hud_keys.h"
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_menu_tree.h"
@@ -513,14 +513,14 @@ TEST_F(MenuTreeTest, TableResetAndBackboxChangesReachTheCamera) {
   EXPECT_EQ(camera::frameCamera().cameraFrame, -1);  // the host's next view call is examined again
 
   // A new backbox preset is placed again at once, even within an activation already placed.
-  camera::frameCamera().backboxTranslateActivation = host::activationCount();
-  camera::frameCamera().backboxScaleActivation = host::activationCount();
+  camera::frameCamera().backboxTranslateActivation = platform::activationCount();
+  camera::frameCamera().backboxScaleActivation = platform::activationCount();
   currentList = tree_->backbox;
   selectedIndex = flatIndex("Presets");
   ASSERT_GE(selectedIndex, 0);
   menuHandleKey(kRight);
-  EXPECT_NE(camera::frameCamera().backboxTranslateActivation, host::activationCount());
-  EXPECT_NE(camera::frameCamera().backboxScaleActivation, host::activationCount());
+  EXPECT_NE(camera::frameCamera().backboxTranslateActivation, platform::activationCount());
+  EXPECT_NE(camera::frameCamera().backboxScaleActivation, platform::activationCount());
 }
 
 TEST_F(MenuTreeTest, ReleasedTreeIsBuiltAnewWithPluginMenusGone) {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "camera/camera_frame.h"
-#include "camera/camera_steps.h"
+#include "camera/camera_renderer_entries.h"
 #include "camera/camera_tracker.h"
 #include "gl_state_audit.h"
 #include "gl_test_context.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
 #include "platform/platform_gl.h"
@@ -419,17 +419,17 @@ class TrailsGl : public DrawGl {
  protected:
   void SetUp() override {
     DrawGl::SetUp();
-    camera::frameSteps().ballMultMatrix = ballMultMatrix;
+    camera::rendererEntries().ballMultMatrix = ballMultMatrix;
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::memcpy(camera::frameCamera().savedViewMatrix, identity, sizeof identity);
     settings::globalBlock().trailsLevel = 1.0;
     settings::globalBlock().trailsColors = 0;  // white: the ghost has the ball's own colour
-    host::HostSettings hs = host::hostSettings();
+    settings::HostSettings hs = settings::hostSettings();
     hs.RotateDegrees = 0;  // one pass per ball, nothing merged
-    host::setHostSettings(hs);
+    settings::setHostSettings(hs);
   }
   void TearDown() override {
-    camera::frameSteps().ballMultMatrix = nullptr;
+    camera::rendererEntries().ballMultMatrix = nullptr;
     HookDisable(GL_BLEND);
     DrawGl::TearDown();
   }
@@ -515,9 +515,9 @@ TEST_F(TrailsGl, TheGhostsLeaveTheBallsModelviewAsTheHostSetIt) {
 // The merged ball leaves OpenGL as the host set it before its dirt pass: blending on with its
 // factors, its depth writes, its active unit and the bindings of units 1 and 2.
 TEST_F(TrailsGl, TheMergedBallGivesBackTheHostsState) {
-  host::HostSettings hs = host::hostSettings();
+  settings::HostSettings hs = settings::hostSettings();
   hs.RotateDegrees = 90;
-  host::setHostSettings(hs);
+  settings::setHostSettings(hs);
   settings::liveProfile().trailsState = 0;
   compileHostList(2);
   startRenderer();

@@ -9,9 +9,9 @@
 
 #include "camera/camera_frame.h"
 #include "camera/camera_geometry.h"
-#include "camera/camera_steps.h"
+#include "camera/camera_renderer_entries.h"
 #include "camera/camera_tracker.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "platform/platform_gl.h"
 #include "render/render_capture.h"
 #include "render/render_draw.h"
@@ -85,19 +85,19 @@ class Draw : public ::testing::Test {
     settings::globalBlock().dontDrawInvisible = 1;
     settings::globalBlock().useOneShader = 0;
     settings::liveProfile().localNrState = 2;
-    host::setHostSettings(host::HostSettings{});
+    settings::setHostSettings(settings::HostSettings{});
     camera::resetFrameCamera();
     // The camera's hooks reach the ball recogniser as the module's assembly connects them.
-    camera::frameSteps().ballMultMatrix = ballMultMatrix;
-    camera::frameSteps().ballTranslate = ballTranslate;
-    camera::frameSteps().ballReset = ballReset;
+    camera::rendererEntries().ballMultMatrix = ballMultMatrix;
+    camera::rendererEntries().ballTranslate = ballTranslate;
+    camera::rendererEntries().ballReset = ballReset;
     camera::setTrackedMatrixMode(gl::kModelview);
     camera::modelviewTracker() = camera::ModelviewTracker();
   }
   void TearDown() override {
     platform::real() = saved_;
     rgl() = RendererGl{};
-    camera::frameSteps() = camera::FrameSteps{};
+    camera::rendererEntries() = camera::RendererEntries{};
     rendererState() = RendererState{};
     mirror() = MirrorState{};
     resetContexts();
@@ -420,9 +420,9 @@ void hostBallPass(uint32_t list, uint32_t src, uint32_t dst, bool blend) {
 TEST_F(Draw, BallPassesMergeOnlyWhileTheScreenIsRotated) {
   for (uint32_t rotate : {0u, 1u}) {
     SetUp();
-    host::HostSettings hs;
+    settings::HostSettings hs;
     hs.RotateDegrees = rotate;
-    host::setHostSettings(hs);
+    settings::setHostSettings(hs);
     enableUnit(0, 30, glc::kModulate);
     for (int frame = 0; frame < 2; ++frame) {
       g_lists.clear();
@@ -453,9 +453,9 @@ TEST_F(Draw, ABallOfOneOrTwoPassesIsDrawnEveryFrame) {
     for (int passes : {1, 2, 3}) {
       SetUp();
       if (renderer) drawing();  // a merged draw leaves the ball's list pending, as any call on it
-      host::HostSettings hs;
+      settings::HostSettings hs;
       hs.RotateDegrees = rotate;
-      host::setHostSettings(hs);
+      settings::setHostSettings(hs);
       enableUnit(0, 30, glc::kModulate);
       for (int frame = 0; frame < 4; ++frame) {
         g_lists.clear();

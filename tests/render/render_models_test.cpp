@@ -217,7 +217,7 @@ TEST_F(Models, ABackboxMaterialDrawsNoModelsAndLeavesTheMirror) {
   static int dcs[2], rcs[2];
   platform::real().wglMakeCurrent = [](void*, void*) ZAX_APIENTRY -> int { return 1; };
   platform::real().glMaterialf = [](uint32_t, uint32_t, float) ZAX_APIENTRY {};
-  host::HostContextTable& t = host::contextTable();
+  platform::HostContextTable& t = platform::contextTable();
   for (int i = 0; i < 2; ++i) {
     t.dc[i] = &dcs[i];
     t.rc[i] = &rcs[i];

@@ -12,7 +12,7 @@
 
 #include "host/host_hooks.h"
 #include "host/host_lifecycle.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "platform/platform_gl.h"
 #include "hud/hud_menu_tree.h"
 #include "render/render_draw.h"
@@ -56,7 +56,7 @@ class RendererInHost : public ::testing::Test {
   void SetUp() override {
     win_ = wintest::makeGlWindow("FuturePinballRenderer", "renderer", W, H, false);
     // The table's profile chooses the New Renderer; the context is made with it allowed.
-    host::setHostSettings(host::HostSettings{});
+    settings::setHostSettings(settings::HostSettings{});
     settings::globalBlock() = settings::defaultGlobalBlock();
     settings::globalBlock().newRendererState = 1;
     settings::globalBlock().useOneShader = 0;

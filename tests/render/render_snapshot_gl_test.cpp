@@ -15,8 +15,8 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "gl_test_context.h"
-#include "host/host_lifecycle.h"
-#include "host/host_settings.h"
+#include "platform/platform_contexts.h"
+#include "settings/settings_host.h"
 #include "hud/hud_keys.h"
 #include "hud/hud_overlay.h"
 #include "platform/platform_gl.h"
@@ -62,12 +62,12 @@ class SnapshotGl : public ::testing::Test {
     settings::resetStore();
     settings::setModuleFolder(dir_.c_str());
     settings::setTableName("table");
-    host::HostSettings hs = host::hostSettings();
+    settings::HostSettings hs = settings::hostSettings();
     hs.Width = kW;
     hs.Height = kH;
-    host::setHostSettings(hs);
-    host::HostContextTable& t = host::contextTable();
-    t = host::HostContextTable{};
+    settings::setHostSettings(hs);
+    platform::HostContextTable& t = platform::contextTable();
+    t = platform::HostContextTable{};
     t.active = 1;
     hud::snapShotPath[0] = hud::snapShotBackboxPath[0] = '\0';
     hud::clearMessages();
@@ -87,7 +87,7 @@ class SnapshotGl : public ::testing::Test {
     holdWrites(false);
     finishSnapshotWrites();
     setSnapshotFileWriter(nullptr);
-    host::contextTable() = host::HostContextTable{};
+    platform::contextTable() = platform::HostContextTable{};
     settings::resetStore();
   }
 
@@ -135,7 +135,7 @@ TEST_F(SnapshotGl, TheRequestSavesTheBackBufferTopRowFirstWithItsMessage) {
 }
 
 TEST_F(SnapshotGl, OnlyThePlayfieldIsTurnedAndOtherWindowsGoToTheirFolder) {
-  host::contextTable().active = 2;  // a backbox window (the same picture here)
+  platform::contextTable().active = 2;  // a backbox window (the same picture here)
   settings::globalBlock().snapshotRotate = 1;
   TakeSnapshot();
   finishSnapshotWrites();
@@ -149,13 +149,13 @@ TEST_F(SnapshotGl, OnlyThePlayfieldIsTurnedAndOtherWindowsGoToTheirFolder) {
   EXPECT_TRUE(samePicture(backglass, framebuffer()));
   // A third window of the host is neither picture: its reading is not refused as a third
   // picture on its way to the disk either.
-  host::contextTable().active = 3;
+  platform::contextTable().active = 3;
   hud::clearMessages();
   TakeSnapshot();
   finishSnapshotWrites();
   EXPECT_TRUE(cv::imread(dir_ + "/tablebackglass2.png").data);
   EXPECT_EQ(hud::messageCount(), 0);
-  host::contextTable().active = 2;
+  platform::contextTable().active = 2;
 
   // A folder of its own for the backbox: no suffix there.
   std::strcpy(hud::snapShotBackboxPath, "backbox");

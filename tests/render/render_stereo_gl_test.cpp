@@ -21,9 +21,9 @@
 #include "camera/camera_frame.h"
 #include "camera/camera_geometry.h"
 #include "gl_test_context.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "platform/platform_gl.h"
-#include "host/host_lifecycle.h"
+#include "platform/platform_contexts.h"
 #include "hud/hud_keys.h"
 #include "render/render_draw.h"
 #include "render/render_snapshot.h"
@@ -130,10 +130,10 @@ class StereoOutput : public ::testing::Test {
     folder_ = testsupport::makeTempDir("zax_stereo");
     settings::setModuleFolder(folder_.c_str());
     settings::globalBlock() = settings::defaultGlobalBlock();
-    host::HostSettings hs;
+    settings::HostSettings hs;
     hs.Width = hs.effectiveWidth = kW;
     hs.Height = hs.effectiveHeight = kH;
-    host::setHostSettings(hs);
+    settings::setHostSettings(hs);
     render::resetStereoOutput();
     platform::real().SwapBuffers = countSwap;
     swaps = 0;
@@ -323,8 +323,8 @@ TEST_F(StereoOutput, InterlacedCompositionTakesTheLeftEyeOnEvenLines) {
 TEST_F(StereoOutput, ASnapshotHoldsTheComposedPictureWithoutTheOverlay) {
   settings::GlobalBlock& g = settings::globalBlock();
   camera::frameCamera().stereo3DActive = 1;
-  host::contextTable() = host::HostContextTable{};
-  host::contextTable().active = 1;
+  platform::contextTable() = platform::HostContextTable{};
+  platform::contextTable().active = 1;
   hud::snapShotPath[0] = '\0';
   struct Case {
     int mode, split, anaglyph;
@@ -377,7 +377,7 @@ TEST_F(StereoOutput, ASnapshotHoldsTheComposedPictureWithoutTheOverlay) {
     EXPECT_EQ(differ, 0) << "the snapshot is the composed picture";
     EXPECT_GT(overlaid, 0) << "the overlay is not in the snapshot";
   }
-  host::contextTable() = host::HostContextTable{};
+  platform::contextTable() = platform::HostContextTable{};
 }
 
 // A host that keeps its bindings across frames finds them after the present as it left them:

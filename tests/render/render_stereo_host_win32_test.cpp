@@ -213,7 +213,7 @@ TEST_F(StereoHost, ASnapshotLeavesTheCallersContextCurrent) {
   SwapBuffers(win_.dc);
   glClear(GL_STENCIL_BUFFER_BIT);
   for (int i = 0; i < 5; ++i) SwapBuffers(win_.dc);
-  ASSERT_EQ(host::contextTable().active, 2);
+  ASSERT_EQ(platform::contextTable().active, 2);
   settings::globalBlock() = settings::defaultGlobalBlock();  // the pixel format reloaded the files
   ASSERT_TRUE(wglMakeCurrent(box.dc, box.rc));
   hud::snapshotRequested = true;
@@ -245,8 +245,7 @@ TEST_F(StereoHost, StereoPixelFormatRequestFallsBackToTheHostsOwn) {
   EXPECT_GT(format, 0);
   render::stereoFormatAvailable = 0;
   // The driver has no stereo format, so the shutter mode finds none to offer.
-  settings::globalBlock().stereoMode = 4;
-  EXPECT_FALSE(host::CheckStereoFormat(win_.dc));
+  EXPECT_FALSE(host::CheckStereoFormat(win_.dc, 4));
   EXPECT_EQ(render::stereoFormatUnchecked, 0);
 }
 

@@ -119,15 +119,15 @@ TEST_F(StereoRules, StereoFormatIsLookedForOnlyInShutterMode) {
   settings::GlobalBlock& g = settings::globalBlock();
   g_formats = {0x25, 0x25 | render::kPfdStereo, 0x25};
   g.stereoMode = 3;
-  EXPECT_FALSE(render::CheckStereoFormat(nullptr, describe));
+  EXPECT_FALSE(render::CheckStereoFormat(nullptr, describe, g.stereoMode));
   EXPECT_EQ(render::stereoFormatAvailable, 0);
   EXPECT_EQ(render::stereoFormatUnchecked, 1);
   g.stereoMode = 4;
-  EXPECT_TRUE(render::CheckStereoFormat(nullptr, describe));
+  EXPECT_TRUE(render::CheckStereoFormat(nullptr, describe, g.stereoMode));
   EXPECT_EQ(render::stereoFormatAvailable, 1);
   EXPECT_EQ(render::stereoFormatUnchecked, 0);
   g_formats = {0x25, 0x25};
-  EXPECT_FALSE(render::CheckStereoFormat(nullptr, describe));
+  EXPECT_FALSE(render::CheckStereoFormat(nullptr, describe, g.stereoMode));
   EXPECT_EQ(render::stereoFormatAvailable, 0);
   EXPECT_EQ(render::stereoFormatUnchecked, 0);
 }

@@ -15,7 +15,7 @@
 #include "camera/camera_geometry.h"
 #include "host/host_hooks.h"
 #include "host/host_lifecycle.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "host/host_subsystems.h"
 #include "settings/settings_records.h"
 #include "support/gl_window_win32.h"
@@ -46,7 +46,7 @@ class Spine : public ::testing::Test {
 
   // Host settings and profile as a fresh start with the default registry values.
   static void defaults(int cameraMode) {
-    host::setHostSettings(host::HostSettings{});
+    settings::setHostSettings(settings::HostSettings{});
     settings::globalBlock() = settings::defaultGlobalBlock();
     settings::liveProfile() = settings::newDefaultProfile(kHostCam, false);
     settings::liveProfile().cameraMode = cameraMode;
@@ -272,7 +272,7 @@ TEST_F(Spine, BackboxWindowShowsThePlacementOfTheMode) {
     camera::setBackboxPictureSize(800, 600);
     settings::liveProfile().backboxMode = c.mode;
     wglMakeCurrent(box.dc, box.rc);
-    ASSERT_EQ(host::contextRole(), host::kRoleBackbox);
+    ASSERT_EQ(platform::contextRole(), platform::kRoleBackbox);
     glViewport(0, 0, W, H);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);

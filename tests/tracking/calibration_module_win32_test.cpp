@@ -13,7 +13,7 @@
 
 #include "camera/camera_three_point.h"
 #include "host/host_hooks.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "settings/settings_store.h"
 #include "support/gl_window_win32.h"
 #include "support/in_process_module.h"

@@ -7,7 +7,7 @@
 
 #include "camera/camera_three_point.h"
 #include "host/host_assembly.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "hud/hud_overlay.h"
 #include "hud/hud_overlay_calibration.h"
 #include "ir_ground_truth.h"
@@ -49,10 +49,10 @@ class AssembledIr : public ::testing::Test {
     tracking::resetTrackerManager();
     tracking::calibrationBoard() = tracking::defaultCalibrationBoard();
     tracking::stereoCalibration() = tracking::StereoCalibration{};
-    host::HostSettings hs;  // a portrait 16:9 screen, as the scene's
+    settings::HostSettings hs;  // a portrait 16:9 screen, as the scene's
     hs.Width = hs.effectiveWidth = 1080;
     hs.Height = hs.effectiveHeight = 1920;
-    host::setHostSettings(hs);
+    settings::setHostSettings(hs);
     host::AssembleModule();
     settings::setModuleFolder(folder_.c_str());
     settings::globalBlock() = settings::defaultGlobalBlock();
@@ -60,7 +60,7 @@ class AssembledIr : public ::testing::Test {
   void TearDown() override {
     settings::flushPendingSaves();
     settings::resetStore();
-    host::setHostSettings(host::HostSettings{});
+    settings::setHostSettings(settings::HostSettings{});
     tracking::stereoCalibration() = tracking::StereoCalibration{};
     platform::setClockSource(nullptr);
     std::error_code ec;

@@ -6,7 +6,7 @@
 #include <opencv2/core.hpp>
 
 #include "camera/camera_three_point.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "ir_ground_truth.h"
 #include "settings/settings_store.h"
 #include "tracking/tracking_calibration_records.h"
@@ -167,10 +167,10 @@ TEST(IrGroundTruth, ThreePointTransformFromCameraDotsMapsTheMarksOntoTheirTarget
   tracking::resetTrackerManager();
   tracking::calibrationBoard() = tracking::defaultCalibrationBoard();
   // A portrait 16:9 screen, as the scene's.
-  host::HostSettings hs;
+  settings::HostSettings hs;
   hs.Width = hs.effectiveWidth = 1080;
   hs.Height = hs.effectiveHeight = 1920;
-  host::setHostSettings(hs);
+  settings::setHostSettings(hs);
   irscene::Scene s = irscene::defaultScene();
   const camera::ThreePointGeometry g = camera::currentThreePointGeometry();
   double T[3][3];
@@ -216,7 +216,7 @@ TEST(IrGroundTruth, ThreePointTransformFromCameraDotsMapsTheMarksOntoTheirTarget
   EXPECT_GT(head.y, 5);
   camera::setDotTriangulation(nullptr);
   tracking::publishStereoCalibration(tracking::StereoCalibration{});
-  host::setHostSettings(host::HostSettings{});
+  settings::setHostSettings(settings::HostSettings{});
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "camera/camera_geometry.h"
 #include "host/host_hooks.h"
 #include "host/host_lifecycle.h"
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 #include "settings/settings_records.h"
 #include "support/gl_window_win32.h"
 #include "support/in_process_module.h"
@@ -119,7 +119,7 @@ TEST(TrackingPixels, InjectedPositionsMoveTheWiiMoteCamThenStaticCamReturns) {
   glClear(GL_STENCIL_BUFFER_BIT);
   for (int i = 0; i < 5; ++i) SwapBuffers(win.dc);
 
-  host::setHostSettings(host::HostSettings{});
+  settings::setHostSettings(settings::HostSettings{});
   settings::globalBlock() = settings::defaultGlobalBlock();
   settings::globalBlock().filteringManual = 1;
   settings::globalBlock().filterType = 0;

@@ -2,7 +2,7 @@
 // The host's own configuration, read from its registry key (read only).
 #include <cstdint>
 
-namespace host {
+namespace settings {
 
 // Every value is the registry's 32-bit DWORD as stored. The arcade camera's position is signed:
 // the host stores a camera left of, below or in front of the origin as a negative number in its
@@ -31,4 +31,4 @@ void setHostSettings(const HostSettings& s);
 // The host's arcade camera position as doubles, each DWORD read as a signed 32-bit number.
 void hostArcadeCamera(double out[3]);
 
-}  // namespace host
+}  // namespace settings

@@ -1,8 +1,8 @@
-#include "host/host_settings.h"
+#include "settings/settings_host.h"
 
 #include "platform/platform_registry.h"
 
-namespace host {
+namespace settings {
 namespace {
 HostSettings g_settings;
 
@@ -43,4 +43,4 @@ void hostArcadeCamera(double out[3]) {
   for (int i = 0; i < 3; ++i) out[i] = static_cast<double>(static_cast<int32_t>(stored[i]));
 }
 
-}  // namespace host
+}  // namespace settings

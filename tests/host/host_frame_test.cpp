@@ -1,0 +1,83 @@
+// The end of each window's frame and the host's frame-rate line, with the recording OpenGL.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../camera/recording_gl.h"
+#include "camera/camera_frame.h"
+#include "filters/filter_stage.h"
+#include "host/host_frame.h"
+#include "host/host_lifecycle.h"
+#include "platform/platform_contexts.h"
+#include "platform/platform_gl.h"
+#include "render/render_draw.h"
+#include "settings/settings_host.h"
+#include "settings/settings_records.h"
+
+namespace {
+
+using camera::HookOrtho;
+
+class HostFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testgl::install();
+    host::resetLifecycle();
+    camera::resetFrameCamera();
+    settings::setHostSettings(settings::HostSettings{});
+    settings::globalBlock() = settings::defaultGlobalBlock();
+    render::rendererState() = render::RendererState{};
+  }
+  void TearDown() override { render::rendererState() = render::RendererState{}; }
+};
+
+using testgl::twoWindowsWithCurrent;
+
+// The backbox drawn and swapped in the middle of the main window's frame: the main window's
+// context comes back for the rest of its frame, with its depth buffer as the host left it. After
+// the main window's swap, the backbox's swap clears it as before.
+TEST_F(HostFrame, ABackboxSwappedMidFrameLeavesTheMainWindowsDepth) {
+  twoWindowsWithCurrent(0);
+  HookOrtho(0, 1024, 0, 768, 1, 10000);
+  twoWindowsWithCurrent(1);
+  testgl::state().calls.clear();
+  host::EndOfFrame(platform::contextTable().dc[1]);
+  EXPECT_EQ(testgl::state().swaps, 1);
+  EXPECT_EQ(testgl::state().lastMakeCurrentDc, platform::contextTable().dc[0]);
+  EXPECT_TRUE(testgl::callsNamed("glClear").empty());
+
+  host::EndOfFrame(platform::contextTable().dc[0]);
+  twoWindowsWithCurrent(1);
+  testgl::state().calls.clear();
+  host::EndOfFrame(platform::contextTable().dc[1]);
+  EXPECT_EQ(testgl::callsNamed("glClear").size(), 1u);
+}
+
+TEST_F(HostFrame, FrameRateLineCarriesTheStatusSuffix) {
+  std::strcpy(filters::statusSuffix, " [hello]");
+  render::rendererState().setUp = true;
+  const char* ten = "Fps: 60.01";
+  host::OnCallLists(10, gl::kUnsignedByte, ten);
+  const char* line = "Fps: 60.0 (17ms)";
+  host::OnCallLists(16, gl::kUnsignedByte, line);
+  camera::enterSwap();
+  host::OnCallLists(16, gl::kUnsignedByte, line);
+  camera::leaveSwap();
+  render::rendererState().setUp = false;
+  host::OnCallLists(16, gl::kUnsignedByte, line);
+  const auto& texts = testgl::state().callLists;
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[0], "Fps: 60.01");
+  EXPECT_EQ(texts[1], "Fps: 60.0 (17ms) [hello]");
+  EXPECT_EQ(texts[2], line);
+  EXPECT_EQ(texts[3], line);
+  // A line that cannot take the suffix within the buffer goes on unextended.
+  render::rendererState().setUp = true;
+  std::string longLine = "Fps: " + std::string(1015, 'x');
+  host::OnCallLists(int(longLine.size()), gl::kUnsignedByte, longLine.c_str());
+  EXPECT_EQ(testgl::state().callLists.back(), longLine);
+}
+
+}  // namespace
