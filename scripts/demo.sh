@@ -41,15 +41,9 @@ for f in FuturePinball.exe ZAXLauncher.exe ZAX.dll; do
   [ -f "$bin/$f" ] || { echo "demo: $bin/$f was not built" >&2; exit 1; }
 done
 
-source scripts/wine-env.sh
-zax_wine_prefix_ready
 # A private X server unless one is given; one Wine server for all the runs below.
-if [ -z "${DISPLAY:-}" ]; then
-  source scripts/xvfb.sh
-  zax_start_xvfb
-fi
-zax_wine_server_start
-trap 'zax_wine_server_stop; [ -n "${ZAX_XVFB_PID:-}" ] && kill "$ZAX_XVFB_PID" 2>/dev/null || true' EXIT
+source scripts/wine-env.sh
+zax_wine_session
 
 shots=$root/out/screenshots
 mkdir -p "$shots"
