@@ -1,5 +1,7 @@
 # Shared build settings and helpers.
 
+include(${CMAKE_CURRENT_LIST_DIR}/text_resources.cmake)
+
 set(ZAX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 if(WIN32)
