@@ -15,7 +15,7 @@ set(ZAX_WARNINGS ${ZAX_FLAGS_warnings})
 
 if(WIN32)
   # Static runtime so the DLL imports system DLLs only.
-  add_compile_options(${ZAX_FLAGS_win32_codegen})
+  add_compile_options(${ZAX_FLAGS_win32_stack} ${ZAX_FLAGS_win32_debug} ${ZAX_FLAGS_win32_maths})
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX ${ZAX_FLAGS_win32_definitions} GLEW_STATIC)
   set(ZAX_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
   add_link_options(${ZAX_STATIC_RUNTIME})

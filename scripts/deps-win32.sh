@@ -50,9 +50,9 @@ ZLIB_A=$MINGW_ROOT/lib/libz.a
 flag_line() {
   sed -n "s/^$1 *= *//p" "$(dirname "${BASH_SOURCE[0]}")/../cmake/compiler_flags.txt"
 }
-CODEGEN=$(flag_line win32_codegen)
+CODEGEN="$(flag_line win32_debug) $(flag_line win32_stack) $(flag_line win32_maths)"
 DEFINES=$(flag_line win32_definitions)
-[ -n "$CODEGEN" ] && [ -n "$DEFINES" ] || { echo "deps-win32: no win32 flags in cmake/compiler_flags.txt" >&2; exit 1; }
+[ -n "${CODEGEN// /}" ] && [ -n "$DEFINES" ] || { echo "deps-win32: no win32 flags in cmake/compiler_flags.txt" >&2; exit 1; }
 CFLAGS_COMMON="-O2 -g1 $CODEGEN -D${DEFINES// / -D}"
 SRC_PKGS=(opencv glew lzo2 minizip libpng1.6 libjpeg-turbo assimp utfcpp)
 TOOL_PKGS=(gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix mingw-w64-i686-dev
