@@ -94,7 +94,9 @@ zax_wine_server_stop() {
 ZAX_WINE_SERVER_OURS=
 zax_wine_cleanup() {
   [ -n "$ZAX_WINE_SERVER_OURS" ] && zax_wine_server_stop
-  [ -n "${ZAX_XVFB_PID:-}" ] && kill "$ZAX_XVFB_PID" 2>/dev/null
+  if [ -n "${ZAX_XVFB_PID:-}" ]; then
+    kill "$ZAX_XVFB_PID" 2>/dev/null && wait "$ZAX_XVFB_PID" 2>/dev/null
+  fi
   return 0
 }
 
