@@ -1,12 +1,22 @@
 # Shared build settings and helpers.
 
-set(ZAX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+include(${CMAKE_CURRENT_LIST_DIR}/text_resources.cmake)
+
+# The compiler flags shared with the cross-built libraries: ZAX_FLAGS_<name> for each line of
+# cmake/compiler_flags.txt.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/compiler_flags.txt)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/compiler_flags.txt _zax_flag_lines REGEX "^[a-z0-9_]+ *=")
+foreach(_line IN LISTS _zax_flag_lines)
+  string(REGEX MATCH "^([a-z0-9_]+) *= *(.*)$" _ "${_line}")
+  separate_arguments(ZAX_FLAGS_${CMAKE_MATCH_1} UNIX_COMMAND "${CMAKE_MATCH_2}")
+endforeach()
+
+set(ZAX_WARNINGS ${ZAX_FLAGS_warnings})
 
 if(WIN32)
-  # Hooks, exports and thread entries may be entered with a 4-byte aligned stack.
-  # Static runtime so the DLL imports system DLLs only; DWARF 4 for Wine's backtraces.
-  add_compile_options(-mstackrealign -gdwarf-4 -msse2 -mfpmath=sse)
-  add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 GLEW_STATIC)
+  # Static runtime so the DLL imports system DLLs only.
+  add_compile_options(${ZAX_FLAGS_win32_stack} ${ZAX_FLAGS_win32_debug} ${ZAX_FLAGS_win32_maths})
+  add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX ${ZAX_FLAGS_win32_definitions} GLEW_STATIC)
   set(ZAX_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
   add_link_options(${ZAX_STATIC_RUNTIME})
   # Reproducible binaries: no link time in the PE header, and no path of this machine in the code

@@ -45,9 +45,15 @@ AR=$TRIPLE-ar
 RANLIB=$TRIPLE-ranlib
 MINGW_ROOT=/usr/$TRIPLE
 ZLIB_A=$MINGW_ROOT/lib/libz.a
-# Same code-generation flags as the module: a 4-byte aligned stack on entry is safe (thread entries
-# inside OpenCV too), SSE2 maths, DWARF 4 line tables for Wine's backtraces.
-CFLAGS_COMMON="-O2 -g1 -gdwarf-4 -mstackrealign -msse2 -mfpmath=sse -D_WIN32_WINNT=0x0601"
+# The module's own Windows code-generation flags and definitions (cmake/compiler_flags.txt, the one
+# list the tree reads too), optimised, with line tables only.
+flag_line() {
+  sed -n "s/^$1 *= *//p" "$(dirname "${BASH_SOURCE[0]}")/../cmake/compiler_flags.txt"
+}
+CODEGEN="$(flag_line win32_debug) $(flag_line win32_stack) $(flag_line win32_maths)"
+DEFINES=$(flag_line win32_definitions)
+[ -n "${CODEGEN// /}" ] && [ -n "$DEFINES" ] || { echo "deps-win32: no win32 flags in cmake/compiler_flags.txt" >&2; exit 1; }
+CFLAGS_COMMON="-O2 -g1 $CODEGEN -D${DEFINES// / -D}"
 SRC_PKGS=(opencv glew lzo2 minizip libpng1.6 libjpeg-turbo assimp utfcpp)
 TOOL_PKGS=(gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix mingw-w64-i686-dev
   binutils-mingw-w64-i686 libz-mingw-w64-dev)

@@ -32,10 +32,6 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
 step "win32: tests under Wine"
 source scripts/wine-env.sh
-zax_wine_prefix_ready
-source scripts/xvfb.sh
-zax_start_xvfb
-zax_wine_server_start
-trap 'zax_wine_server_stop; kill $ZAX_XVFB_PID 2>/dev/null || true' EXIT
+zax_wine_session --own-display
 ctest --preset win32 -j "$jobs"
 step "all tests passed"

@@ -1,5 +1,11 @@
-# Sourced: the project's Wine settings. One fixed prefix, created once, no debug chatter,
-# no Mono/Gecko installers, no crash dialog (a crash prints a backtrace and exits).
+# Sourced: the project's Wine settings and the one set-up of Wine, the X display and the Wine server
+# that every script running Windows programs uses (test.sh, demo.sh, wine-run.sh, the benchmarks).
+# One fixed prefix, created once, no debug chatter, no Mono/Gecko installers, no crash dialog (a
+# crash prints a backtrace and exits).
+#
+#   zax_wine_session [--own-display]   prefix, display and Wine server for a whole run of programs,
+#                                       all stopped when the shell exits
+#   zax_wine_display                    prefix and display for one program (no server of its own)
 : "${ZAX_ROOT:=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 export WINEPREFIX="${ZAX_WINEPREFIX:-$ZAX_ROOT/build/wineprefix}"
 export WINEARCH=win32
@@ -22,6 +28,28 @@ zax_wine_prefix_ready() {
       touch "$WINEPREFIX/.zax-ready"
     fi
   ) 9>"$WINEPREFIX.lock"
+}
+
+# A private Xvfb for this shell. The server picks a free display number itself (-displayfd), so
+# runs side by side never share or stop each other's. Sets DISPLAY and ZAX_XVFB_PID.
+zax_start_xvfb() {
+  local numberFile
+  numberFile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
+  ZAX_XVFB_PID=$!
+  local n=""
+  for _ in $(seq 100); do
+    n=$(tr -dc '0-9' <"$numberFile")
+    [ -n "$n" ] && [ -e "/tmp/.X11-unix/X$n" ] && break
+    kill -0 "$ZAX_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  rm -f "$numberFile"
+  if [ -z "$n" ] || ! kill -0 "$ZAX_XVFB_PID" 2>/dev/null; then
+    echo "xvfb: the server did not come up" >&2
+    return 1
+  fi
+  export DISPLAY=":$n"
 }
 
 # One Wine server for a whole run of Wine programs. Each program otherwise starts the server, which
@@ -60,4 +88,33 @@ zax_wine_server_start() {
 }
 zax_wine_server_stop() {
   wineserver -k >/dev/null 2>&1 || true
+}
+
+# What the shell stops when it exits: the Wine server if this shell started it, the Xvfb if it did.
+ZAX_WINE_SERVER_OURS=
+zax_wine_cleanup() {
+  [ -n "$ZAX_WINE_SERVER_OURS" ] && zax_wine_server_stop
+  if [ -n "${ZAX_XVFB_PID:-}" ]; then
+    kill "$ZAX_XVFB_PID" 2>/dev/null && wait "$ZAX_XVFB_PID" 2>/dev/null
+  fi
+  return 0
+}
+
+# The prefix, and a display: the caller's DISPLAY if it has one, else a private Xvfb.
+zax_wine_display() {
+  zax_wine_prefix_ready || return 1
+  if [ -z "${DISPLAY:-}" ]; then
+    trap zax_wine_cleanup EXIT
+    zax_start_xvfb || return 1
+  fi
+}
+
+# The prefix, a display (a private Xvfb always with --own-display, so nothing the caller has on its
+# screen covers the windows that tests read back), and one Wine server for the whole run.
+zax_wine_session() {
+  trap zax_wine_cleanup EXIT
+  if [ "${1:-}" = --own-display ]; then unset DISPLAY; fi
+  zax_wine_display || return 1
+  zax_wine_server_start
+  ZAX_WINE_SERVER_OURS=1
 }

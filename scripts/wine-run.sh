@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine with the project's prefix and a display.
-# CMake uses it as the cross-compiling emulator, so ctest runs win32 tests through it.
+# Runs a Windows program under Wine with the project's prefix and a display (a private Xvfb when
+# none is set). CMake uses it as the cross-compiling emulator, so ctest runs win32 tests through it.
 set -u
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$here/wine-env.sh"
-zax_wine_prefix_ready || exit 1
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" wine "$@"
-fi
-exec wine "$@"
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-env.sh"
+zax_wine_display || exit 1
+# Without an Xvfb of its own the program takes this process's place (a timeout's kill reaches it).
+[ -n "${ZAX_XVFB_PID:-}" ] || exec wine "$@"
+wine "$@"

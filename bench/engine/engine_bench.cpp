@@ -11,8 +11,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/re_gl.h"
-#include "engine/rezax.h"
+#include "renderingengine/re_gl.h"
+#include "renderingengine/rezax.h"
 #include "gl_test_context.h"
 #include "model_writer.h"
 

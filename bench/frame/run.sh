@@ -21,21 +21,11 @@ for f in FuturePinball.exe ZAXLauncher.exe ZAX.dll; do
   [ -f "$bin/$f" ] || { echo "bench: $bin/$f is missing (build the win32 preset first)" >&2; exit 1; }
 done
 source "$root/scripts/wine-env.sh"
-zax_wine_prefix_ready
-
-xvfb_pid=
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 150 199); do [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break; done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null' EXIT
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-fi
+zax_wine_display
 export LP_NUM_THREADS=0
 
 out=$(mktemp -d)
-trap 'rm -rf "$out"; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; true' EXIT
+trap 'rm -rf "$out"; zax_wine_cleanup' EXIT
 trace_win=$(winepath -w "$out/trace.txt" 2>/dev/null)
 # Runs one configuration; prints "cpu_ms mean_ms rss_mb" of its frames, from the stand-in's trace.
 one() {

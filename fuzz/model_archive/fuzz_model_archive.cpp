@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/re_import.h"
-#include "engine/re_picture.h"
-#include "engine/re_zip_io.h"
+#include "renderingengine/re_import.h"
+#include "renderingengine/re_picture.h"
+#include "renderingengine/re_zip_io.h"
 
 namespace {
 

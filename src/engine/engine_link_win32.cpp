@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/engine_link.h"
-#include "engine/rezax.h"
+#include "renderingengine/rezax.h"
 #include "platform/platform_utf8_win32.h"
 
 namespace engine {

@@ -10,7 +10,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/rezax.h"
+#include "renderingengine/rezax.h"
 #include "settings/settings_store.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/rezax.h"
+#include "renderingengine/rezax.h"
 
 namespace enginetest {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/re_state.h"
-#include "engine/re_texture.h"
+#include "renderingengine/re_state.h"
+#include "renderingengine/re_texture.h"
 #include "engine_fixture.h"
 
 namespace {

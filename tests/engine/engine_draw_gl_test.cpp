@@ -2,8 +2,8 @@
 // pose, bindings shared by consecutive draws, and the default font.
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/re_gl.h"
-#include "engine/re_state.h"
+#include "renderingengine/re_gl.h"
+#include "renderingengine/re_state.h"
 #include "engine_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/rezax.h"
+#include "renderingengine/rezax.h"
 #include "engine_archive_load.h"
 #include "gl_test_context.h"
 #include "model_writer.h"

@@ -13,7 +13,7 @@
 #include "camera/camera_geometry.h"
 #include "camera/camera_tracker.h"
 #include "engine/engine_models.h"
-#include "engine/rezax.h"
+#include "renderingengine/rezax.h"
 #include "engine_fixture.h"
 #include "platform/platform_clock.h"
 #include "render/render_models.h"

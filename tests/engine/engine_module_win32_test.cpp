@@ -20,7 +20,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/engine_link.h"
-#include "engine/rezax.h"
+#include "renderingengine/rezax.h"
 #include "engine_archive_load.h"
 #include "host/host_assembly.h"
 #include "host/host_subsystems.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/re_gl.h"
-#include "engine/re_picture.h"
+#include "renderingengine/re_gl.h"
+#include "renderingengine/re_picture.h"
 #include "engine_fixture.h"
 
 namespace {

@@ -77,19 +77,37 @@ class CheckerboardScreen : public ::testing::Test {
     DeleteFileA((dir_ + "\\ZAX.dll").c_str());
   }
 
-  // Steps the "Board:" row right `steps` times and returns the screenshot after the last step.
-  pngtest::Image boardAfter(int steps, const std::string& name) {
+  // Steps the "Board:" row right `steps` times and returns the screenshot after the last step. With
+  // `stepBack` the run goes on: the row is stepped back to off, where the page shows the last board's
+  // corners in metres; the page before the first step, each step and that last page are kept as
+  // <name>_page.png, <name>_step<i>.png and <name>_off.png beside the screenshot (the demo shows them).
+  pngtest::Image boardAfter(int steps, const std::string& name, bool stepBack = false) {
     int frame = 0;
     std::string keys = keysToBoardRow(frame);
-    for (int i = 0; i < steps; ++i, frame += kKeyGap) keys += " --key " + std::to_string(frame) + ":RIGHT";
+    auto shotAt = [&](int f, const std::string& file) {
+      const std::string path = kOut + "\\" + file + ".png";
+      DeleteFileA(path.c_str());
+      return " --shot " + std::to_string(f) + ":" + quote(path);
+    };
+    std::string shots;
+    if (stepBack) shots += shotAt(frame - 1, name + "_page");
+    for (int i = 0; i < steps; ++i, frame += kKeyGap) {
+      keys += " --key " + std::to_string(frame) + ":RIGHT";
+      if (stepBack && i + 1 < steps) shots += shotAt(frame + 1, name + "_step" + std::to_string(i + 1));
+    }
     const std::string png = kOut + "\\" + name + ".png";
-    DeleteFileA(png.c_str());
+    shots += shotAt(frame - 1, name);
+    int frames = frame + 3;
+    if (stepBack) {
+      for (int i = 0; i < steps; ++i, frame += kKeyGap) keys += " --key " + std::to_string(frame) + ":LEFT";
+      shots += shotAt(frame, name + "_off");
+      frames = frame + 3;
+    }
     const std::string cmd = quote(kLauncher) + " --dll " + quote(dir_ + "\\ZAX.dll") + " " + quote(kHost) +
                             " /play --editor-window --expect-module ZAX.dll --registry-scope hud-" + name +
                             " --reg-reset --reg ArcadeMode=1 --reg Width=1080 --reg Height=810 --no-backbox" +
-                            " --frames " + std::to_string(frame + 3) + " --trace " + quote(kOut + "\\" + name + ".trace") +
-                            " --shot-after-swap" + keys + " --shot " +
-                            std::to_string(frame - 1) + ":" + quote(png);
+                            " --frames " + std::to_string(frames) + " --trace " + quote(kOut + "\\" + name + ".trace") +
+                            " --shot-after-swap" + keys + shots;
     EXPECT_EQ(runWait(cmd), 0) << cmd;
     return hostrun::loadShot(png);
   }
@@ -125,7 +143,7 @@ TEST_F(CheckerboardScreen, FarBoardCellsMeetAtTheReferenceCorners) {
 }
 
 TEST_F(CheckerboardScreen, RedDiscsSitOnTheNearReferenceCorners) {
-  const pngtest::Image img = boardAfter(3, "checkerboard_mode3");
+  const pngtest::Image img = boardAfter(3, "checkerboard_mode3", true);
   ASSERT_EQ(img.width, 1080);
   int grid[5][5][2];
   hud::checkerboardGrid(3, grid);

@@ -32,10 +32,10 @@ using Window = wintest::GlWindow;
 
 Window makeWindow(const char* cls, const char* title) { return wintest::makeGlWindow(cls, title, W, H); }
 
-class Spine : public ::testing::Test {
+class ModuleInProcess : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    useFreshSettingsFolder("spine");
+    useFreshSettingsFolder("module_inprocess");
     ignoreDesktopKeyboard();
     host::ProcessAttach(GetModuleHandleA(nullptr));
     ASSERT_TRUE(host::interceptionsAttached());
@@ -158,9 +158,9 @@ void expectColourNear(double px, double py, const Marker& m) {
   EXPECT_TRUE(found) << "marker " << m.x << "," << m.z << " not at " << px << "," << py;
 }
 
-TEST_F(Spine, InitialisesOnlyAfterTheHostDrawsA3DScene) {
+TEST_F(ModuleInProcess, InitialisesOnlyAfterTheHostDrawsA3DScene) {
   defaults(1);
-  Window win = makeWindow("FuturePinballSpine1", "spine 1");
+  Window win = makeWindow("FuturePinballModule1", "module 1");
   wglMakeCurrent(win.dc, win.rc);
   // A host that never clears the stencil buffer alone nor multiplies a matrix: all swaps pass.
   for (int i = 0; i < 8; ++i) {
@@ -184,20 +184,20 @@ TEST_F(Spine, InitialisesOnlyAfterTheHostDrawsA3DScene) {
   DestroyWindow(win.hwnd);
 }
 
-TEST_F(Spine, TableFilesAreDetectedByTheirExactExtension) {
+TEST_F(ModuleInProcess, TableFilesAreDetectedByTheirExactExtension) {
   g_tables.clear();
   char tmp[MAX_PATH];
   GetTempPathA(MAX_PATH, tmp);
   for (const char* ext : {".fpt", ".FPT", ".Fpt"}) {
-    std::string path = std::string(tmp) + "spine table" + ext;
+    std::string path = std::string(tmp) + "module table" + ext;
     HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);  // the host's own open proceeds after the reader
     CloseHandle(f);
     DeleteFileA(path.c_str());
   }
   ASSERT_EQ(g_tables.size(), 2u);
-  EXPECT_NE(g_tables[0].find("spine table.fpt"), std::string::npos);
-  EXPECT_NE(g_tables[1].find("spine table.FPT"), std::string::npos);
+  EXPECT_NE(g_tables[0].find("module table.fpt"), std::string::npos);
+  EXPECT_NE(g_tables[1].find("module table.FPT"), std::string::npos);
   std::wstring wide = L"C:\\nowhere\\wide.fpt";
   HANDLE w = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(w, INVALID_HANDLE_VALUE);
@@ -205,11 +205,11 @@ TEST_F(Spine, TableFilesAreDetectedByTheirExactExtension) {
   EXPECT_EQ(g_tables[2], "C:\\nowhere\\wide.fpt");
 }
 
-TEST_F(Spine, PlaySwitchHidesTheFirstShow) {
+TEST_F(ModuleInProcess, PlaySwitchHidesTheFirstShow) {
   // ctest starts this program with "/PLAY" on its command line.
   const bool play = std::string(GetCommandLineA()).find("/PLAY") != std::string::npos;
   if (!play) GTEST_SKIP() << "run without /PLAY";
-  Window win = makeWindow("FuturePinballSpine2", "spine 2");
+  Window win = makeWindow("FuturePinballModule2", "module 2");
   ShowWindow(win.hwnd, SW_SHOW);
   EXPECT_FALSE(IsWindowVisible(win.hwnd));
   ShowWindow(win.hwnd, SW_SHOW);
@@ -218,8 +218,8 @@ TEST_F(Spine, PlaySwitchHidesTheFirstShow) {
   DestroyWindow(win.hwnd);
 }
 
-TEST_F(Spine, CameraModesByPixels) {
-  Window win = makeWindow("FuturePinballSpine3", host::kPlayerWindowTitle);
+TEST_F(ModuleInProcess, CameraModesByPixels) {
+  Window win = makeWindow("FuturePinballModule3", host::kPlayerWindowTitle);
   ShowWindow(win.hwnd, SW_SHOWNA);
   wglMakeCurrent(win.dc, win.rc);
   SwapBuffers(win.dc);
@@ -261,9 +261,9 @@ TEST_F(Spine, CameraModesByPixels) {
   DestroyWindow(win.hwnd);
 }
 
-TEST_F(Spine, BackboxWindowShowsThePlacementOfTheMode) {
-  Window main = makeWindow("FuturePinballSpine4", "spine main");
-  Window box = makeWindow("FuturePinballSpine5", "spine backbox");
+TEST_F(ModuleInProcess, BackboxWindowShowsThePlacementOfTheMode) {
+  Window main = makeWindow("FuturePinballModule4", "module main");
+  Window box = makeWindow("FuturePinballModule5", "module backbox");
   wglMakeCurrent(main.dc, main.rc);
   SwapBuffers(main.dc);  // the table is compacted: the backbox context is the last of two
   struct Case { int mode; } cases[] = {{0}, {4}, {5}};

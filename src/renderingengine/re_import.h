@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/re_model.h"
-#include "engine/re_state.h"
+#include "renderingengine/re_model.h"
+#include "renderingengine/re_state.h"
 
 struct aiScene;
 struct aiAnimation;

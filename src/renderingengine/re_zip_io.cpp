@@ -1,10 +1,10 @@
-#include "engine/re_zip_io.h"
+#include "renderingengine/re_zip_io.h"
 
 #include <assimp/MemoryIOWrapper.h>
 
 #include <cstring>
 
-#include "engine/rezax.h"
+#include "renderingengine/rezax.h"
 #include "table/table_archive.h"
 
 namespace ReZAX {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/re_uniform_block.h"
-#include "engine/rezax.h"
+#include "renderingengine/re_uniform_block.h"
+#include "renderingengine/rezax.h"
 
 namespace ReZAX {
 

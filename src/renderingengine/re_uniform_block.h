@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/rezax.h"
+#include "renderingengine/rezax.h"
 
 namespace ReZAX {
 

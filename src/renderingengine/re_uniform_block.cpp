@@ -1,10 +1,10 @@
-#include "engine/re_uniform_block.h"
+#include "renderingengine/re_uniform_block.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/re_gl.h"
+#include "renderingengine/re_gl.h"
 
 namespace ReZAX {
 

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/re_gl.h"
-#include "engine/re_model.h"
-#include "engine/re_state.h"
-#include "engine/re_texture.h"
-#include "engine/re_import.h"
-#include "engine/re_zip_io.h"
+#include "renderingengine/re_gl.h"
+#include "renderingengine/re_model.h"
+#include "renderingengine/re_state.h"
+#include "renderingengine/re_texture.h"
+#include "renderingengine/re_import.h"
+#include "renderingengine/re_zip_io.h"
 
 namespace ReZAX {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/re_gl.h"
-#include "engine/re_model.h"
-#include "engine/re_state.h"
+#include "renderingengine/re_gl.h"
+#include "renderingengine/re_model.h"
+#include "renderingengine/re_state.h"
 
 namespace ReZAX {
 namespace {

@@ -1,7 +1,7 @@
 // The texts as "TEXT" resources of the module that handed over its handle.
 #include <windows.h>
 
-#include "engine/re_resources.h"
+#include "renderingengine/re_resources.h"
 #include "platform/platform_text_resource_win32.h"
 
 namespace ReZAX {

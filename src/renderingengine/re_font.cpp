@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/re_gl.h"
-#include "engine/re_model.h"
-#include "engine/re_state.h"
+#include "renderingengine/re_gl.h"
+#include "renderingengine/re_model.h"
+#include "renderingengine/re_state.h"
 
 namespace ReZAX {
 namespace {

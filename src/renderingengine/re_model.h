@@ -8,7 +8,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/rezax.h"
+#include "renderingengine/rezax.h"
 
 namespace ReZAX {
 

@@ -8,7 +8,7 @@
 
 #include <jpeglib.h>  // after <cstdio>, which it needs
 
-#include "engine/re_picture.h"
+#include "renderingengine/re_picture.h"
 
 namespace ReZAX {
 namespace {

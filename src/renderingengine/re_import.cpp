@@ -1,5 +1,5 @@
 // Scenes from an archive into meshes, skeletons and animations, before anything goes to the GPU.
-#include "engine/re_import.h"
+#include "renderingengine/re_import.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "engine/re_zip_io.h"
+#include "renderingengine/re_zip_io.h"
 
 namespace ReZAX {
 namespace {

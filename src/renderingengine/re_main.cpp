@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <mutex>
 
-#include "engine/re_gl.h"
-#include "engine/re_model.h"
-#include "engine/re_resources.h"
-#include "engine/re_state.h"
+#include "renderingengine/re_gl.h"
+#include "renderingengine/re_model.h"
+#include "renderingengine/re_resources.h"
+#include "renderingengine/re_state.h"
 
 namespace ReZAX {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/re_model.h"
-#include "engine/re_state.h"
+#include "renderingengine/re_model.h"
+#include "renderingengine/re_state.h"
 
 namespace ReZAX {
 namespace {

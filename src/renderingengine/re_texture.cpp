@@ -1,12 +1,12 @@
-#include "engine/re_texture.h"
+#include "renderingengine/re_texture.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "engine/re_gl.h"
-#include "engine/re_picture.h"
-#include "engine/re_state.h"
+#include "renderingengine/re_gl.h"
+#include "renderingengine/re_picture.h"
+#include "renderingengine/re_state.h"
 
 namespace ReZAX {
 namespace {

@@ -1,7 +1,7 @@
 // The native build: the texts embedded into the library.
 #include <strings.h>
 
-#include "engine/re_resources.h"
+#include "renderingengine/re_resources.h"
 
 namespace ReZAX {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "engine/re_picture.h"
+#include "renderingengine/re_picture.h"
 
 struct aiScene;
 struct aiMaterial;

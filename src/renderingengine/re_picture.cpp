@@ -1,4 +1,4 @@
-#include "engine/re_picture.h"
+#include "renderingengine/re_picture.h"
 
 #include <assimp/IOStream.hpp>
 #include <assimp/material.h>
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/re_zip_io.h"
+#include "renderingengine/re_zip_io.h"
 
 namespace ReZAX {
 namespace {
