@@ -94,8 +94,7 @@ endfunction()
 
 # zax_add_host_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [DEPENDS targets...] [DEFINES ...])
 # A Windows-build test that runs the stand-in host with the module through the launcher. It gets
-# STANDIN_HOST_EXE, LAUNCHER_EXE, ZAX_MODULE_DLL, MODULE_DIR and TEST_OUT_DIR, the PNG reader of
-# tests/programs, and the keyboard lock: the module polls the keys every frame, and keys sent with
+# STANDIN_HOST_EXE, LAUNCHER_EXE, ZAX_MODULE_DLL, MODULE_DIR and TEST_OUT_DIR, and the keyboard lock: the module polls the keys every frame, and keys sent with
 # SendInput reach every Wine process of the prefix. Skipped where those programs are not built.
 function(zax_add_host_test name)
   cmake_parse_arguments(H "" "" "SOURCES;LIBS;LABELS;DEPENDS;DEFINES" ${ARGN})
@@ -104,7 +103,6 @@ function(zax_add_host_test name)
   endif()
   zax_add_test(${name} SOURCES ${H_SOURCES} LIBS ${H_LIBS} LABELS wine integration ${H_LABELS} TIMEOUT 600)
   add_dependencies(${name} standin_host launcher ZAX ${H_DEPENDS})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/programs)
   target_compile_definitions(${name} PRIVATE
     STANDIN_HOST_EXE="$<TARGET_FILE:standin_host>"
     LAUNCHER_EXE="$<TARGET_FILE:launcher>"

@@ -157,7 +157,7 @@ wine "$bin/ZAXLauncher.exe" --dll "$(win "$cb_dir/ZAX.dll")" "$bin/FuturePinball
 # with the plug-in's port held by another program: its message, and the Static Cam.
 step "scene opentrack: head tracking from OpenTrack's UDP output, checked by pixels"
 ctest --test-dir build/win32 -R '^opentrack_host_win32_test$' --output-on-failure
-ot_out=build/win32/tests/plugin_opentrack/out
+ot_out=build/win32/tests/scenarios/tracking/out
 cp "$ot_out/opentrack-view-A.png" "$shots/opentrack-1-head-left.png"
 cp "$ot_out/opentrack-view-B.png" "$shots/opentrack-2-head-right.png"
 cp "$ot_out/opentrack-view-C.png" "$shots/opentrack-3-head-up.png"
@@ -171,14 +171,14 @@ cp "$ot_out/opentrack-port-in-use.png" "$shots/opentrack-6-port-in-use.png"
 # pixel rows they share; and they check the dot-matrix display's dots for the host's colour.
 step "menu text and dot-matrix display, checked by pixels"
 ctest --test-dir build/win32 -R '^standin_(menu_text|dmd)_win32$' --output-on-failure
-cp build/win32/tests/standin/out/menu-text-*.png build/win32/tests/standin/out/dmd-*.png "$shots/"
+cp build/win32/tests/scenarios/menu/out/menu-text-*.png build/win32/tests/scenarios/renderer/out/dmd-*.png "$shots/"
 
 # A plug-in with a camera feeds the camera images: its own page shows the large image, and the
 # Wiimote calibration page shows its image 0 in camera 0's view; the test checks both by pixels.
 step "camera images of the menu, checked by pixels"
 ctest --test-dir build/win32 -R '^hud_cam_views_screen_win32_test$' --output-on-failure
-cp build/win32/tests/hud/out/camviews_large.png "$shots/camera-views-1-plugin-large-image.png"
-cp build/win32/tests/hud/out/camviews_wiimote.png "$shots/camera-views-2-wiimote-calibration-page.png"
+cp build/win32/tests/scenarios/tracking/out/camviews_large.png "$shots/camera-views-1-plugin-large-image.png"
+cp build/win32/tests/scenarios/tracking/out/camviews_wiimote.png "$shots/camera-views-2-wiimote-calibration-page.png"
 
 # A player's session with two simulated Wiimotes: "WiiMote Cam" with both connected (their
 # battery figures), then the guided calibration page while the simulator shows the calibration
@@ -187,7 +187,7 @@ cp build/win32/tests/hud/out/camviews_wiimote.png "$shots/camera-views-2-wiimote
 # following the simulated head at three positions (checked by the markers' pixels).
 step "two simulated Wiimotes: the WiiMote Cam page, the guided calibration, three points, head tracking"
 ctest --test-dir build/win32 -R '^standin_wiimote_session_win32$' --output-on-failure
-wii_out=build/win32/tests/standin/out
+wii_out=build/win32/tests/scenarios/tracking/out
 cp "$wii_out/wiimote_session_page.png" "$shots/wiimote-1-wiimote-cam-page.png"
 cp "$wii_out/wiimote_session_calibration.png" "$shots/wiimote-2-guided-calibration-page.png"
 cp "$wii_out/wiimote_session_page2.png" "$shots/wiimote-3-calibration-read-back.png"
@@ -201,7 +201,7 @@ done
 # ("grey"), compared object by object.
 step "renderer scene, checked by pixels"
 ctest --test-dir build/win32 -R '^standin_renderer_scene_win32$' --output-on-failure
-for d in build/win32/tests/standin/out/scene-*/; do
+for d in build/win32/tests/scenarios/renderer/out/scene-*/; do
   case "$(basename "$d")" in scene-materials-*) continue ;; esac
   if [ -f "$d/shot.png" ]; then cp "$d/shot.png" "$shots/renderer-$(basename "$d").png"; fi
 done
@@ -209,22 +209,22 @@ done
 # "Panel" a normal map and make "SceneSky" a latitude-longitude map: drawn by the New Renderer the
 # normal maps show their bands (by the lines, and by texture names) and the sky is an environment;
 # the host's flat shading of the same table shows none.
-scene_out=build/win32/tests/standin/out
+scene_out=build/win32/tests/scenarios/renderer/out
 cp "$scene_out/scene-materials-renderer/shot.png" "$shots/materials-1-normal-mapped-table.png"
 cp "$scene_out/scene-materials-fixed/shot.png" "$shots/materials-2-flat-shading.png"
 # The snapshot key (Print Screen): the module's own PNG files of the playfield and the backbox
 # window, the playfield's checked against the simulator's back buffer of the same frame.
 step "snapshots, checked by pixels"
 ctest --test-dir build/win32 -R '^standin_snapshot_win32$' --output-on-failure
-cp build/win32/tests/standin/out/snapshot/SnapTable.png "$shots/snapshot-playfield.png"
-cp build/win32/tests/standin/out/snapshot/SnapTablebackglass.png "$shots/snapshot-backglass.png"
+cp build/win32/tests/scenarios/snapshots/out/snapshot/SnapTable.png "$shots/snapshot-playfield.png"
+cp build/win32/tests/scenarios/snapshots/out/snapshot/SnapTablebackglass.png "$shots/snapshot-backglass.png"
 # Stereo 3D: a generated table with the Static Cam beside a module whose settings file chooses
 # the "3D mode": split screen (one eye in each half), interlaced (the eyes' columns alternate) and
 # anaglyph (red and cyan fringes); the test checks each against the mono picture. The shutter mode
 # needs a quad-buffered pixel format, which Mesa does not have: no picture of it.
 step "stereo 3D: split screen, interlaced, anaglyph, checked by pixels"
 ctest --test-dir build/win32 -R '^standin_stereo_win32$' --output-on-failure
-stereo_out=build/win32/tests/standin/out
+stereo_out=build/win32/tests/scenarios/stereo/out
 cp "$stereo_out/stereo-split/shot.png" "$shots/stereo-1-split-screen.png"
 cp "$stereo_out/stereo-interlaced/shot.png" "$shots/stereo-2-interlaced.png"
 cp "$stereo_out/stereo-anaglyph/shot.png" "$shots/stereo-3-anaglyph.png"
@@ -233,8 +233,8 @@ cp "$stereo_out/stereo-anaglyph/shot.png" "$shots/stereo-3-anaglyph.png"
 # malformed plays on with the error on the screen. The test checks both by pixels.
 step "animation sequences, checked by pixels"
 ctest --test-dir build/win32 -R '^table_in_host_win32$' --output-on-failure
-cp build/win32/tests/table_in_host/out/SequenceTable/shot.png "$shots/sequence-1-end-of-f1.png"
-cp build/win32/tests/table_in_host/out/MalformedSequence/shot.png "$shots/sequence-2-malformed-error.png"
+cp build/win32/tests/scenarios/tables/out/SequenceTable/shot.png "$shots/sequence-1-end-of-f1.png"
+cp build/win32/tests/scenarios/tables/out/MalformedSequence/shot.png "$shots/sequence-2-malformed-error.png"
 
 # A generated table whose image "Post" carries a small skinned model (a red column on a green plate)
 # and whose script sends CREATE, POSITION, ANIMATE and REMOVE through "!ZAX" file names: the model
@@ -243,10 +243,10 @@ cp build/win32/tests/table_in_host/out/MalformedSequence/shot.png "$shots/sequen
 # last line "Done." in the middle, as the window shows it before the host's next swap.
 step "table models, checked by pixels"
 ctest --test-dir build/win32 -R '^(models|progress)_in_host_win32$' --output-on-failure
-cp build/win32/tests/table_in_host/out/progress-loading.png "$shots/models-0-loading.png"
-cp build/win32/tests/table_in_host/out/models-created.png "$shots/models-1-created.png"
-cp build/win32/tests/table_in_host/out/models-animated.png "$shots/models-2-animated.png"
-cp build/win32/tests/table_in_host/out/models-sign.png "$shots/models-3-picture.png"
+cp build/win32/tests/scenarios/models/out/progress-loading.png "$shots/models-0-loading.png"
+cp build/win32/tests/scenarios/models/out/models-created.png "$shots/models-1-created.png"
+cp build/win32/tests/scenarios/models/out/models-animated.png "$shots/models-2-animated.png"
+cp build/win32/tests/scenarios/models/out/models-sign.png "$shots/models-3-picture.png"
 
 step "screenshots"
 ls -1 "$shots"/*.png

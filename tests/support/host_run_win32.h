@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "png_read.h"
+#include "support/png_read.h"
 #include "support/child_process_win32.h"
 
 namespace hostrun {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "png_read.h"
+#include "support/png_read.h"
 #include "support/child_process_win32.h"
 #include "support/player_launch_win32.h"
 #include "standin_scene.h"

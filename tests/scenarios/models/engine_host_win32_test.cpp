@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "png_read.h"
+#include "support/png_read.h"
 #include "support/host_run_win32.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "standin_table_folder_win32.h"
+#include "support/standin_table_folder_win32.h"
 
 namespace {
 

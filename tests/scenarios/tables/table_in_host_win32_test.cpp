@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "make_table_writer.h"
-#include "png_read.h"
+#include "support/png_read.h"
 #include "support/host_run_win32.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"

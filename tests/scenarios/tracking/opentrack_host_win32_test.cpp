@@ -20,7 +20,7 @@
 #include "camera/camera_geometry.h"
 #include "make_table_writer.h"
 #include "opentrack_settings.h"
-#include "png_read.h"
+#include "support/png_read.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 #include "standin_scene.h"

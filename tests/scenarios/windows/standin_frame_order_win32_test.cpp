@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "standin_table_folder_win32.h"
+#include "support/standin_table_folder_win32.h"
 
 namespace {
 
