@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "intercept/intercept_table66.h"
+#include "support/interception_table.h"
 #include "support/module_files_win32.h"
 
 using intercept_test::kTable;

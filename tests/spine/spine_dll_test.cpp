@@ -8,40 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "support/interception_table.h"
+
 namespace {
 
-struct Target {
-  const char* module;
-  const char* name;
-};
-
 // The functions the module intercepts, in the order it attaches them.
-const Target kTargets[] = {
-    {"kernel32", "CreateFileW"}, {"kernel32", "FindResourceA"}, {"kernel32", "LoadResource"},
-    {"kernel32", "LockResource"}, {"kernel32", "SizeofResource"}, {"opengl32", "wglCreateContext"},
-    {"opengl32", "wglDeleteContext"}, {"opengl32", "wglMakeCurrent"}, {"gdi32", "SwapBuffers"},
-    {"opengl32", "glMultMatrixf"}, {"opengl32", "glTranslated"}, {"opengl32", "glTranslatef"},
-    {"opengl32", "glScalef"}, {"opengl32", "glLightfv"}, {"opengl32", "glOrtho"},
-    {"opengl32", "glClear"}, {"gdi32", "ChoosePixelFormat"}, {"gdi32", "SetPixelFormat"},
-    {"opengl32", "wglGetProcAddress"}, {"opengl32", "glGenTextures"},
-    {"opengl32", "glDeleteTextures"}, {"user32", "ShowWindow"}, {"opengl32", "glTexImage2D"},
-    {"opengl32", "glFrustum"}, {"user32", "GetDlgItem"}, {"user32", "SendMessageA"},
-    {"comdlg32", "ChooseColorA"}, {"kernel32", "ReadFile"}, {"kernel32", "CloseHandle"},
-    {"kernel32", "GetFileSize"}, {"ole32", "CoCreateInstance"}, {"kernel32", "CreateFileA"},
-    {"opengl32", "glCallLists"}, {"opengl32", "glCallList"}, {"opengl32", "glMaterialf"},
-    {"opengl32", "glMaterialfv"}, {"opengl32", "glGenLists"}, {"opengl32", "glNewList"},
-    {"opengl32", "glVertexPointer"}, {"opengl32", "glTexCoordPointer"},
-    {"opengl32", "glNormalPointer"}, {"opengl32", "glDrawArrays"}, {"opengl32", "glEndList"},
-    {"opengl32", "glColor4ub"}, {"opengl32", "glColor4fv"}, {"opengl32", "glColor4f"},
-    {"opengl32", "glColor3f"}, {"opengl32", "glEnable"}, {"opengl32", "glDisable"},
-    {"opengl32", "glRotatef"}, {"opengl32", "glMatrixMode"}, {"opengl32", "glPushMatrix"},
-    {"opengl32", "glPopMatrix"}, {"opengl32", "glLoadIdentity"}, {"opengl32", "glBindTexture"},
-    {"opengl32", "glClipPlane"}, {"opengl32", "glNormal3f"}, {"opengl32", "glNormal3fv"},
-    {"opengl32", "glBlendFunc"}, {"opengl32", "glBegin"}, {"opengl32", "glAlphaFunc"},
-    {"opengl32", "glStencilFunc"}, {"opengl32", "glStencilOp"}, {"opengl32", "glColorMask"},
-    {"opengl32", "glTexGenf"}, {"opengl32", "glTexEnvi"},
-};
-static_assert(sizeof kTargets / sizeof kTargets[0] == 66);
+using intercept_test::kTable;
+using intercept_test::TableRow;
 
 // Follows import thunks to the function's code: "jmp [imp]", and Wine's hot-patchable forwarders
 // "mov edi,edi; push ebp; mov ebp,esp; pop ebp; jmp [imp]".
@@ -59,8 +32,8 @@ const unsigned char* code(const unsigned char* p) {
 
 std::vector<std::string> firstBytes() {
   std::vector<std::string> out;
-  for (const Target& t : kTargets) {
-    HMODULE m = LoadLibraryA(t.module);
+  for (const TableRow& t : kTable) {
+    HMODULE m = LoadLibraryA(t.dll);
     const auto* p = code(reinterpret_cast<const unsigned char*>(GetProcAddress(m, t.name)));
     out.push_back(p ? std::string(reinterpret_cast<const char*>(p), 5) : std::string());
   }
@@ -76,18 +49,18 @@ std::string modulePath() {
 
 TEST(ModuleLoad, InstallsAndRemovesEveryInterceptionWithoutAContext) {
   const std::vector<std::string> before = firstBytes();
-  for (size_t i = 0; i < before.size(); ++i) ASSERT_EQ(before[i].size(), 5u) << kTargets[i].name;
+  for (size_t i = 0; i < before.size(); ++i) ASSERT_EQ(before[i].size(), 5u) << kTable[i].name;
   HMODULE zax = LoadLibraryA(modulePath().c_str());
   ASSERT_NE(zax, nullptr) << modulePath() << " error " << GetLastError();
   const std::vector<std::string> loaded = firstBytes();
   for (size_t i = 0; i < loaded.size(); ++i) {
-    EXPECT_NE(loaded[i], before[i]) << kTargets[i].name << " is not intercepted";
-    EXPECT_EQ(static_cast<unsigned char>(loaded[i][0]), 0xE9) << kTargets[i].name;
+    EXPECT_NE(loaded[i], before[i]) << kTable[i].name << " is not intercepted";
+    EXPECT_EQ(static_cast<unsigned char>(loaded[i][0]), 0xE9) << kTable[i].name;
   }
   ASSERT_TRUE(FreeLibrary(zax));
   EXPECT_EQ(GetModuleHandleA("ZAX.dll"), nullptr);
   const std::vector<std::string> after = firstBytes();
-  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]) << kTargets[i].name;
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]) << kTable[i].name;
 }
 
 TEST(ModuleLoad, CommandFilesNeverReachTheFileSystem) {

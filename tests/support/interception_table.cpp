@@ -1,4 +1,4 @@
-#include "intercept_table66.h"
+#include "support/interception_table.h"
 
 #include <windows.h>
 
