@@ -11,18 +11,16 @@
 
 #include "support/module_files_win32.h"
 #include "support/process_usage_win32.h"
+#include "support/temp_folder.h"
 #include "zax_tracker.h"
 
 namespace {
 
 // A copy of the module in a folder of its own: no settings files of other runs, no plug-ins.
 std::string moduleCopy() {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  char folder[MAX_PATH];
-  std::snprintf(folder, sizeof folder, "%szax-cycles-%lu", temp, GetCurrentProcessId());
-  CreateDirectoryA(folder, nullptr);
-  const std::string dll = std::string(folder) + "\\ZAX.dll";
+  const std::string folder = testsupport::makeTempDir("zax-cycles-");
+  EXPECT_FALSE(folder.empty());
+  const std::string dll = folder + "\\ZAX.dll";
   EXPECT_TRUE(CopyFileA(ZAX_MODULE_DLL, dll.c_str(), FALSE)) << GetLastError();
   return dll;
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/platform_process.h"
+#include "support/temp_folder.h"
 #include "table/table_data.h"
 #include "table/table_reader.h"
 #include "test_helpers.h"
@@ -13,13 +14,6 @@ using namespace cfbtest;
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path tempDir(const char* name) {
-  fs::path d = fs::temp_directory_path() / ("zax_table_" + std::to_string(getpid())) / name;
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
 
 void writeFile(const fs::path& p, const std::vector<uint8_t>& data) {
   std::ofstream out(p, std::ios::binary);
@@ -67,7 +61,8 @@ void materialConsumer(const char* text, size_t n) { g_calls.push_back("material:
 class TableReader : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = tempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = testsupport::makeTempDir("zax-table-");
+    ASSERT_FALSE(dir.empty());
     platform::setNativeModuleFolder((dir / "module").string());
     platform::setNativeCommandLine("host.exe");
     g_calls.clear();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/host_run_win32.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -52,11 +53,8 @@ class MenuText : public ::testing::TestWithParam<Page> {
   // menu type, the filter) changes where the keys lead.
   void SetUp() override {
     CreateDirectoryA(kOut.c_str(), nullptr);
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    dir_ = std::string(temp) + "zax-menu-text-" + std::to_string(GetCurrentProcessId()) + "-" +
-           std::to_string(GetTickCount());
-    ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr));
+    dir_ = testsupport::makeTempDir("zax-menu-text-");
+    ASSERT_FALSE(dir_.empty());
     ASSERT_TRUE(hostrun::installModule(dir_ + "\\ZAX.dll"));
   }
   void TearDown() override { DeleteFileA((dir_ + "\\ZAX.dll").c_str()); }

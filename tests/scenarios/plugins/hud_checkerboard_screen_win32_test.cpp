@@ -13,6 +13,7 @@
 
 #include "hud/hud_overlay.h"
 #include "support/host_run_win32.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -62,11 +63,8 @@ class CheckerboardScreen : public ::testing::Test {
   // menu type, the camera mode) changes where the keys lead.
   void SetUp() override {
     CreateDirectoryA(kOut.c_str(), nullptr);
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    dir_ = std::string(temp) + "zax-checkerboard-" + std::to_string(GetCurrentProcessId()) + "-" +
-           std::to_string(GetTickCount());
-    ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr));
+    dir_ = testsupport::makeTempDir("zax-checkerboard-");
+    ASSERT_FALSE(dir_.empty());
     ASSERT_TRUE(CreateDirectoryA((dir_ + "\\plugins").c_str(), nullptr));
     ASSERT_TRUE(hostrun::installModule(dir_ + "\\ZAX.dll"));
     ASSERT_TRUE(CopyFileA(kPlugin.c_str(), (dir_ + "\\plugins\\Checkerboard.dll").c_str(), FALSE));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/child_process_win32.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -30,11 +31,8 @@ std::vector<std::string> readLines(const std::string& path) {
 }
 
 TEST(PluginsInHost, OtherPluginsStartOnceDrawEachFrameAndStopWithTheContext) {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  const std::string dir = std::string(temp) + "zax-plugins-host-" + std::to_string(GetCurrentProcessId()) + "-" +
-                          std::to_string(GetTickCount());
-  ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+  const std::string dir = testsupport::makeTempDir("zax-plugins-host-");
+  ASSERT_FALSE(dir.empty());
   ASSERT_TRUE(CreateDirectoryA((dir + "\\plugins").c_str(), nullptr));
   const std::string dll = dir + "\\ZAX.dll";
   ASSERT_TRUE(CopyFileA(winPath(ZAX_MODULE_DLL).c_str(), dll.c_str(), FALSE));

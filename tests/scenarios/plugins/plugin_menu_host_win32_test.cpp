@@ -13,6 +13,7 @@
 
 #include "settings/settings_records.h"
 #include "support/child_process_win32.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -23,11 +24,8 @@ using wintest::winPath;
 constexpr int kMenu = 0xC0, kRight = 39, kDown = 40, kEnter = 13;
 
 TEST(PluginMenuInHost, KeysWalkATrackerPluginsMenuAndReachItsVariables) {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  const std::string dir = std::string(temp) + "zax-menu-host-" + std::to_string(GetCurrentProcessId()) + "-" +
-                          std::to_string(GetTickCount());
-  ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+  const std::string dir = testsupport::makeTempDir("zax-menu-host-");
+  ASSERT_FALSE(dir.empty());
   ASSERT_TRUE(CreateDirectoryA((dir + "\\plugins").c_str(), nullptr));
   const std::string dll = dir + "\\ZAX.dll", plugin = dir + "\\plugins\\fx_menu.dll";
   ASSERT_TRUE(CopyFileA(winPath(ZAX_MODULE_DLL).c_str(), dll.c_str(), FALSE));

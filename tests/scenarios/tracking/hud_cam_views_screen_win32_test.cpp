@@ -13,6 +13,7 @@
 
 #include "settings/settings_records.h"
 #include "support/host_run_win32.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -31,11 +32,8 @@ bool isColour(const std::uint8_t* c, int r, int g, int b) {
 TEST(CamViewsScreen, PluginImagesReachTheLargeImageAndTheWiimoteCalibrationPage) {
   using hostrun::kOut;
   CreateDirectoryA(kOut.c_str(), nullptr);
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  const std::string dir = std::string(temp) + "zax-camviews-" + std::to_string(GetCurrentProcessId()) + "-" +
-                          std::to_string(GetTickCount());
-  ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+  const std::string dir = testsupport::makeTempDir("zax-camviews-");
+  ASSERT_FALSE(dir.empty());
   ASSERT_TRUE(CreateDirectoryA((dir + "\\plugins").c_str(), nullptr));
   const std::string dll = dir + "\\ZAX.dll", plugin = dir + "\\plugins\\fx_camera.dll";
   ASSERT_TRUE(hostrun::installModule(dll));
