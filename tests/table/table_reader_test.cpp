@@ -358,3 +358,28 @@ TEST_F(TableReader, ScanOfAnUnreadableTableReportsTheError) {
   EXPECT_EQ(table::ScanTableImages(collectImage, &seen).cfb, table::CfbError::NotCompoundFile);
   EXPECT_TRUE(seen.names.empty());
 }
+
+// The bundled sample table, written by the system's structured storage through make_table.
+TEST(SampleTable, ReadsTheBundledTable) {
+  platform::setNativeCommandLine("host.exe");
+  std::string path = ZAX_TEST_DATA "/tables/sample.fpt";
+  table::ReadTableFile(path.c_str());
+  ASSERT_EQ(table::lastReadStatus().cfb, table::CfbError::None);
+  const table::TableValues& v = table::tableValues();
+  EXPECT_EQ(v.width, 520);
+  EXPECT_EQ(v.length, 1100);
+  EXPECT_EQ(v.backboxWidth, 800);
+  EXPECT_EQ(v.backboxHeight, 600);
+  EXPECT_NE(table::tableScript().find("'[ZAX] !texture = Playfield\r\n"), std::string::npos);
+  EXPECT_NE(table::tableScript().find("'=============  ZAX::AnimSeq - seq  ==========="), std::string::npos);
+  EXPECT_EQ(table::scriptPhysicsXml().rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<document>\r\n", 0), 0u);
+  EXPECT_EQ(table::tableName(), "sample");
+
+  Seen seen;
+  table::ImageScanResult r = table::ScanTableImages(collectImage, &seen);
+  EXPECT_EQ(r.archives, 1u);
+  EXPECT_EQ(seen.names, (std::vector<std::string>{"Wood-ColorMap", "Wood-NormalMap", "Bumper"}));
+  size_t archiveSize = 0;
+  for (const std::vector<uint8_t>& a : seen.archives) archiveSize += a.size();
+  EXPECT_GT(archiveSize, 100u);
+}
