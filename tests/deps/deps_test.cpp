@@ -24,6 +24,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 // Pinhole projection written out by hand so the expected answer does not come from OpenCV.
@@ -99,13 +101,20 @@ cv::Mat pattern(int type) {
   return m;
 }
 
+// This process's own folder for the files the libraries write: other runs on the machine use the
+// same names at the same time.
+const std::string& tempFolder() {
+  static const std::string folder = testsupport::makeTempDir("zax-deps-");
+  return folder;
+}
+
 std::vector<char> readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(DepsPng, ImwriteThenImreadGivesThePixelsBack) {
-  const auto path = std::filesystem::temp_directory_path() / "zax_deps_test.png";
+  const auto path = std::filesystem::path(tempFolder()) / "zax_deps_test.png";
   const struct { const char* name; int type; } cases[] = {
       {"gray", CV_8UC1}, {"bgr", CV_8UC3}, {"bgra", CV_8UC4}, {"gray16", CV_16UC1}};
   for (const auto& c : cases) {
@@ -240,7 +249,7 @@ TEST(DepsLzo, CompressorsRoundTripThroughSafeDecompressor) {
 }
 
 TEST(DepsMinizip, ZipWrittenThenReadBack) {
-  const auto path = std::filesystem::temp_directory_path() / "zax_deps_test.zip";
+  const auto path = std::filesystem::path(tempFolder()) / "zax_deps_test.zip";
   const auto text = sampleData();
   const std::string small = "hello";
   {
