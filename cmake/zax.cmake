@@ -46,12 +46,85 @@ function(zax_use_gtest)
   add_subdirectory(${ZAX_GTEST_SRC} ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)
 endfunction()
 
-# zax_register_test(<name> COMMAND <command> [args...] [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...]
-#                   [LOCK resource])
-# Registers one test with ctest; every test of the tree is registered through here (the helpers
-# below call it). Under win32 a test program runs through Wine (the cross-compiling emulator).
-function(zax_register_test name)
-  cmake_parse_arguments(R "" "TIMEOUT;LOCK" "COMMAND;LABELS;ENVIRONMENT" ${ARGN})
+# zax_add_test(<name> SOURCES ... [LIBS ...] [GL | STANDIN | TSAN] [DEPENDS targets...] [DEFINES ...]
+#              [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...] [LOCK resources...])
+# zax_add_test(<name> COMMAND <command> [args...] [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...] [LOCK ...])
+# The one way a test of the tree is registered with ctest, in every folder, each test named in its
+# folder's list. With SOURCES it builds one GoogleTest program from them (linked with LIBS) and runs
+# it; with COMMAND it runs a command: another run of a test program, a script. Under win32 a
+# test program runs through Wine (the cross-compiling emulator). The kinds of program:
+#   (none)   a unit test of the tree's code, in the build it is declared in;
+#   GL       draws with a real OpenGL context (Mesa through EGL): native build only;
+#   STANDIN  runs the stand-in host with the module through the launcher (Windows build only): it
+#            gets STANDIN_HOST_EXE, LAUNCHER_EXE, ZAX_MODULE_DLL, MODULE_DIR and TEST_OUT_DIR, and
+#            the keyboard lock: the module polls the keys every frame, and keys sent with SendInput
+#            reach every Wine process of the prefix. Skipped where those programs are not built;
+#   TSAN     built with ThreadSanitizer from the sources it names, so all of them are instrumented
+#            (a program with its own main() or GoogleTest's): native build only, not in the
+#            Address/UB sanitizer build.
+# LOCK names resources the test holds alone (ctest's RESOURCE_LOCK).
+function(zax_add_test name)
+  cmake_parse_arguments(T "GL;STANDIN;TSAN" "TIMEOUT"
+    "SOURCES;COMMAND;LIBS;LABELS;DEPENDS;DEFINES;ENVIRONMENT;LOCK" ${ARGN})
+  if((T_GL AND WIN32) OR (T_STANDIN AND NOT (WIN32 AND TARGET standin_host AND TARGET launcher AND TARGET ZAX))
+     OR (T_TSAN AND (WIN32 OR ZAX_SANITIZE)))
+    return()
+  endif()
+  if(T_COMMAND)
+    _zax_register_test(${name} COMMAND ${T_COMMAND} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT ${T_ENVIRONMENT} LOCK ${T_LOCK})
+    return()
+  endif()
+  zax_use_gtest()
+  add_executable(${name} ${T_SOURCES})
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  if(T_TSAN)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/sdk ${CMAKE_SOURCE_DIR}/tests)
+    target_compile_options(${name} PRIVATE -fsanitize=thread -g -O1 ${ZAX_WARNINGS})
+    target_link_options(${name} PRIVATE -fsanitize=thread)
+    find_package(Threads REQUIRED)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} gtest_main gtest Threads::Threads)
+    _zax_register_test(${name} COMMAND ${name} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:exitcode=66" ${T_ENVIRONMENT} LOCK ${T_LOCK})
+    return()
+  endif()
+  if(T_GL)
+    list(APPEND T_LIBS zax_test_gl)
+    if(ZAX_SANITIZE)
+      # Mesa's driver keeps allocations past exit from a module it has already unloaded, so leak
+      # reports there cannot be attributed or suppressed; memory errors are still caught.
+      list(APPEND T_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    endif()
+  endif()
+  if(T_STANDIN)
+    list(PREPEND T_LABELS wine integration)
+    list(APPEND T_LOCK wine_keyboard)
+    if(NOT T_TIMEOUT)
+      set(T_TIMEOUT 600)
+    endif()
+    add_dependencies(${name} standin_host launcher ZAX)
+    list(APPEND T_DEFINES
+      STANDIN_HOST_EXE="$<TARGET_FILE:standin_host>"
+      LAUNCHER_EXE="$<TARGET_FILE:launcher>"
+      ZAX_MODULE_DLL="$<TARGET_FILE:ZAX>"
+      MODULE_DIR="$<TARGET_FILE_DIR:ZAX>"
+      TEST_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/out")
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main)
+  target_compile_options(${name} PRIVATE ${ZAX_WARNINGS})
+  target_compile_definitions(${name} PRIVATE ZAX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data" ${T_DEFINES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/sdk)
+  # Tests link the module's code in: the exports' declarations in sdk/ are plain, not imports.
+  target_compile_definitions(${name} PRIVATE ZAX_BUILDING_MODULE)
+  _zax_register_test(${name} COMMAND ${name} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT ${T_ENVIRONMENT} LOCK ${T_LOCK})
+endfunction()
+
+# Registers one test with ctest, for zax_add_test alone.
+function(_zax_register_test name)
+  cmake_parse_arguments(R "" "TIMEOUT" "COMMAND;LABELS;ENVIRONMENT;LOCK" ${ARGN})
   add_test(NAME ${name} COMMAND ${R_COMMAND})
   if(NOT R_TIMEOUT)
     set(R_TIMEOUT 300)
@@ -61,68 +134,8 @@ function(zax_register_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${R_ENVIRONMENT}")
   endif()
   if(R_LOCK)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${R_LOCK})
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${R_LOCK}")
   endif()
-endfunction()
-
-# zax_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
-# One GoogleTest executable, registered with ctest. Under win32 it runs through Wine.
-function(zax_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-  zax_use_gtest()
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main)
-  target_compile_options(${name} PRIVATE ${ZAX_WARNINGS})
-  target_compile_definitions(${name} PRIVATE ZAX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/sdk)
-  # Tests link the module's code in: the exports' declarations in sdk/ are plain, not imports.
-  target_compile_definitions(${name} PRIVATE ZAX_BUILDING_MODULE)
-  zax_register_test(${name} COMMAND ${name} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT})
-endfunction()
-
-# zax_add_tsan_test(<name> SOURCES ... [LABELS ...] [GTEST]): a native program built with
-# ThreadSanitizer from the sources it names (so all of them are instrumented), registered with ctest.
-# Skipped in the Windows build and in the Address/UB sanitizer build.
-function(zax_add_tsan_test name)
-  cmake_parse_arguments(S "GTEST" "" "SOURCES;LABELS" ${ARGN})
-  if(WIN32 OR ZAX_SANITIZE)
-    return()
-  endif()
-  add_executable(${name} ${S_SOURCES})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/sdk)
-  target_compile_options(${name} PRIVATE -fsanitize=thread -g -O1 ${ZAX_WARNINGS})
-  target_link_options(${name} PRIVATE -fsanitize=thread)
-  find_package(Threads REQUIRED)
-  if(S_GTEST)
-    zax_use_gtest()
-    target_link_libraries(${name} PRIVATE gtest_main gtest)
-  endif()
-  target_link_libraries(${name} PRIVATE Threads::Threads)
-  zax_register_test(${name} COMMAND ${name} LABELS ${S_LABELS}
-    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:exitcode=66")
-endfunction()
-
-# zax_add_host_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [DEPENDS targets...] [DEFINES ...])
-# A Windows-build test that runs the stand-in host with the module through the launcher. It gets
-# STANDIN_HOST_EXE, LAUNCHER_EXE, ZAX_MODULE_DLL, MODULE_DIR and TEST_OUT_DIR, the PNG reader of
-# tests/programs, and the keyboard lock: the module polls the keys every frame, and keys sent with
-# SendInput reach every Wine process of the prefix. Skipped where those programs are not built.
-function(zax_add_host_test name)
-  cmake_parse_arguments(H "" "" "SOURCES;LIBS;LABELS;DEPENDS;DEFINES" ${ARGN})
-  if(NOT (WIN32 AND TARGET standin_host AND TARGET launcher AND TARGET ZAX))
-    return()
-  endif()
-  zax_add_test(${name} SOURCES ${H_SOURCES} LIBS ${H_LIBS} LABELS wine integration ${H_LABELS} TIMEOUT 600)
-  add_dependencies(${name} standin_host launcher ZAX ${H_DEPENDS})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/programs)
-  target_compile_definitions(${name} PRIVATE
-    STANDIN_HOST_EXE="$<TARGET_FILE:standin_host>"
-    LAUNCHER_EXE="$<TARGET_FILE:launcher>"
-    ZAX_MODULE_DLL="$<TARGET_FILE:ZAX>"
-    MODULE_DIR="$<TARGET_FILE_DIR:ZAX>"
-    TEST_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/out"
-    ${H_DEFINES})
-  set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_keyboard)
 endfunction()
 
 # zax_subsystem_sources(): every *.cpp of the calling folder goes to the portable core, except the

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "intercept/intercept.h"
-#include "intercept_table66.h"
+#include "support/interception_table.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "tracking/tracking_calibration_files.h"
 #include "tracking/tracking_calibration_records.h"
 #include "tracking/tracking_manager.h"
+#include "support/temp_folder.h"
 
 extern "C" {
 int ZAX_showCheckerboard(int mode);
@@ -169,9 +170,8 @@ class ThreePoint : public ::testing::Test {
   const double sentinel[16] = {1, 0, 0, 11, 0, 1, 0, 22, 0, 0, 1, 33, 0, 0, 0, 1};
 
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("zax-3p-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(dir);
+    dir = testsupport::makeTempDir("zax-3p-");
+    ASSERT_FALSE(dir.empty());
     settings::resetStore();
     settings::setModuleFolder(dir.string().c_str());
     settings::globalBlock() = settings::defaultGlobalBlock();

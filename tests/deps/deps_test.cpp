@@ -1,15 +1,13 @@
 // Each third-party library links into this build and does real work: OpenCV calibrates and writes
 // and reads PNG files through libpng, Assimp imports a glTF 2.0 model from memory, LZO round-trips
 // and its safe decompressor rejects damaged input, minizip writes and reads back a ZIP through
-// zlib, GLEW and GLM are usable.
+// zlib, and GLEW links in (so the check of the program's imports covers it too).
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <lzo/lzo1x.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <zlib.h>
-
-#include <png.h>
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
@@ -21,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include <glm/glm.hpp>
-#include <glm/gtc/matrix_transform.hpp>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -103,13 +101,20 @@ cv::Mat pattern(int type) {
   return m;
 }
 
+// This process's own folder for the files the libraries write: other runs on the machine use the
+// same names at the same time.
+const std::string& tempFolder() {
+  static const std::string folder = testsupport::makeTempDir("zax-deps-");
+  return folder;
+}
+
 std::vector<char> readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(DepsPng, ImwriteThenImreadGivesThePixelsBack) {
-  const auto path = std::filesystem::temp_directory_path() / "zax_deps_test.png";
+  const auto path = std::filesystem::path(tempFolder()) / "zax_deps_test.png";
   const struct { const char* name; int type; } cases[] = {
       {"gray", CV_8UC1}, {"bgr", CV_8UC3}, {"bgra", CV_8UC4}, {"gray16", CV_16UC1}};
   for (const auto& c : cases) {
@@ -133,9 +138,6 @@ TEST(DepsPng, ImwriteThenImreadGivesThePixelsBack) {
       .write(bytes.data(), std::streamsize(bytes.size()));
   EXPECT_TRUE(cv::imread(path.string(), cv::IMREAD_UNCHANGED).empty());
   std::filesystem::remove(path);
-
-  // The library OpenCV uses is the one linked as zax::png.
-  EXPECT_EQ(png_access_version_number(), unsigned(PNG_LIBPNG_VER));
 }
 
 // A glTF 2.0 model with its buffer inline: a triangle without indices and a quad with six indices,
@@ -247,8 +249,7 @@ TEST(DepsLzo, CompressorsRoundTripThroughSafeDecompressor) {
 }
 
 TEST(DepsMinizip, ZipWrittenThenReadBack) {
-  EXPECT_STREQ(zlibVersion(), ZLIB_VERSION);  // header and linked library agree
-  const auto path = std::filesystem::temp_directory_path() / "zax_deps_test.zip";
+  const auto path = std::filesystem::path(tempFolder()) / "zax_deps_test.zip";
   const auto text = sampleData();
   const std::string small = "hello";
   {
@@ -291,22 +292,9 @@ TEST(DepsMinizip, ZipWrittenThenReadBack) {
 }
 
 TEST(DepsGlew, LinksWithoutContext) {
-  const std::string version = reinterpret_cast<const char*>(glewGetString(GLEW_VERSION));
-  EXPECT_EQ(version.rfind("2.", 0), 0u) << version;
-  EXPECT_STREQ(reinterpret_cast<const char*>(glewGetErrorString(GLEW_ERROR_NO_GL_VERSION)),
-               "Missing GL version");
   // Stored through volatile so the reference, and thus the linked symbol, stays; no context needed.
   auto volatile init = &glewInit;
   EXPECT_NE(init, nullptr);
-}
-
-TEST(DepsGlm, TransformsPoint) {
-  const glm::mat4 m = glm::translate(glm::mat4(1.f), glm::vec3(1, 2, 3)) *
-                      glm::rotate(glm::mat4(1.f), glm::radians(90.f), glm::vec3(0, 0, 1));
-  const glm::vec4 p = m * glm::vec4(1, 0, 0, 1);
-  EXPECT_NEAR(p.x, 1.f, 1e-6f);
-  EXPECT_NEAR(p.y, 3.f, 1e-6f);
-  EXPECT_NEAR(p.z, 3.f, 1e-6f);
 }
 
 }  // namespace

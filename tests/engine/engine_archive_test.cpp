@@ -94,7 +94,7 @@ TEST_F(EngineGl, ABrokenSceneAddsNoModelAndTheNextArchiveLoads) {
       {"buffer missing", gltf, ""},
       {"buffer too short", gltf, std::string(files[1].bytes.begin(), files[1].bytes.begin() + 100)},
   };
-  const std::string log = ::testing::TempDir() + "engine_broken_scene.log";
+  const std::string log = enginetest::logFile("engine_broken_scene.log");
   std::remove(log.c_str());
   ReZAX::Tools::dbg::CreateLog(log.c_str());
   for (const auto& c : cases) {

@@ -79,7 +79,7 @@ Outcome load(const std::string& rel) {
       std::vector<uint8_t> bytes = readFile(dir + "/" + n);
       if (!bytes.empty() || n == name) files.push_back({n, std::move(bytes)});
     }
-  const std::string logPath = ::testing::TempDir() + "zax-assimp-models.log";
+  const std::string logPath = enginetest::logFile("zax-assimp-models.log");
   std::remove(logPath.c_str());
   ReZAX::Tools::dbg::CreateLog(logPath.c_str());
   Outcome o;

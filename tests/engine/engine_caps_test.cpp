@@ -21,7 +21,7 @@ using enginetest::loadArchive;
 
 // Loads an archive of `files` with the library's log written to a file of its own; the log's text.
 std::string loadLogged(const std::vector<makemodel::ModelFile>& files, int* added) {
-  const std::string log = ::testing::TempDir() + "zax-engine-caps.log";
+  const std::string log = enginetest::logFile("zax-engine-caps.log");
   std::remove(log.c_str());
   ReZAX::Tools::dbg::CreateLog(log.c_str());
   *added = loadArchive(makemodel::zipFiles(files));

@@ -4,14 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "renderingengine/rezax.h"
 #include "engine_archive_load.h"
 #include "gl_test_context.h"
 #include "model_writer.h"
+#include "support/temp_folder.h"
 
 namespace enginetest {
+
+// A file for the library's log in this process's own temporary folder: other test runs on the
+// machine (another build's, another checkout's) write logs of the same name at the same time.
+inline std::string logFile(const char* name) {
+  static const std::string folder = testsupport::makeTempDir("zax-engine-");
+  return folder + "/" + name;
+}
 
 // Seen from the front, x from -2 to 2 and y from -1 to 3; full ambient light and white diffuse, so
 // each mesh shows its material's own colour.

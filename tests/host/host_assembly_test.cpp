@@ -23,6 +23,7 @@
 #include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_types.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -43,10 +44,8 @@ int addTrackerPlugin(uint32_t id) {
 class Assembled : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("zax-assembly-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
+    folder_ = testsupport::makeTempDir("zax-assembly-");
+    ASSERT_FALSE(folder_.empty());
     std::filesystem::create_directories(folder_ / "cfg");
     // Every subsystem at its start state, then the module assembled as its attach does it.
     settings::resetStore();

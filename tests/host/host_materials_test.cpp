@@ -15,6 +15,7 @@
 #include "render/render_materials.h"
 #include "render/render_state.h"
 #include "table/table_records.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -23,9 +24,8 @@ namespace fs = std::filesystem;
 class AssembledMaterials : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("zax-materials-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::create_directories(folder_);
+    folder_ = testsupport::makeTempDir("zax-materials-");
+    ASSERT_FALSE(folder_.empty());
     host::AssembleModule();
     hud::clearDebugLog();
     render::TextureCatalogue& cat = render::textureCatalogue();

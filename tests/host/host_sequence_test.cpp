@@ -30,6 +30,7 @@
 #include "table/table_sequence.h"
 #include "tracking/tracking_clock.h"
 #include "tracking/tracking_manager.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -49,10 +50,8 @@ const double kLast[9] = {-40.5, 60, 5, 0.8, 0.9, 1.25, 5, -10, 15};
 class AssembledSequences : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("zax-sequence-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
+    folder_ = testsupport::makeTempDir("zax-sequence-");
+    ASSERT_FALSE(folder_.empty());
     fs::create_directories(folder_ / "cfg");
     testgl::install();
     host::resetLifecycle();

@@ -14,7 +14,7 @@
 #include "host/host_hooks.h"
 #include "intercept/intercept.h"
 #include "intercept/intercept_trampoline.h"
-#include "intercept_table66.h"
+#include "support/interception_table.h"
 
 namespace ic = intercept;
 using namespace intercept_test;

@@ -13,7 +13,7 @@
 
 #include "intercept/intercept.h"
 #include "intercept/intercept_trampoline.h"
-#include "intercept_table66.h"
+#include "support/interception_table.h"
 
 namespace ic = intercept;
 using Bytes = std::vector<uint8_t>;

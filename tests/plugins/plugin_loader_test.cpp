@@ -20,6 +20,7 @@
 #include "plugins/plugin_registry.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
+#include "support/temp_folder.h"
 #include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_manager.h"
 
@@ -196,9 +197,8 @@ TEST_F(PluginLoader, LibraryThatFailsToLoadLeavesNoRecordAndLoadingGoesOn) {
 // A plug-in built with __stdcall as its compiler's default exports "_ZAX_load@4": it is skipped
 // like any library without ZAX_load, and the debug log says why.
 TEST_F(PluginLoader, AStdcallOnlyLibraryIsSkippedWithALogLine) {
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "zax-loader-log";
-  std::filesystem::create_directories(dir);
-  std::filesystem::remove(dir / "ZAX_debug.log");
+  const std::filesystem::path dir = testsupport::makeTempDir("zax-loader-log-");
+  ASSERT_FALSE(dir.empty());
   settings::setModuleFolder(dir.string().c_str());
   platform::FakeLibrary decorated;
   decorated.name = "stdcall.dll";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/module_files_win32.h"
+#include "support/temp_folder.h"
 
 namespace {
 std::vector<std::string> g_events;
@@ -53,11 +54,8 @@ const std::map<std::string, std::vector<std::string>> kUnloadEvents = {
 class PluginLoaderInModule : public ::testing::Test {
  protected:
   void SetUp() override {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    folder_ = std::string(temp) + "zax-plugins-" + std::to_string(GetCurrentProcessId()) + "-" +
-              std::to_string(GetTickCount());
-    ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+    folder_ = testsupport::makeTempDir("zax-plugins-");
+    ASSERT_FALSE(folder_.empty());
     ASSERT_TRUE(CreateDirectoryA((folder_ + "\\plugins").c_str(), nullptr));
     ASSERT_TRUE(CopyFileA(windowsPath(ZAX_MODULE_DLL).c_str(), (folder_ + "\\ZAX.dll").c_str(), FALSE));
     for (const auto& [name, events] : kLoadEvents) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/module_files_win32.h"
+#include "support/temp_folder.h"
 
 namespace {
 std::vector<std::string> g_events;
@@ -40,11 +41,8 @@ std::vector<std::pair<std::string, int32_t>> trackers(HMODULE zax) {
 }
 
 TEST(PluginMenuInModule, ATrackerPluginBuildsItsMenuThroughTheExports) {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  const std::string folder = std::string(temp) + "zax-menu-" + std::to_string(GetCurrentProcessId()) +
-                             "-" + std::to_string(GetTickCount());
-  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  const std::string folder = testsupport::makeTempDir("zax-menu-");
+  ASSERT_FALSE(folder.empty());
   ASSERT_TRUE(CreateDirectoryA((folder + "\\plugins").c_str(), nullptr));
   ASSERT_TRUE(CopyFileA(windowsPath(ZAX_MODULE_DLL).c_str(), (folder + "\\ZAX.dll").c_str(), FALSE));
   ASSERT_TRUE(CopyFileA(windowsPath(ZAX_MENU_FIXTURE).c_str(), (folder + "\\plugins\\fx_menu.dll").c_str(),

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/module_files_win32.h"
+#include "support/temp_folder.h"
 #include "zax_tracker.h"
 
 namespace {
@@ -23,12 +24,9 @@ F exported(HMODULE m, const char* name) {
 }
 
 TEST(PluginSdk, APluginBuiltFromTheSdkAloneLoadsRegistersAndPushes) {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  const std::string dir = std::string(temp) + "zax-sdk-" + std::to_string(GetCurrentProcessId());
-  CreateDirectoryA(dir.c_str(), nullptr);
+  const std::string dir = testsupport::makeTempDir("zax-sdk-");
+  ASSERT_FALSE(dir.empty());
   CreateDirectoryA((dir + "\\plugins").c_str(), nullptr);
-  DeleteFileA((dir + "\\ZAX_debug.log").c_str());
   ASSERT_TRUE(CopyFileA(windowsPath(ZAX_MODULE_DLL).c_str(), (dir + "\\ZAX.dll").c_str(), FALSE));
   for (const char* name : {"sdk_plugin.dll", "sdk_stdcall_plugin.dll"})
     ASSERT_TRUE(CopyFileA(windowsPath(std::string(ZAX_FIXTURE_DIR) + "/" + name).c_str(),

@@ -17,8 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "intercept/intercept_table66.h"
+#include "support/interception_table.h"
 #include "support/module_files_win32.h"
+#include "support/temp_folder.h"
 
 using intercept_test::kTable;
 using intercept_test::kTableRows;
@@ -301,11 +302,8 @@ void callEveryRow() {
 class PluginStack : public ::testing::Test {
  protected:
   void SetUp() override {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    folder_ = std::string(temp) + "zax-stack-" + std::to_string(GetCurrentProcessId()) + "-" +
-              std::to_string(GetTickCount());
-    ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+    folder_ = testsupport::makeTempDir("zax-stack-");
+    ASSERT_FALSE(folder_.empty());
     ASSERT_TRUE(CreateDirectoryA((folder_ + "\\plugins").c_str(), nullptr));
     ASSERT_TRUE(CopyFileA(windowsPath(ZAX_MODULE_DLL).c_str(), (folder_ + "\\ZAX.dll").c_str(), FALSE));
     ASSERT_TRUE(CopyFileA(windowsPath(ZAX_STACK_FIXTURE).c_str(), (folder_ + "\\plugins\\fx_stack.dll").c_str(), FALSE));

@@ -11,6 +11,7 @@
 
 #include "support/gl_window_win32.h"
 #include "support/module_files_win32.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -23,11 +24,8 @@ constexpr const char* kFragmentSource =
 class CompileShadersExport : public ::testing::Test {
  protected:
   void SetUp() override {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    folder_ = std::string(temp) + "zax-shaders-" + std::to_string(GetCurrentProcessId()) + "-" +
-              std::to_string(GetTickCount());
-    ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+    folder_ = testsupport::makeTempDir("zax-shaders-");
+    ASSERT_FALSE(folder_.empty());
     ASSERT_TRUE(CopyFileA(wintest::windowsPath(ZAX_MODULE_DLL).c_str(), (folder_ + "\\ZAX.dll").c_str(), FALSE));
     zax_ = LoadLibraryA((folder_ + "\\ZAX.dll").c_str());
     ASSERT_NE(zax_, nullptr);

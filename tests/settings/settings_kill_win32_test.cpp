@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 std::string siblingPath(const char* exeName) {
@@ -51,10 +53,8 @@ bool consistent(const std::string& path, int& generation) {
 }
 
 TEST(InterruptedSave, KilledSaverLeavesOldOrNewFile) {
-  char tmp[MAX_PATH];
-  ASSERT_GT(GetTempPathA(MAX_PATH, tmp), 0u);
-  std::string dir = std::string(tmp) + "zax-kill-" + std::to_string(GetCurrentProcessId());
-  CreateDirectoryA(dir.c_str(), nullptr);
+  const std::string dir = testsupport::makeTempDir("zax-kill-");
+  ASSERT_FALSE(dir.empty());
   CreateDirectoryA((dir + "\\cfg").c_str(), nullptr);
   const std::string file = dir + "\\cfg\\kill.cfg";
   const std::string helper = siblingPath("settings_save_loop.exe");

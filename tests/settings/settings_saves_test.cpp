@@ -16,6 +16,7 @@
 
 #include "platform/platform_files.h"
 #include "settings/settings_store.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace settings;
@@ -59,8 +60,8 @@ void recordMessage(int, int, float, bool, unsigned, const char* text) {
 class Saves : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::random_device rd;
-    dir_ = (fs::temp_directory_path() / ("zax-saves-" + std::to_string(rd()))).string();
+    dir_ = testsupport::makeTempDir("zax-saves-");
+    ASSERT_FALSE(dir_.empty());
     fs::create_directories(dir_ + "/cfg");
     resetStore();
     setModuleFolder(dir_.c_str());

@@ -1,6 +1,6 @@
 #pragma once
 // For the tests that run the stand-in host with the module through the launcher (declared with
-// zax_add_host_test): where the programs are, their screenshots, and pixel comparisons.
+// zax_add_test ... STANDIN): where the programs are, their screenshots, and pixel comparisons.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "png_read.h"
+#include "support/png_read.h"
 #include "support/child_process_win32.h"
 
 namespace hostrun {

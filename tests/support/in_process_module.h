@@ -3,22 +3,20 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "hud/hud_keys.h"
 #include "hud/hud_menu_items.h"
 #include "settings/settings_store.h"
+#include "support/temp_folder.h"
 
 // Each run keeps its settings and key files in a folder of its own, so runs side by side and files
 // left by an earlier run cannot change what this one loads. Call it after the module's attach: the
 // assembly sets the module's own folder (the test program's, shared with the folder's other tests).
 inline void useFreshSettingsFolder(const char* tag) {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  char folder[MAX_PATH];
-  std::snprintf(folder, sizeof folder, "%szax-%s-%lu-%lu", temp, tag, GetCurrentProcessId(), GetTickCount());
-  CreateDirectoryA(folder, nullptr);
-  settings::setModuleFolder(folder);
-  hud::setKeyFileFolder(folder);
+  const std::string folder = testsupport::makeTempDir((std::string("zax-") + tag + "-").c_str());
+  settings::setModuleFolder(folder.c_str());
+  hud::setKeyFileFolder(folder.c_str());
 }
 
 // Makes `profile` the table's profile wherever the store looks: live and in all three stored

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/platform_process.h"
+#include "support/temp_folder.h"
 #include "table/table_archive.h"
 #include "table/table_data.h"
 #include "test_helpers.h"
@@ -23,9 +24,8 @@ void writeFile(const fs::path& p, const std::vector<uint8_t>& data) {
 class TableData : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("zax_tabledata_" + std::to_string(getpid())) /
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
+    dir = testsupport::makeTempDir("zax-tabledata-");
+    ASSERT_FALSE(dir.empty());
     fs::create_directories(dir / "module");
     fs::create_directories(dir / "tables");
     platform::setNativeModuleFolder((dir / "module").string());

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/platform_process.h"
+#include "support/temp_folder.h"
 #include "table/table_data.h"
 #include "table/table_reader.h"
 #include "test_helpers.h"
@@ -13,13 +14,6 @@ using namespace cfbtest;
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path tempDir(const char* name) {
-  fs::path d = fs::temp_directory_path() / ("zax_table_" + std::to_string(getpid())) / name;
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
 
 void writeFile(const fs::path& p, const std::vector<uint8_t>& data) {
   std::ofstream out(p, std::ios::binary);
@@ -67,7 +61,8 @@ void materialConsumer(const char* text, size_t n) { g_calls.push_back("material:
 class TableReader : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = tempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = testsupport::makeTempDir("zax-table-");
+    ASSERT_FALSE(dir.empty());
     platform::setNativeModuleFolder((dir / "module").string());
     platform::setNativeCommandLine("host.exe");
     g_calls.clear();
@@ -362,4 +357,29 @@ TEST_F(TableReader, ScanOfAnUnreadableTableReportsTheError) {
   Seen seen;
   EXPECT_EQ(table::ScanTableImages(collectImage, &seen).cfb, table::CfbError::NotCompoundFile);
   EXPECT_TRUE(seen.names.empty());
+}
+
+// The bundled sample table, written by the system's structured storage through make_table.
+TEST(SampleTable, ReadsTheBundledTable) {
+  platform::setNativeCommandLine("host.exe");
+  std::string path = ZAX_TEST_DATA "/tables/sample.fpt";
+  table::ReadTableFile(path.c_str());
+  ASSERT_EQ(table::lastReadStatus().cfb, table::CfbError::None);
+  const table::TableValues& v = table::tableValues();
+  EXPECT_EQ(v.width, 520);
+  EXPECT_EQ(v.length, 1100);
+  EXPECT_EQ(v.backboxWidth, 800);
+  EXPECT_EQ(v.backboxHeight, 600);
+  EXPECT_NE(table::tableScript().find("'[ZAX] !texture = Playfield\r\n"), std::string::npos);
+  EXPECT_NE(table::tableScript().find("'=============  ZAX::AnimSeq - seq  ==========="), std::string::npos);
+  EXPECT_EQ(table::scriptPhysicsXml().rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<document>\r\n", 0), 0u);
+  EXPECT_EQ(table::tableName(), "sample");
+
+  Seen seen;
+  table::ImageScanResult r = table::ScanTableImages(collectImage, &seen);
+  EXPECT_EQ(r.archives, 1u);
+  EXPECT_EQ(seen.names, (std::vector<std::string>{"Wood-ColorMap", "Wood-NormalMap", "Bumper"}));
+  size_t archiveSize = 0;
+  for (const std::vector<uint8_t>& a : seen.archives) archiveSize += a.size();
+  EXPECT_GT(archiveSize, 100u);
 }

@@ -17,6 +17,7 @@
 #include "tracking/tracking_calibration_files.h"
 #include "tracking/tracking_calibration_records.h"
 #include "tracking/tracking_manager.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using tracking::CalibrationBoard;
@@ -29,9 +30,8 @@ class CalibrationFiles : public ::testing::Test {
   fs::path dir;
 
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("zax-calib-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(dir);
+    dir = testsupport::makeTempDir("zax-calib-");
+    ASSERT_FALSE(dir.empty());
     settings::resetStore();
     settings::setModuleFolder(dir.string().c_str());
     tracking::resetTrackerManager();

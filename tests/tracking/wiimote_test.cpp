@@ -14,6 +14,7 @@
 #include "tracking/tracking_wiimote_pair.h"
 #include "tracking/tracking_wiimote_reports.h"
 #include "ir_scene.h"
+#include "support/temp_folder.h"
 #include "wiisim_device.h"
 #include "wiisim_scene.h"
 
@@ -273,9 +274,8 @@ TEST(WiimoteCamsFile, ReplacesAsManyBytesAsTheFileHas) {
 }
 
 TEST(WiimoteCamsFile, SavedOnlyWhenChangedAndAlwaysAfterALoad) {
-  const fs::path dir = fs::temp_directory_path() /
-                       ("zax-wiicams-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  fs::create_directories(dir);
+  const fs::path dir = testsupport::makeTempDir("zax-wiicams-");
+  ASSERT_FALSE(dir.empty());
   settings::setModuleFolder(dir.string().c_str());
   resetWiimoteCams();
   const fs::path file = dir / "WiiMoteCams.dat";
