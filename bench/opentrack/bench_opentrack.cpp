@@ -49,7 +49,7 @@ void resetModule() {
   plugins::pluginRegistry().add(r);
   settings::liveProfile().cameraMode = 5;
   tracking::resetTrackerManager();
-  tracking::trackingSystemHooks().publishRealToWorld = camera::publishRealToWorld;
+  tracking::trackingSystemEntries().publishRealToWorld = camera::publishRealToWorld;
   tracking::publishRealToWorld();
 }
 

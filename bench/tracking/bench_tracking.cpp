@@ -18,7 +18,7 @@
 #include <random>
 #include <vector>
 
-#include "filters/filter_stage.h"
+#include "filters/filter_pipeline.h"
 #include "filters/filter_history_predictor.h"
 #include "plugins/plugin_registry.h"
 #include "settings/settings_records.h"

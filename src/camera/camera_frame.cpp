@@ -11,7 +11,7 @@
 #include "camera/camera_frame_internal.h"
 #include "camera/camera_steps.h"
 #include "settings/settings_store.h"
-#include "filters/filter_stage.h"
+#include "filters/filter_pipeline.h"
 #include "settings/settings_records.h"
 #include "tracking/tracking_head.h"
 

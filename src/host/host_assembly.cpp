@@ -43,6 +43,7 @@
 #include "tracking/tracking_ir_head.h"
 #include "tracking/tracking_head.h"
 #include "tracking/tracking_sample_history.h"
+#include "tracking/tracking_hold_mode.h"
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_wiimote_pair.h"
 
@@ -224,14 +225,12 @@ void bringPlayerWindowToFrontNow() { bringPlayerWindowToFront(contextTable()); }
 
 // --- The Wiimote pair: the menu shows and edits the sensitivity index that WiiMoteCams.dat keeps ---
 
-void loadWiimoteCams() {
-  tracking::loadWiimoteCamsFile();
+bool loadWiimoteCams() {
+  const bool read = tracking::loadWiimoteCamsFile();
   hud::MenuTreeState& m = hud::menuTreeState();
-  int index = tracking::wiimoteCams().sensitivity;
-  index = index < 0 ? 0 : (index > 7 ? 7 : index);
-  m.wiiSensitivity = m.wiiSensitivitySent = index;
+  m.wiiSensitivity = m.wiiSensitivitySent = tracking::sensitivityPreset();
+  return read;
 }
-bool saveWiimoteCams() { return tracking::saveWiimoteCamsIfChanged(); }
 void sendIrSensitivityForced() { tracking::ApplySensitivity(true); }
 // The sensitivity menu's change: the index as the menu shows it, then the file.
 void writeCameraFile() {
@@ -306,8 +305,8 @@ void AssembleModule() {
   table::setScriptConsumer(table::kScriptMaterialDefinitions, render::collectMaterialDefinitions);
 
   // Settings store: what it needs from the camera, the menu, the plug-ins and the host.
-  settings::StoreHooks& st = settings::storeHooks();
-  st = settings::StoreHooks{};
+  settings::StoreEntries& st = settings::storeEntries();
+  st = settings::StoreEntries{};
   st.screenScaleRatio = camera::screenScaleRatio;
   st.trackerIdForMode = trackerIdForMode;
   st.resetBasicMenuProxies = hud::resetBasicMenuProxies;
@@ -318,9 +317,15 @@ void AssembleModule() {
   st.tableXmlPath = tableXmlPath;
   st.message = storeMessage;
   st.profileReset = render::refreshToneMap;
-  tracking::registerCalibrationFiles();
-  settings::registerDataFileLoader(loadWiimoteCams, false);  // after the stereo calibration
-  settings::registerDataFileSaver(saveWiimoteCams);
+  // The data files beside Reality.dat, in the order the store reads and then writes them.
+  settings::DataFileEntries& df = settings::dataFileEntries();
+  df = settings::DataFileEntries{};
+  df.loadCalibrationBoard = tracking::loadCalibrationBoardFile;
+  df.loadStereoCalibration = tracking::loadStereoCalibrationFile;
+  df.loadWiimoteCams = loadWiimoteCams;
+  df.saveCalibrationBoard = tracking::saveCalibrationBoardIfChanged;
+  df.saveStereoCalibration = tracking::saveStereoCalibrationIfChanged;
+  df.saveWiimoteCams = tracking::saveWiimoteCamsIfChanged;
 
   // The frame: the overlay, menu and keys at the end of the main window's frame.
   camera::FrameSteps& f = camera::frameSteps();
@@ -374,17 +379,16 @@ void AssembleModule() {
 
   // Tracking: the start of the tracking system for an outside program, and the menu's copy of
   // the calibration board.
-  tracking::TrackingSystemHooks& t = tracking::trackingSystemHooks();
-  t = tracking::TrackingSystemHooks{};
+  tracking::TrackingSystemEntries& t = tracking::trackingSystemEntries();
+  t = tracking::TrackingSystemEntries{};
   t.startTrackingSystem = StartTrackingSystem;
   t.freeCameraImages = tracking::freeCamImageBuffers;
   t.publishRealToWorld = camera::publishRealToWorld;
   t.stopWiimotes = tracking::stopWiimotes;
   t.switchStereoOff = render::switchStereoOff;
-  // The per-eye shift of the head position follows the stereo output's current eye.
-  tracking::setEyeShiftSource(render::eyeShiftSign);
-  tracking::CalibrationFileHooks& c = tracking::calibrationFileHooks();
-  c = tracking::CalibrationFileHooks{};
+  t.eyeShiftSign = render::eyeShiftSign;
+  tracking::CalibrationFileEntries& c = tracking::calibrationFileEntries();
+  c = tracking::CalibrationFileEntries{};
   c.boardLoaded = boardToMenu;
   c.syncBoard = syncBoardWithMenu;
   // Every IR input: the calibration's frame capture, then the head location. The three-point
@@ -394,8 +398,8 @@ void AssembleModule() {
   camera::setDotTriangulation(tracking::triangulateDots);
 
   // Plug-ins: their interception transactions use the module's interception library.
-  plugins::DetourOps& d = plugins::detourOps();
-  d = plugins::DetourOps{};
+  plugins::DetourEntries& d = plugins::detourEntries();
+  d = plugins::DetourEntries{};
 #ifdef _WIN32
   d.begin = intercept::begin;
   d.enlistCurrentThread = plugins::enlistCurrentThread;

@@ -1,6 +1,7 @@
 #pragma once
 // The tracker manager: where the head position comes from, the latest raw points of every source,
-// the pushes that feed the sample history, the hold modes and the tracker plug-in that runs.
+// the pushes that feed the sample history and the tracker plug-in that runs. The hold modes are in
+// tracking_hold_mode.h, the outside program's interface in tracking_bt.h.
 #include <cstdint>
 
 #include "tracking/tracking_types.h"
@@ -80,15 +81,6 @@ void setIrHeadComputation(IrStepFn fn);
 void handleIrReport(const double* points1, int count1, const double* points2, int count2);
 IrInput irInput();
 
-// --- Hold mode: 0 tracking, 1 static position, 2 frozen position ---
-int holdMode();
-// Leaving 0 stops the current mode's tracker plug-in, coming back to 0 starts it.
-void setHoldMode(int mode);
-// 0 -> 2 -> 1 -> 0; returns the new mode.
-int cycleHoldMode();
-// The on-screen messages for a hold mode (1 or 2 texts); returns their number.
-int holdModeMessages(int mode, const char* out[2]);
-
 // --- Tracker plug-ins ---
 // Identifier of the current camera mode's tracker plug-in, -1 when it has none.
 int32_t currentTrackerId();
@@ -100,25 +92,22 @@ int activePluginIndex();
 // next ActivateModeTracker starts the current mode's tracker again.
 void stopActiveTrackerPlugin();
 
-// --- Outside-program interface (the bodies of the BT members) ---
-const char* btGetTrackersList();
-bool btSetTracker(int id);
-ZAX_Info* btGetData();
-void btKill();
-constexpr int kTrackerListSize = 2048;
-
-// Steps of the tracking-system start and stop that belong to other subsystems (Wiimote
-// connection, settings and calibration loading, menu, stereo output, camera images). Each may be
-// null; the manager calls what is set.
-struct TrackingSystemHooks {
+// What the manager asks of subsystems above it: the steps of the tracking-system start and stop
+// that belong to them (Wiimote connection, settings and calibration loading, menu, stereo output,
+// camera images) and the stereo output's eye. Each may be null; the manager calls what is set.
+struct TrackingSystemEntries {
   void (*startTrackingSystem)() = nullptr;  // all start steps, in their order
   void (*switchStereoOff)() = nullptr;
   void (*freeCameraImages)() = nullptr;
   void (*publishRealToWorld)() = nullptr;  // the camera's RealToFp, handed to setRealToWorld
   void (*stopWiimotes)() = nullptr;  // their threads end before the program may free the module
+  // Per-eye shift of the head position, asked of the stereo output: +1 when the current eye gets
+  // the eye-axis offset added, -1 when it gets it subtracted, 0 when no shift applies (3D off,
+  // mode 0, or shutter mode without a quad-buffered format).
+  int (*eyeShiftSign)() = nullptr;
 };
-void setTrackingSystemHooks(const TrackingSystemHooks& hooks);
-TrackingSystemHooks& trackingSystemHooks();
+void setTrackingSystemEntries(const TrackingSystemEntries& hooks);
+TrackingSystemEntries& trackingSystemEntries();
 
 // Eye axis from a world vector v between the eyes or LEDs: v x L / (Hs x 2.54 x 2|v|), keeping the
 // previous offset when |v| < 0.5 (or the screen geometry is unknown).

@@ -9,7 +9,7 @@
 #include "camera/camera_steps.h"
 #include "camera/camera_geometry.h"
 #include "camera/camera_tracker.h"
-#include "filters/filter_stage.h"
+#include "filters/filter_pipeline.h"
 #include "platform/platform_gl.h"
 #include "host/host_lifecycle.h"
 #include "host/host_settings.h"

@@ -127,13 +127,13 @@ class PluginLoader : public ::testing::Test {
     g_events.clear();
     g_boxes.clear();
     g_attachResult = g_detachResult = g_commitResult = 0;
-    plugins::detourOps() = {fakeBegin, fakeThread, fakeAttach, fakeDetach, fakeCommit};
+    plugins::detourEntries() = {fakeBegin, fakeThread, fakeAttach, fakeDetach, fakeCommit};
     platform::setMessageBoxHandler([](const char* title, const char* text) { g_boxes.emplace_back(title, text); });
   }
   void TearDown() override {
     plugins::UnloadPlugins();
     platform::setMessageBoxHandler(nullptr);
-    plugins::detourOps() = {};
+    plugins::detourEntries() = {};
   }
   static std::vector<std::string> libraryLog() { return platform::fakeLibraryLog(); }
 };
@@ -356,7 +356,7 @@ TEST_F(PluginLoader, InterceptionsLeftInPlaceAreRemovedBeforeReleaseOrKeepTheLib
 }
 
 TEST_F(PluginLoader, DetourExportsOutsideATransactionFailWithoutPatching) {
-  plugins::detourOps() = {};
+  plugins::detourEntries() = {};
   void* real = reinterpret_cast<void*>(&hookFn);
   EXPECT_NE(ZAX_AttachDetour(&real, reinterpret_cast<void*>(&hookFn)), 0);
   EXPECT_NE(ZAX_DetachDetour(&real, reinterpret_cast<void*>(&hookFn)), 0);

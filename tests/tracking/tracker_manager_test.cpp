@@ -5,6 +5,7 @@
 
 #include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_bt.h"
+#include "tracking/tracking_hold_mode.h"
 #include "tracking_fixture.h"
 
 extern "C" {
@@ -260,7 +261,7 @@ TEST_F(ManagerTest, OneComputationPerFrameWithPerEyeShift) {
   settings::liveProfile().swayX[0] = 10;
   useFilter(0);
   static int sign = 1;
-  tracking::setEyeShiftSource([] { return sign; });
+  tracking::trackingSystemEntries().eyeShiftSign = [] { return sign; };
   const double offset[3] = {0.5, 0, 0};
   tracking::setEyeAxisOffset(offset);
   const Vec3 first = nextFrame();
@@ -274,7 +275,7 @@ TEST_F(ManagerTest, OneComputationPerFrameWithPerEyeShift) {
   --frame;
   second = nextFrame();
   EXPECT_NEAR(second.x, first.x - 0.5 * 6.5, 1e-12);
-  tracking::setEyeShiftSource(nullptr);
+  tracking::trackingSystemEntries().eyeShiftSign = nullptr;
 }
 
 TEST_F(ManagerTest, HoldModes) {
@@ -444,7 +445,7 @@ TEST_F(ManagerTest, ASourceChangeForgetsThePreviousSource) {
     setStaticCam(1, 2, 3);
     setTranslationW(0, 0, 0);
     useFilter(0);
-    tracking::trackingSystemHooks().publishRealToWorld = nullptr;
+    tracking::trackingSystemEntries().publishRealToWorld = nullptr;
     const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     tracking::setRealToWorld(identity, true);
     ASSERT_TRUE(BT::SetTracker(7));
@@ -490,7 +491,7 @@ TEST_F(ManagerTest, RealPositionsConvertWithThePublishedCabinetTransformEachFram
   useFilter(0);
   g_realScale = 2;
   g_publishes = 0;
-  tracking::trackingSystemHooks().publishRealToWorld = publishScaled;
+  tracking::trackingSystemEntries().publishRealToWorld = publishScaled;
   ASSERT_TRUE(BT::SetTracker(7));  // publishes before the plug-in starts pushing
   ASSERT_EQ(ZAX_push_real_XYZ_wts(7, 10, 30, 5, 1234.5), 0);
   EXPECT_EQ(newestSample().sourceMs, 1234.5);
@@ -507,7 +508,7 @@ TEST_F(ManagerTest, RealPositionsConvertWithThePublishedCabinetTransformEachFram
   ASSERT_EQ(ZAX_push_real_XYZ_wts(7, 10, 30, 5, 0), 0);
   clock.now += 1001;
   EXPECT_EQ(nextFrame(), (Vec3{1, 2, 3}));
-  tracking::trackingSystemHooks().publishRealToWorld = nullptr;
+  tracking::trackingSystemEntries().publishRealToWorld = nullptr;
 }
 
 // Two eyes in the real-world frame: the head is their middle; in stereo the eye axis follows the
@@ -517,7 +518,7 @@ TEST_F(ManagerTest, RealTwoEyePushesGiveTheHeadAndInStereoTheEyeAxis) {
   settings::liveProfile().cameraMode = 5;
   useFilter(0);
   g_realScale = 2;
-  tracking::trackingSystemHooks().publishRealToWorld = publishScaled;
+  tracking::trackingSystemEntries().publishRealToWorld = publishScaled;
   tracking::setScreenGeometry(1000, 20);
   ASSERT_TRUE(BT::SetTracker(7));
   settings::globalBlock().stereoMode = 1;
@@ -538,7 +539,7 @@ TEST_F(ManagerTest, RealTwoEyePushesGiveTheHeadAndInStereoTheEyeAxis) {
   tracking::eyeAxisOffset(same);
   EXPECT_EQ(same[1], offset[1]);
   EXPECT_EQ(ZAX_push_real_XYZ_2Eyes_wts(7, 0, 30, 5, NAN, 30, 5, 30), -2);
-  tracking::trackingSystemHooks().publishRealToWorld = nullptr;
+  tracking::trackingSystemEntries().publishRealToWorld = nullptr;
 }
 
 TEST_F(ManagerTest, RealPushesFollowTheIdentifierRuleAndRejectNonFiniteValues) {

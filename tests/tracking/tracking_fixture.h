@@ -2,7 +2,7 @@
 // A clean tracker manager, filters and settings on a manual clock for each test.
 #include <gtest/gtest.h>
 
-#include "filters/filter_stage.h"
+#include "filters/filter_pipeline.h"
 #include "filters/filter_history_predictor.h"
 #include "plugins/plugin_registry.h"
 #include "settings/settings_records.h"

@@ -60,7 +60,7 @@ int main() {
   const double w[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   tracking::setCameraToWorld(w, true);
   tracking::setIrHeadComputation(irStep);
-  tracking::trackingSystemHooks().publishRealToWorld = publishCabinet;
+  tracking::trackingSystemEntries().publishRealToWorld = publishCabinet;
 
   constexpr int kPushes = 3000;
   std::atomic<bool> stop{false};

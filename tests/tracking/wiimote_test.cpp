@@ -306,6 +306,19 @@ TEST(WiimoteCamsFile, SavedOnlyWhenChangedAndAlwaysAfterALoad) {
   fs::remove_all(dir, ec);
 }
 
+TEST(WiimoteCamsFile, MenuPresetStaysWithinTheEightPresets) {
+  const struct {
+    int32_t stored, preset;
+  } kCases[] = {{-5, 0}, {0, 0}, {3, 3}, {7, 7}, {0x0B0A0908, 7}};
+  for (const auto& c : kCases) {
+    WiimoteCams cams = wiimoteCams();
+    cams.sensitivity = c.stored;
+    setWiimoteCams(cams);
+    EXPECT_EQ(sensitivityPreset(), c.preset) << c.stored;
+  }
+  resetWiimoteCams();
+}
+
 // The module's own reports against the simulated Wiimote: the IR set-up turns its camera on, its
 // status and memory replies decode, and its data reports give back the dots it was shown.
 TEST(WiimoteAgainstSimulator, SetupAndReportsRoundTrip) {
