@@ -31,6 +31,7 @@
 #include "tracking/tracking_head.h"
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_sample_history.h"
+#include "../../tests/tracking/tracker_plugin_entries.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void resetModule() {
   plugins::pluginRegistry().add(r);
   settings::liveProfile().cameraMode = 5;
   tracking::resetTrackerManager();
+  zaxtest::useRegistryTrackerPlugins();
   tracking::trackingSystemEntries().publishRealToWorld = camera::publishRealToWorld;
   tracking::publishRealToWorld();
 }

@@ -27,6 +27,7 @@
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_clock.h"
 #include "tracking/tracking_head.h"
+#include "../../tests/tracking/tracker_plugin_entries.h"
 
 extern "C" int ZAX_push_raw_XYZ_wts(int id, double x, double y, double z, double sourceTime);
 
@@ -56,6 +57,7 @@ void resetWorld(int filterType, bool autoFiltering = false) {
   filters::filterStates() = {};
   filters::predictV3FrameState() = {};
   tracking::resetTrackerManager();
+  zaxtest::useRegistryTrackerPlugins();
   const double w[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   tracking::setCameraToWorld(w, true);
 }

@@ -25,6 +25,7 @@
 #include "platform/platform_process.h"
 #include "plugins/plugin_loader.h"
 #include "plugins/plugin_loader_detours.h"
+#include "plugins/plugin_trackers.h"
 #include "plugins/plugin_menu.h"
 #include "plugins/plugin_registry.h"
 #include "render/render_draw.h"
@@ -387,6 +388,18 @@ void AssembleModule() {
   t.stopWiimotes = tracking::stopWiimotes;
   t.switchStereoOff = render::switchStereoOff;
   t.eyeShiftSign = render::eyeShiftSign;
+  // The tracker plug-ins the manager starts, stops and lists, from the plug-in registry.
+  tracking::TrackerPluginEntries& tp = tracking::trackerPluginEntries();
+  tp = tracking::TrackerPluginEntries{};
+  tp.indexForMode = plugins::trackerIndexForMode;
+  tp.idForMode = plugins::trackerIdForMode;
+  tp.cameraMode = plugins::trackerCameraMode;
+  tp.trackerAt = plugins::trackerAt;
+  tp.start = plugins::startPluginAt;
+  tp.stop = plugins::stopPluginAt;
+  tp.updatePlayerPosition = plugins::updatePlayerPositionAt;
+  tp.stopNonTrackers = plugins::StopNonTrackerPlugins;
+  tp.arcadeMode = plugins::setAmbientOcclusionArcadeMode;
   tracking::CalibrationFileEntries& c = tracking::calibrationFileEntries();
   c = tracking::CalibrationFileEntries{};
   c.boardLoaded = boardToMenu;

@@ -22,6 +22,7 @@ static_assert(sizeof(hud::OverlayHooks) == 4 * sizeof(void (*)()), "list every e
 static_assert(sizeof(hud::MenuTreeHooks) == 11 * sizeof(void (*)()), "list every entry of MenuTreeHooks below");
 static_assert(sizeof(settings::StoreEntries) == 8 * sizeof(void (*)()), "list every entry of StoreEntries below");
 static_assert(sizeof(tracking::TrackingSystemEntries) == 6 * sizeof(void (*)()), "list every entry of TrackingSystemEntries below");
+static_assert(sizeof(tracking::TrackerPluginEntries) == 9 * sizeof(void (*)()), "list every entry of TrackerPluginEntries below");
 static_assert(sizeof(tracking::CalibrationFileEntries) == 2 * sizeof(void (*)()), "list every entry of CalibrationFileEntries below");
 static_assert(sizeof(render::StereoHooks) == 1 * sizeof(void (*)()), "list every entry of StereoHooks below");
 static_assert(table::kScriptConsumerCount == 2, "list every script consumer below");
@@ -121,6 +122,15 @@ const AssemblyEntry* assemblyEntries(int& count) {
     ENTRY(trackingSystem, tracking::trackingSystemEntries(), publishRealToWorld),
     ENTRY(trackingSystem, tracking::trackingSystemEntries(), stopWiimotes),
     ENTRY(trackingSystem, tracking::trackingSystemEntries(), eyeShiftSign),
+    ENTRY(trackerPlugins, tracking::trackerPluginEntries(), indexForMode),
+    ENTRY(trackerPlugins, tracking::trackerPluginEntries(), idForMode),
+    ENTRY(trackerPlugins, tracking::trackerPluginEntries(), cameraMode),
+    ENTRY(trackerPlugins, tracking::trackerPluginEntries(), trackerAt),
+    ENTRY(trackerPlugins, tracking::trackerPluginEntries(), start),
+    ENTRY(trackerPlugins, tracking::trackerPluginEntries(), stop),
+    ENTRY(trackerPlugins, tracking::trackerPluginEntries(), updatePlayerPosition),
+    ENTRY(trackerPlugins, tracking::trackerPluginEntries(), stopNonTrackers),
+    ENTRY(trackerPlugins, tracking::trackerPluginEntries(), arcadeMode),
     ENTRY(calibrationFiles, tracking::calibrationFileEntries(), boardLoaded),
     ENTRY(calibrationFiles, tracking::calibrationFileEntries(), syncBoard),
     // The data files, in the order the settings store reads and writes them.

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "plugins/plugin_registry.h"
 #include "settings/settings_records.h"
 #include "settings/settings_writer.h"
 #include "tracking/tracking_head.h"
@@ -57,14 +56,13 @@ const char* btGetTrackersList() {
     for (int i = 0; i < 4; ++i) buf[used + len + 1 + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
     used += len + 5;
   };
-  const plugins::PluginRegistry& reg = plugins::pluginRegistry();
-  for (int i = 0; i < reg.size(); ++i) {
-    const plugins::PluginRecord& r = reg.at(i);
-    if (!plugins::isTrackerId(r.identifier)) continue;
-    const std::string name = plugins::trackerName(r.title);
+  const TrackerPluginEntries& plugins = trackerPluginEntries();
+  std::string name;
+  int32_t identifier = 0;
+  for (int n = 0; plugins.trackerAt && plugins.trackerAt(n, name, identifier); ++n) {
     const size_t len = std::strlen(name.c_str());  // a name ends at its first NUL
     if (used + len + 5 + reserved > static_cast<size_t>(kTrackerListSize)) continue;
-    append(name.c_str(), len, static_cast<int32_t>(r.identifier));
+    append(name.c_str(), len, identifier);
   }
   append(kBuiltIn[0], std::strlen(kBuiltIn[0]), kWiiMoteCamId);
   append(kBuiltIn[1], std::strlen(kBuiltIn[1]), kZovevUvuId);
@@ -85,12 +83,13 @@ bool btSetTracker(int id) {
     setActivePluginIndex(-1);
     return true;
   }
-  const plugins::PluginRegistry& reg = plugins::pluginRegistry();
-  const int i = id < 1 ? -1 : reg.indexOfIdentifier(static_cast<uint32_t>(id));
+  const TrackerPluginEntries& plugins = trackerPluginEntries();
+  const int mode = plugins.cameraMode ? plugins.cameraMode(id) : -1;
   // An unregistered identifier (or a plug-in that is not a tracker) selects nothing: the camera
   // mode stays as it was.
-  if (i < 0 || !plugins::isTrackerId(reg.at(i).identifier)) return false;
-  switchCameraMode(kFirstPluginMode + reg.trackersBefore(i), i != active);
+  if (mode < 0) return false;
+  const int i = trackerIndexForMode(mode);
+  switchCameraMode(mode, i != active);
   if (i != active) {
     stopTrackerPlugin(active);
     setActivePluginIndex(i);
@@ -137,7 +136,7 @@ void btKill() {
   ResetHistory();
   stopTrackerPlugin(activePluginIndex());
   setActivePluginIndex(-1);
-  plugins::stopNonTrackerEntryPoints(plugins::pluginRegistry());
+  if (trackerPluginEntries().stopNonTrackers) trackerPluginEntries().stopNonTrackers();
   if (entries.freeCameraImages) entries.freeCameraImages();
   // The program may free the module next: no save may still be on its way then.
   settings::flushPendingSaves();

@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "filters/filter_pipeline.h"
-#include "plugins/plugin_registry.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 #include "tracking/tracking_calibration_records.h"
@@ -77,7 +76,7 @@ struct FrameState {
   int activeIndex = -1;
 
   int32_t updateTrackerId = -1;
-  plugins::EntryPoint updatePlayerPosition = nullptr;
+  void (*updatePlayerPosition)() = nullptr;
 
   TrackingSystemEntries hooks;
 };
@@ -153,20 +152,33 @@ Vec3 staticCamPosition() {
   return {p.camPos[0], p.camPos[1], p.camPos[2]};
 }
 
+TrackerPluginEntries& trackerPluginEntries() {
+  static TrackerPluginEntries entries;
+  return entries;
+}
+
 void stopTrackerPlugin(int index) {
-  const plugins::PluginRegistry& reg = plugins::pluginRegistry();
-  if (reg.valid(index) && reg.at(index).stop) reg.at(index).stop();
+  if (index >= 0 && trackerPluginEntries().stop) trackerPluginEntries().stop(index);
 }
 
 void startTrackerPlugin(int index) {
-  const plugins::PluginRegistry& reg = plugins::pluginRegistry();
-  if (!reg.valid(index)) return;
+  if (index < 0) return;
   // A tracker that pushes real positions from its first datagram on needs the transform already.
   publishRealToWorld();
-  if (reg.at(index).start) reg.at(index).start();
+  if (trackerPluginEntries().start) trackerPluginEntries().start(index);
 }
 
-int currentTrackerIndex() { return plugins::pluginRegistry().trackerIndexForMode(liveCameraMode()); }
+int trackerIndexForMode(int32_t mode) {
+  const TrackerPluginEntries& e = trackerPluginEntries();
+  return e.indexForMode ? e.indexForMode(mode) : -1;
+}
+
+int32_t trackerIdForMode(int32_t mode) {
+  const TrackerPluginEntries& e = trackerPluginEntries();
+  return e.idForMode ? e.idForMode(mode) : -1;
+}
+
+int currentTrackerIndex() { return trackerIndexForMode(liveCameraMode()); }
 
 void setActivePluginIndex(int index) { fs().activeIndex = index; }
 
@@ -261,7 +273,7 @@ void setTrackedWorldPoint(Vec3 p) {
 // ---------------------------------------------------------------------------------------------
 // Pushes
 
-int32_t currentTrackerId() { return plugins::pluginRegistry().trackerIdForMode(liveCameraMode()); }
+int32_t currentTrackerId() { return trackerIdForMode(liveCameraMode()); }
 
 int pushRawXYZ(int32_t id, Vec3 p, const double* sourceTime) {
   SharedInput& s = shared();
@@ -395,7 +407,7 @@ int testingSetCamXYZ(Vec3 p) {
 
 void ActivateModeTracker() {
   FrameState& f = fs();
-  const int index = plugins::pluginRegistry().trackerIndexForMode(liveCameraMode());
+  const int index = currentTrackerIndex();
   if (index == f.activeIndex) return;
   {
     SharedInput& s = shared();
@@ -439,15 +451,15 @@ void ComputeHeadPosition(double& x, double& y, double& z) {
   const double now = trackingNowMs();
   settings::GlobalBlock& g = settings::globalBlock();
   const int32_t mode = liveCameraMode();
-  const int32_t trackerId = plugins::pluginRegistry().trackerIdForMode(mode);
+  const int32_t trackerId = trackerIdForMode(mode);
 
   // 2. Plug-in per-frame calls and the automatic filter settings.
-  if (int* aoMode = plugins::pluginBridge().aoMode) *aoMode = (g.forceArcadeMode || !f.hostOwnCamera) ? 1 : 0;
+  const TrackerPluginEntries& plugins = trackerPluginEntries();
+  if (plugins.arcadeMode) plugins.arcadeMode((g.forceArcadeMode || !f.hostOwnCamera) ? 1 : 0);
   if (trackerId != f.updateTrackerId) {
     f.updateTrackerId = trackerId;
-    const plugins::PluginRegistry& reg = plugins::pluginRegistry();
-    const int index = reg.trackerIndexForMode(mode);
-    f.updatePlayerPosition = reg.valid(index) ? reg.at(index).updatePlayerPosition : nullptr;
+    const int index = trackerIndexForMode(mode);
+    f.updatePlayerPosition = index >= 0 && plugins.updatePlayerPosition ? plugins.updatePlayerPosition(index) : nullptr;
   }
   if (f.updatePlayerPosition) f.updatePlayerPosition();
   filters::UpdateFilterStatus(mode, trackerId);

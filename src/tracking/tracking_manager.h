@@ -3,6 +3,7 @@
 // the pushes that feed the sample history and the tracker plug-in that runs. The hold modes are in
 // tracking_hold_mode.h, the outside program's interface in tracking_bt.h.
 #include <cstdint>
+#include <string>
 
 #include "tracking/tracking_types.h"
 
@@ -106,6 +107,29 @@ struct TrackingSystemEntries {
   // mode 0, or shutter mode without a quad-buffered format).
   int (*eyeShiftSign)() = nullptr;
 };
+// The tracker plug-ins, which the plug-in registry above keeps. A registry index names a plug-in;
+// each entry may be null, which counts as no plug-in.
+struct TrackerPluginEntries {
+  // Registry index of the tracker plug-in that owns a camera mode (5 and up), -1 when none does.
+  int (*indexForMode)(int cameraMode) = nullptr;
+  // Its identifier, -1 when none.
+  int32_t (*idForMode)(int cameraMode) = nullptr;
+  // Camera mode of the tracker plug-in with this identifier, -1 when no tracker plug-in has it.
+  int (*cameraMode)(int32_t identifier) = nullptr;
+  // The n-th tracker plug-in in registry order: its listed name and identifier; false past the last.
+  bool (*trackerAt)(int n, std::string& name, int32_t& identifier) = nullptr;
+  // ZAX_PluginStart / ZAX_PluginStop of the plug-in at a registry index (nothing without one).
+  void (*start)(int index) = nullptr;
+  void (*stop)(int index) = nullptr;
+  // Its ZAX_UpdatePlayerPosition, null without one (the manager keeps it while the tracker stays).
+  void (*(*updatePlayerPosition)(int index))() = nullptr;
+  // ZAX_PluginStop of every plug-in that is not a tracker (the outside program's kill).
+  void (*stopNonTrackers)() = nullptr;
+  // The frame's arcade mode for the ambient-occlusion plug-in (1 arcade camera, 0 the host's own).
+  void (*arcadeMode)(int on) = nullptr;
+};
+TrackerPluginEntries& trackerPluginEntries();
+
 void setTrackingSystemEntries(const TrackingSystemEntries& hooks);
 TrackingSystemEntries& trackingSystemEntries();
 

@@ -21,7 +21,8 @@ Vec3 staticCamPosition();
 // index without one); the start publishes the cabinet transform first.
 void stopTrackerPlugin(int index);
 void startTrackerPlugin(int index);
-// Registry index of the current camera mode's tracker plug-in, -1 when it has none.
+// Registry index of a camera mode's tracker plug-in, -1 when it has none; the current mode's.
+int trackerIndexForMode(int32_t mode);
 int currentTrackerIndex();
 // Records the tracker plug-in started last (activePluginIndex), -1 for none.
 void setActivePluginIndex(int index);

@@ -22,6 +22,7 @@
 #include "settings/settings_store.h"
 #include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_manager.h"
+#include "../tracking/tracker_plugin_entries.h"
 
 extern "C" int ZAX_AttachDetour(void** target, void* detour);
 extern "C" int ZAX_DetachDetour(void** target, void* detour);
@@ -123,6 +124,7 @@ class PluginLoader : public ::testing::Test {
     platform::setNativeModuleFolder("/zax");
     pluginRegistry().clear();
     tracking::resetTrackerManager();
+    zaxtest::useRegistryTrackerPlugins();
     settings::liveProfile().cameraMode = 2;
     g_events.clear();
     g_boxes.clear();

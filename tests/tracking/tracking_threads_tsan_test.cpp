@@ -11,6 +11,7 @@
 #include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_head.h"
+#include "tracker_plugin_entries.h"
 
 extern "C" {
 int ZAX_push_raw_XYZ(int id, double x, double y, double z);
@@ -56,6 +57,7 @@ int main() {
   tracker.identifier = 7;
   tracker.title = "T";
   plugins::pluginRegistry().add(tracker);
+  zaxtest::useRegistryTrackerPlugins();
   settings::liveProfile().cameraMode = 5;
   const double w[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   tracking::setCameraToWorld(w, true);
