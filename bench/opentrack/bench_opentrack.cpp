@@ -31,7 +31,7 @@
 #include "tracking/tracking_head.h"
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_sample_history.h"
-#include "../../tests/tracking/tracker_plugin_entries.h"
+#include "host/host_assembly.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ void resetModule() {
   plugins::pluginRegistry().add(r);
   settings::liveProfile().cameraMode = 5;
   tracking::resetTrackerManager();
-  zaxtest::useRegistryTrackerPlugins();
+  host::AssembleTrackerPlugins();
   tracking::trackingSystemEntries().publishRealToWorld = camera::publishRealToWorld;
   tracking::publishRealToWorld();
 }

@@ -27,7 +27,7 @@
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_clock.h"
 #include "tracking/tracking_head.h"
-#include "../../tests/tracking/tracker_plugin_entries.h"
+#include "host/host_assembly.h"
 
 extern "C" int ZAX_push_raw_XYZ_wts(int id, double x, double y, double z, double sourceTime);
 
@@ -57,7 +57,7 @@ void resetWorld(int filterType, bool autoFiltering = false) {
   filters::filterStates() = {};
   filters::predictV3FrameState() = {};
   tracking::resetTrackerManager();
-  zaxtest::useRegistryTrackerPlugins();
+  host::AssembleTrackerPlugins();
   const double w[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   tracking::setCameraToWorld(w, true);
 }

@@ -246,6 +246,21 @@ void syncBoardWithMenu() { tracking::syncBoardLeds(hud::menuTreeState().boardLed
 
 }  // namespace
 
+void AssembleTrackerPlugins() {
+  // The tracker plug-ins the manager starts, stops and lists, from the plug-in registry.
+  tracking::TrackerPluginEntries& tp = tracking::trackerPluginEntries();
+  tp = tracking::TrackerPluginEntries{};
+  tp.indexForMode = plugins::trackerIndexForMode;
+  tp.idForMode = plugins::trackerIdForMode;
+  tp.cameraMode = plugins::trackerCameraMode;
+  tp.trackerAt = plugins::trackerAt;
+  tp.start = plugins::startPluginAt;
+  tp.stop = plugins::stopPluginAt;
+  tp.updatePlayerPosition = plugins::updatePlayerPositionAt;
+  tp.stopNonTrackers = plugins::StopNonTrackerPlugins;
+  tp.arcadeMode = plugins::setAmbientOcclusionArcadeMode;
+}
+
 void AssembleModule() {
   static const std::string folder = platform::moduleFolder();
   settings::setModuleFolder(folder.c_str());
@@ -388,18 +403,8 @@ void AssembleModule() {
   t.stopWiimotes = tracking::stopWiimotes;
   t.switchStereoOff = render::switchStereoOff;
   t.eyeShiftSign = render::eyeShiftSign;
-  // The tracker plug-ins the manager starts, stops and lists, from the plug-in registry.
-  tracking::TrackerPluginEntries& tp = tracking::trackerPluginEntries();
-  tp = tracking::TrackerPluginEntries{};
-  tp.indexForMode = plugins::trackerIndexForMode;
-  tp.idForMode = plugins::trackerIdForMode;
-  tp.cameraMode = plugins::trackerCameraMode;
-  tp.trackerAt = plugins::trackerAt;
-  tp.start = plugins::startPluginAt;
-  tp.stop = plugins::stopPluginAt;
-  tp.updatePlayerPosition = plugins::updatePlayerPositionAt;
-  tp.stopNonTrackers = plugins::StopNonTrackerPlugins;
-  tp.arcadeMode = plugins::setAmbientOcclusionArcadeMode;
+  // The tracker plug-ins the manager starts, stops and lists.
+  AssembleTrackerPlugins();
   tracking::CalibrationFileEntries& c = tracking::calibrationFileEntries();
   c = tracking::CalibrationFileEntries{};
   c.boardLoaded = boardToMenu;

@@ -22,7 +22,7 @@
 #include "settings/settings_store.h"
 #include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_manager.h"
-#include "../tracking/tracker_plugin_entries.h"
+#include "host/host_assembly.h"
 
 extern "C" int ZAX_AttachDetour(void** target, void* detour);
 extern "C" int ZAX_DetachDetour(void** target, void* detour);
@@ -124,7 +124,7 @@ class PluginLoader : public ::testing::Test {
     platform::setNativeModuleFolder("/zax");
     pluginRegistry().clear();
     tracking::resetTrackerManager();
-    zaxtest::useRegistryTrackerPlugins();
+    host::AssembleTrackerPlugins();
     settings::liveProfile().cameraMode = 2;
     g_events.clear();
     g_boxes.clear();

@@ -4,13 +4,13 @@
 #include "settings/settings_records.h"
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_head.h"
-#include "../tracking/tracker_plugin_entries.h"
+#include "host/host_assembly.h"
 
 namespace menutest {
 
 void resetTracking() {
   tracking::resetTrackerManager();
-  zaxtest::useRegistryTrackerPlugins();
+  host::AssembleTrackerPlugins();
 }
 
 void setTrackedPoint(double x, double y, double z) { tracking::setTrackedWorldPoint({x, y, z}); }

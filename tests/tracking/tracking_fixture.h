@@ -11,7 +11,7 @@
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_clock.h"
 #include "tracking/tracking_head.h"
-#include "tracker_plugin_entries.h"
+#include "host/host_assembly.h"
 
 namespace zaxtest {
 
@@ -34,7 +34,7 @@ class TrackingTest : public ::testing::Test {
     tracking::dotQueue().clear();
     filters::filterStates() = {};
     tracking::resetTrackerManager();
-    useRegistryTrackerPlugins();
+    host::AssembleTrackerPlugins();
     // The filtered-sample counter lives on across history resets (and so across tests); the
     // per-frame stage starts out having seen its current value, as it would in a running module.
     filters::predictV3FrameState() = {};

@@ -12,6 +12,7 @@
 #include "tracking/tracking_wiimote_pair.h"
 #include "tracking/tracking_wiimote_reports.h"
 #include "ir_scene.h"
+#include "wiimote_report_bytes.h"
 #include "wiisim_device.h"
 #include "wiisim_scene.h"
 
@@ -20,13 +21,7 @@ using namespace tracking;
 
 namespace {
 
-// A 22-byte input report starting with these bytes.
-std::vector<uint8_t> report(std::initializer_list<int> bytes) {
-  std::vector<uint8_t> r(22, 0);
-  size_t i = 0;
-  for (int b : bytes) r[i++] = static_cast<uint8_t>(b);
-  return r;
-}
+using zaxtest::report;
 
 TEST(WiimotePoints, ThreeVisibleDotsComeFirstAndTheFourthIsAbsent) {
   wiimote_state s{};

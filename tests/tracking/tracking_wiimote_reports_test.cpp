@@ -13,6 +13,7 @@
 #include "tracking/tracking_wiimote_pair.h"
 #include "tracking/tracking_wiimote_reports.h"
 #include "ir_scene.h"
+#include "wiimote_report_bytes.h"
 #include "wiisim_device.h"
 #include "wiisim_scene.h"
 
@@ -66,12 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{0}, {1, 768, 0, 0}, {1, 769, 770, 0}, {0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::vector<uint8_t> report(std::initializer_list<int> bytes) {
-  std::vector<uint8_t> r(22, 0);
-  size_t i = 0;
-  for (int b : bytes) r[i++] = static_cast<uint8_t>(b);
-  return r;
-}
+using zaxtest::report;
 
 TEST(WiimoteReports, StatusMarksTheDeviceAnsweringAndCarriesBatteryLedsAndExtension) {
   wiimote_state s{};
