@@ -31,6 +31,7 @@
 #include "tracking/tracking_head.h"
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_sample_history.h"
+#include "host/host_assembly.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ void resetModule() {
   plugins::pluginRegistry().add(r);
   settings::liveProfile().cameraMode = 5;
   tracking::resetTrackerManager();
-  tracking::trackingSystemHooks().publishRealToWorld = camera::publishRealToWorld;
+  host::AssembleTrackerPlugins();
+  tracking::trackingSystemEntries().publishRealToWorld = camera::publishRealToWorld;
   tracking::publishRealToWorld();
 }
 

@@ -18,7 +18,7 @@
 #include <random>
 #include <vector>
 
-#include "filters/filter_stage.h"
+#include "filters/filter_pipeline.h"
 #include "filters/filter_history_predictor.h"
 #include "plugins/plugin_registry.h"
 #include "settings/settings_records.h"
@@ -27,6 +27,7 @@
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_clock.h"
 #include "tracking/tracking_head.h"
+#include "host/host_assembly.h"
 
 extern "C" int ZAX_push_raw_XYZ_wts(int id, double x, double y, double z, double sourceTime);
 
@@ -56,6 +57,7 @@ void resetWorld(int filterType, bool autoFiltering = false) {
   filters::filterStates() = {};
   filters::predictV3FrameState() = {};
   tracking::resetTrackerManager();
+  host::AssembleTrackerPlugins();
   const double w[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   tracking::setCameraToWorld(w, true);
 }

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings::setModuleFolder(dir.c_str());
   resetTrackerManager();
   resetCalibrationFiles();
-  calibrationFileHooks() = {};
+  calibrationFileEntries() = {};
   stereoCalibration() = StereoCalibration{};
   const std::string boardPath = dir + "/CalibrationBoardData.cfg";
   const std::string stereoPath = dir + "/stereoCalibrationData.cfg";

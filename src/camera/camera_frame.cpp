@@ -9,6 +9,7 @@
 #include "settings/settings_host.h"
 #include "camera/camera_frame_internal.h"
 #include "settings/settings_store.h"
+#include "filters/filter_pipeline.h"
 #include "settings/settings_records.h"
 #include "table/table_sequence.h"
 #include "tracking/tracking_clock.h"

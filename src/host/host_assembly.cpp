@@ -24,6 +24,7 @@
 #include "platform/platform_process.h"
 #include "plugins/plugin_loader.h"
 #include "plugins/plugin_loader_detours.h"
+#include "plugins/plugin_trackers.h"
 #include "plugins/plugin_menu.h"
 #include "plugins/plugin_registry.h"
 #include "render/render_draw.h"
@@ -42,6 +43,7 @@
 #include "tracking/tracking_ir_head.h"
 #include "tracking/tracking_head.h"
 #include "tracking/tracking_sample_history.h"
+#include "tracking/tracking_hold_mode.h"
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_wiimote_pair.h"
 
@@ -210,14 +212,12 @@ void bringPlayerWindowToFrontNow() { bringPlayerWindowToFront(platform::contextT
 
 // --- The Wiimote pair: the menu shows and edits the sensitivity index that WiiMoteCams.dat keeps ---
 
-void loadWiimoteCams() {
-  tracking::loadWiimoteCamsFile();
+bool loadWiimoteCams() {
+  const bool read = tracking::loadWiimoteCamsFile();
   hud::MenuTreeState& m = hud::menuTreeState();
-  int index = tracking::wiimoteCams().sensitivity;
-  index = index < 0 ? 0 : (index > 7 ? 7 : index);
-  m.wiiSensitivity = m.wiiSensitivitySent = index;
+  m.wiiSensitivity = m.wiiSensitivitySent = tracking::sensitivityPreset();
+  return read;
 }
-bool saveWiimoteCams() { return tracking::saveWiimoteCamsIfChanged(); }
 void sendIrSensitivityForced() { tracking::ApplySensitivity(true); }
 // The sensitivity menu's change: the index as the menu shows it, then the file.
 void writeCameraFile() {
@@ -231,6 +231,21 @@ void boardToMenu() { tracking::syncBoardLeds(hud::menuTreeState().boardLeds, tru
 void syncBoardWithMenu() { tracking::syncBoardLeds(hud::menuTreeState().boardLeds, false); }
 
 }  // namespace
+
+void AssembleTrackerPlugins() {
+  // The tracker plug-ins the manager starts, stops and lists, from the plug-in registry.
+  tracking::TrackerPluginEntries& tp = tracking::trackerPluginEntries();
+  tp = tracking::TrackerPluginEntries{};
+  tp.indexForMode = plugins::trackerIndexForMode;
+  tp.idForMode = plugins::trackerIdForMode;
+  tp.cameraMode = plugins::trackerCameraMode;
+  tp.trackerAt = plugins::trackerAt;
+  tp.start = plugins::startPluginAt;
+  tp.stop = plugins::stopPluginAt;
+  tp.updatePlayerPosition = plugins::updatePlayerPositionAt;
+  tp.stopNonTrackers = plugins::StopNonTrackerPlugins;
+  tp.arcadeMode = plugins::setAmbientOcclusionArcadeMode;
+}
 
 void AssembleModule() {
   static const std::string folder = platform::moduleFolder();
@@ -292,8 +307,8 @@ void AssembleModule() {
   table::setScriptConsumer(table::kScriptMaterialDefinitions, render::collectMaterialDefinitions);
 
   // Settings store: what it needs from the camera, the menu, the plug-ins and the host.
-  settings::StoreHooks& st = settings::storeHooks();
-  st = settings::StoreHooks{};
+  settings::StoreEntries& st = settings::storeEntries();
+  st = settings::StoreEntries{};
   st.screenScaleRatio = camera::screenScaleRatio;
   st.trackerIdForMode = trackerIdForMode;
   st.resetBasicMenuProxies = hud::resetBasicMenuProxies;
@@ -304,9 +319,15 @@ void AssembleModule() {
   st.tableXmlPath = tableXmlPath;
   st.message = storeMessage;
   st.profileReset = render::refreshToneMap;
-  tracking::registerCalibrationFiles();
-  settings::registerDataFileLoader(loadWiimoteCams, false);  // after the stereo calibration
-  settings::registerDataFileSaver(saveWiimoteCams);
+  // The data files beside Reality.dat, in the order the store reads and then writes them.
+  settings::DataFileEntries& df = settings::dataFileEntries();
+  df = settings::DataFileEntries{};
+  df.loadCalibrationBoard = tracking::loadCalibrationBoardFile;
+  df.loadStereoCalibration = tracking::loadStereoCalibrationFile;
+  df.loadWiimoteCams = loadWiimoteCams;
+  df.saveCalibrationBoard = tracking::saveCalibrationBoardIfChanged;
+  df.saveStereoCalibration = tracking::saveStereoCalibrationIfChanged;
+  df.saveWiimoteCams = tracking::saveWiimoteCamsIfChanged;
 
   // The renderer's steps inside the camera's OpenGL hook bodies (the renderer replays matrices
   // through those bodies itself, so they stay below it).
@@ -349,17 +370,18 @@ void AssembleModule() {
 
   // Tracking: the start of the tracking system for an outside program, and the menu's copy of
   // the calibration board.
-  tracking::TrackingSystemHooks& t = tracking::trackingSystemHooks();
-  t = tracking::TrackingSystemHooks{};
+  tracking::TrackingSystemEntries& t = tracking::trackingSystemEntries();
+  t = tracking::TrackingSystemEntries{};
   t.startTrackingSystem = StartTrackingSystem;
   t.freeCameraImages = tracking::freeCamImageBuffers;
   t.publishRealToWorld = camera::publishRealToWorld;
   t.stopWiimotes = tracking::stopWiimotes;
   t.switchStereoOff = render::switchStereoOff;
-  // The per-eye shift of the head position follows the stereo output's current eye.
-  tracking::setEyeShiftSource(render::eyeShiftSign);
-  tracking::CalibrationFileHooks& c = tracking::calibrationFileHooks();
-  c = tracking::CalibrationFileHooks{};
+  t.eyeShiftSign = render::eyeShiftSign;
+  // The tracker plug-ins the manager starts, stops and lists.
+  AssembleTrackerPlugins();
+  tracking::CalibrationFileEntries& c = tracking::calibrationFileEntries();
+  c = tracking::CalibrationFileEntries{};
   c.boardLoaded = boardToMenu;
   c.syncBoard = syncBoardWithMenu;
   // Every IR input: the calibration's frame capture, then the head location. The three-point
@@ -369,8 +391,8 @@ void AssembleModule() {
   camera::setDotTriangulation(tracking::triangulateDots);
 
   // Plug-ins: their interception transactions use the module's interception library.
-  plugins::DetourOps& d = plugins::detourOps();
-  d = plugins::DetourOps{};
+  plugins::DetourEntries& d = plugins::detourEntries();
+  d = plugins::DetourEntries{};
 #ifdef _WIN32
   d.begin = intercept::begin;
   d.enlistCurrentThread = plugins::enlistCurrentThread;

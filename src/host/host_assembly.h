@@ -9,6 +9,10 @@ namespace host {
 // single entries where they need a fake. Calling it again restores the module's own entries.
 void AssembleModule();
 
+// The tracker manager's entries for the tracker plug-ins, from the plug-in registry: the part of
+// AssembleModule that tests running the tracker manager alone call by itself.
+void AssembleTrackerPlugins();
+
 // Gives back what the subsystems made while the module was loaded (menu rows and lists, plug-in
 // menus), after the plug-ins are unloaded and the interceptions removed.
 void ReleaseModule();

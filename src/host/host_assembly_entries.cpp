@@ -20,12 +20,14 @@ static_assert(sizeof(host::Subsystems) == 41 * sizeof(void (*)()), "list every e
 static_assert(sizeof(camera::RendererEntries) == 6 * sizeof(void (*)()), "list every entry of RendererEntries below");
 static_assert(sizeof(hud::OverlayHooks) == 4 * sizeof(void (*)()), "list every entry of OverlayHooks below");
 static_assert(sizeof(hud::MenuTreeHooks) == 11 * sizeof(void (*)()), "list every entry of MenuTreeHooks below");
-static_assert(sizeof(settings::StoreHooks) == 8 * sizeof(void (*)()), "list every entry of StoreHooks below");
-static_assert(sizeof(tracking::TrackingSystemHooks) == 5 * sizeof(void (*)()), "list every entry of TrackingSystemHooks below");
-static_assert(sizeof(tracking::CalibrationFileHooks) == 2 * sizeof(void (*)()), "list every entry of CalibrationFileHooks below");
+static_assert(sizeof(settings::StoreEntries) == 8 * sizeof(void (*)()), "list every entry of StoreEntries below");
+static_assert(sizeof(tracking::TrackingSystemEntries) == 6 * sizeof(void (*)()), "list every entry of TrackingSystemEntries below");
+static_assert(sizeof(tracking::TrackerPluginEntries) == 9 * sizeof(void (*)()), "list every entry of TrackerPluginEntries below");
+static_assert(sizeof(tracking::CalibrationFileEntries) == 2 * sizeof(void (*)()), "list every entry of CalibrationFileEntries below");
 static_assert(sizeof(render::StereoHooks) == 1 * sizeof(void (*)()), "list every entry of StereoHooks below");
 static_assert(table::kScriptConsumerCount == 2, "list every script consumer below");
-static_assert(sizeof(plugins::DetourOps) == 5 * sizeof(void (*)()), "list every entry of DetourOps below");
+static_assert(sizeof(settings::DataFileEntries) == 6 * sizeof(void (*)()), "list every entry of DataFileEntries below");
+static_assert(sizeof(plugins::DetourEntries) == 5 * sizeof(void (*)()), "list every entry of DetourEntries below");
 
 #define ENTRY(table, accessor, field) \
   AssemblyEntry { #table "." #field, [] { return accessor.field != nullptr; } }
@@ -94,31 +96,48 @@ const AssemblyEntry* assemblyEntries(int& count) {
     ENTRY(menuTree, hud::menuTreeHooks(), startAnimationSequence),
     ENTRY(menuTree, hud::menuTreeHooks(), bringPlayerWindowToFront),
     ENTRY(menuTree, hud::menuTreeHooks(), pluginSlotForTrackerId),
-    ENTRY(store, settings::storeHooks(), screenScaleRatio),
-    ENTRY(store, settings::storeHooks(), trackerIdForMode),
-    ENTRY(store, settings::storeHooks(), profileReset),
-    ENTRY(store, settings::storeHooks(), resetBasicMenuProxies),
-    ENTRY(store, settings::storeHooks(), menuGoHome),
-    ENTRY(store, settings::storeHooks(), physicsXmlResource),
-    ENTRY(store, settings::storeHooks(), tableXmlPath),
-    ENTRY(store, settings::storeHooks(), message),
-    ENTRY(trackingSystem, tracking::trackingSystemHooks(), startTrackingSystem),
-    ENTRY(trackingSystem, tracking::trackingSystemHooks(), switchStereoOff),
-    ENTRY(trackingSystem, tracking::trackingSystemHooks(), freeCameraImages),
-    ENTRY(trackingSystem, tracking::trackingSystemHooks(), publishRealToWorld),
-    ENTRY(trackingSystem, tracking::trackingSystemHooks(), stopWiimotes),
-    ENTRY(calibrationFiles, tracking::calibrationFileHooks(), boardLoaded),
-    ENTRY(calibrationFiles, tracking::calibrationFileHooks(), syncBoard),
+    ENTRY(store, settings::storeEntries(), screenScaleRatio),
+    ENTRY(store, settings::storeEntries(), trackerIdForMode),
+    ENTRY(store, settings::storeEntries(), profileReset),
+    ENTRY(store, settings::storeEntries(), resetBasicMenuProxies),
+    ENTRY(store, settings::storeEntries(), menuGoHome),
+    ENTRY(store, settings::storeEntries(), physicsXmlResource),
+    ENTRY(store, settings::storeEntries(), tableXmlPath),
+    ENTRY(store, settings::storeEntries(), message),
+    ENTRY(trackingSystem, tracking::trackingSystemEntries(), startTrackingSystem),
+    ENTRY(trackingSystem, tracking::trackingSystemEntries(), switchStereoOff),
+    ENTRY(trackingSystem, tracking::trackingSystemEntries(), freeCameraImages),
+    ENTRY(trackingSystem, tracking::trackingSystemEntries(), publishRealToWorld),
+    ENTRY(trackingSystem, tracking::trackingSystemEntries(), stopWiimotes),
+    ENTRY(trackingSystem, tracking::trackingSystemEntries(), eyeShiftSign),
+    ENTRY(trackerPlugins, tracking::trackerPluginEntries(), indexForMode),
+    ENTRY(trackerPlugins, tracking::trackerPluginEntries(), idForMode),
+    ENTRY(trackerPlugins, tracking::trackerPluginEntries(), cameraMode),
+    ENTRY(trackerPlugins, tracking::trackerPluginEntries(), trackerAt),
+    ENTRY(trackerPlugins, tracking::trackerPluginEntries(), start),
+    ENTRY(trackerPlugins, tracking::trackerPluginEntries(), stop),
+    ENTRY(trackerPlugins, tracking::trackerPluginEntries(), updatePlayerPosition),
+    ENTRY(trackerPlugins, tracking::trackerPluginEntries(), stopNonTrackers),
+    ENTRY(trackerPlugins, tracking::trackerPluginEntries(), arcadeMode),
+    ENTRY(calibrationFiles, tracking::calibrationFileEntries(), boardLoaded),
+    ENTRY(calibrationFiles, tracking::calibrationFileEntries(), syncBoard),
+    // The data files, in the order the settings store reads and writes them.
+    ENTRY(dataFiles, settings::dataFileEntries(), loadCalibrationBoard),
+    ENTRY(dataFiles, settings::dataFileEntries(), loadStereoCalibration),
+    ENTRY(dataFiles, settings::dataFileEntries(), loadWiimoteCams),
+    ENTRY(dataFiles, settings::dataFileEntries(), saveCalibrationBoard),
+    ENTRY(dataFiles, settings::dataFileEntries(), saveStereoCalibration),
+    ENTRY(dataFiles, settings::dataFileEntries(), saveWiimoteCams),
     ENTRY(stereoOutput, render::stereoHooks(), rendererPostProcesses),
     AssemblyEntry{"scriptConsumers.animationSequences",
                   [] { return table::scriptConsumer(table::kScriptAnimationSequences) != nullptr; }},
     AssemblyEntry{"scriptConsumers.materialDefinitions",
                   [] { return table::scriptConsumer(table::kScriptMaterialDefinitions) != nullptr; }},
-    ENTRY(detourOps, plugins::detourOps(), begin),
-    ENTRY(detourOps, plugins::detourOps(), enlistCurrentThread),
-    ENTRY(detourOps, plugins::detourOps(), attach),
-    ENTRY(detourOps, plugins::detourOps(), detach),
-    ENTRY(detourOps, plugins::detourOps(), commit),
+    ENTRY(detours, plugins::detourEntries(), begin),
+    ENTRY(detours, plugins::detourEntries(), enlistCurrentThread),
+    ENTRY(detours, plugins::detourEntries(), attach),
+    ENTRY(detours, plugins::detourEntries(), detach),
+    ENTRY(detours, plugins::detourEntries(), commit),
   };
   count = static_cast<int>(sizeof kEntries / sizeof kEntries[0]);
   return kEntries;

@@ -14,8 +14,3 @@ void bringPlayerWindowToFront(const platform::HostContextTable& table);
 bool isPlayerWindow(void* dc);
 
 }  // namespace host
-
-namespace plugins {
-// Names the calling thread in the open interception transaction.
-long enlistCurrentThread();
-}  // namespace plugins

@@ -15,6 +15,7 @@
 #include "platform/platform_files.h"
 #include "platform/platform_process.h"
 #include "settings/settings_store.h"
+#include "tracking/tracking_hold_mode.h"
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_clock.h"
 

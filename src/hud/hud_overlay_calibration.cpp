@@ -24,7 +24,7 @@ uint32_t g_since = 0;  // multimedia time the current countdown started
 
 // The board's LED positions as the menu has them (it keeps its own copy).
 const double (*boardLeds())[3] {
-  if (tracking::calibrationFileHooks().syncBoard) tracking::calibrationFileHooks().syncBoard();
+  if (tracking::calibrationFileEntries().syncBoard) tracking::calibrationFileEntries().syncBoard();
   return tracking::calibrationBoard().led;
 }
 

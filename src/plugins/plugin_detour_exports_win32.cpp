@@ -1,8 +1,8 @@
 // The calling thread for the plug-in interception transactions (Windows build).
 #include <windows.h>
 
-#include "host/host_win32.h"
 #include "intercept/intercept.h"
+#include "plugins/plugin_loader_detours.h"
 
 namespace plugins {
 

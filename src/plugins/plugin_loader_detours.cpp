@@ -47,13 +47,13 @@ void forget(std::vector<PluginDetour>& list, const PluginDetour& d) {
 
 }  // namespace
 
-DetourOps& detourOps() {
-  static DetourOps ops;
+DetourEntries& detourEntries() {
+  static DetourEntries ops;
   return ops;
 }
 
 int attachDetour(void** target, void* detour) {
-  const DetourOps& ops = detourOps();
+  const DetourEntries& ops = detourEntries();
   const long rc = ops.attach ? ops.attach(target, detour) : kDetourNoTransaction;
   if (rc != 0) {
     TransactionState& s = ts();
@@ -66,14 +66,14 @@ int attachDetour(void** target, void* detour) {
 }
 
 int detachDetour(void** target, void* detour) {
-  const DetourOps& ops = detourOps();
+  const DetourEntries& ops = detourEntries();
   const long rc = ops.detach ? ops.detach(target, detour) : kDetourNoTransaction;
   if (rc == 0 && ts().open && !ts().attaching) note(target, detour);
   return static_cast<int>(rc);
 }
 
 long runDetourTransaction(PluginRecord& record, EntryPoint entry, bool attaching) {
-  const DetourOps& ops = detourOps();
+  const DetourEntries& ops = detourEntries();
   TransactionState& s = ts();
   s.pending.clear();
   s.reported = false;
@@ -103,7 +103,7 @@ long runDetourTransaction(PluginRecord& record, EntryPoint entry, bool attaching
 }
 
 bool removeRemainingDetours(PluginRecord& record) {
-  const DetourOps& ops = detourOps();
+  const DetourEntries& ops = detourEntries();
   if (record.detours.empty()) return true;
   if (!ops.begin || !ops.detach || !ops.commit) return false;
   // One transaction each, so an interception that cannot be removed (its function patched since

@@ -9,14 +9,18 @@ namespace plugins {
 // The interception library's operations as the loader uses them (Windows error codes, 0 for
 // success). The Win32 module fills them with our interception library; native tests with
 // stand-ins. A missing operation counts as "no open transaction".
-struct DetourOps {
+struct DetourEntries {
   long (*begin)() = nullptr;
   long (*enlistCurrentThread)() = nullptr;
   long (*attach)(void** target, void* detour) = nullptr;
   long (*detach)(void** target, void* detour) = nullptr;
   long (*commit)() = nullptr;
 };
-DetourOps& detourOps();
+DetourEntries& detourEntries();
+
+// Names the calling thread in the open interception transaction: the Windows build's
+// enlistCurrentThread above (plugin_detour_exports_win32.cpp).
+long enlistCurrentThread();
 
 constexpr long kDetourNoTransaction = 4317;  // ERROR_INVALID_OPERATION
 constexpr const char* kMessageBoxTitle = "dbg::MessageBox";

@@ -62,7 +62,7 @@ void clampGlobal(GlobalBlock& g) {
   ZAX_FIX_D(kickVertShift); ZAX_FIX_D(kickVertLow); ZAX_FIX_D(kickVertHigh);
   ZAX_FIX_D(kickHorizShift); ZAX_FIX_D(kickHorizLow); ZAX_FIX_D(kickHorizHigh);
   ZAX_FIX_D(trailsLevel); ZAX_FIX_D(tvAngle); ZAX_FIX_D(unused328);
-  ZAX_FIX_D(accelSpeedModifier); ZAX_FIX_D(filterParam352); ZAX_FIX_D(filterParam360);
+  ZAX_FIX_D(accelSpeedModifier); ZAX_FIX_D(accelSpeedModifier2); ZAX_FIX_D(accelSpeedModifier3);
   ZAX_FIX_D(accelMinDist); ZAX_FIX_D(accelExponent); ZAX_FIX_D(accelLatency);
   ZAX_FIX_D(predictSpeedModifier); ZAX_FIX_D(predictExponent); ZAX_FIX_D(predictLatency);
   ZAX_FIX_D(predictAcceleration); ZAX_FIX_D(predictSteps); ZAX_FIX_D(predictPredict);

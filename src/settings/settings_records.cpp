@@ -34,8 +34,8 @@ GlobalBlock defaultGlobalBlock() {
   g.unused328 = 4;
   g.filterType = 2;
   g.accelSpeedModifier = 5;
-  g.filterParam352 = 999;
-  g.filterParam360 = 999;
+  g.accelSpeedModifier2 = 999;
+  g.accelSpeedModifier3 = 999;
   g.accelExponent = 1.5;
   g.predictSpeedModifier = 5;
   g.predictExponent = 1.5;

@@ -117,8 +117,8 @@ struct GlobalBlock {
   int32_t cabMode;              // "Mode": 0 Cab, 1 Desktop
   int32_t filterType;           // smoothing "Mode" 0-5
   double accelSpeedModifier;    // "Accel mk3"
-  double filterParam352;
-  double filterParam360;
+  double accelSpeedModifier2;  // Accel mk3's second-depth speed modifier
+  double accelSpeedModifier3;  // and its third-depth one
   double accelMinDist;
   double accelExponent;
   double accelLatency;
@@ -226,7 +226,7 @@ static_assert(offsetof(GlobalBlock, tvAngle) == 320);
 static_assert(offsetof(GlobalBlock, cabMode) == 336);
 static_assert(offsetof(GlobalBlock, filterType) == 340);
 static_assert(offsetof(GlobalBlock, accelSpeedModifier) == 344);
-static_assert(offsetof(GlobalBlock, filterParam352) == 352);
+static_assert(offsetof(GlobalBlock, accelSpeedModifier2) == 352);
 static_assert(offsetof(GlobalBlock, accelMinDist) == 368);
 static_assert(offsetof(GlobalBlock, predictSpeedModifier) == 392);
 static_assert(offsetof(GlobalBlock, predictAcceleration) == 416);

@@ -37,16 +37,11 @@ SettingsBlock g_loaded;
 GlobalBlock g_lastSavedGlobal;
 bool g_globalEverSaved = false;
 
-StoreHooks g_hooks;
-bool (*g_savers[8])() = {};
-int g_saverCount = 0;
-void (*g_loaders[2][8])() = {};  // [0] before Reality.dat, [1] after it
-int g_loaderCount[2] = {0, 0};
+StoreEntries g_hooks;
+DataFileEntries g_dataFiles;
 
-void runLoaders(int kind) {
-  for (int i = 0; i < g_loaderCount[kind]; ++i)
-    if (g_loaders[kind][i]) g_loaders[kind][i]();
-}
+// A data file's loader or saver; true when it is not set.
+bool run(bool (*step)()) { return !step || step(); }
 
 // "%s\%s" and "%s\%s.%s" into kPathBytes; a path that does not fit is refused, never cut, and so
 // is a path without a folder.
@@ -177,27 +172,12 @@ void setModuleFolder(const char* folder) { copyText(g_folder, folder); }
 const char* moduleFolder() { return folder(); }
 void setTableName(const char* name) { copyText(g_tableName, name); }
 const char* tableName() { return g_tableName; }
-StoreHooks& storeHooks() { return g_hooks; }
+StoreEntries& storeEntries() { return g_hooks; }
 SettingsBlock& tableBlock() { return g_table; }
 SettingsBlock& defaultBlock() { return g_default; }
 SettingsBlock& loadedBlock() { return g_loaded; }
 
-bool registerDataFileSaver(bool (*saver)()) {
-  if (!saver || g_saverCount >= 8) return false;
-  for (int i = 0; i < g_saverCount; ++i)
-    if (g_savers[i] == saver) return true;
-  g_savers[g_saverCount++] = saver;
-  return true;
-}
-
-bool registerDataFileLoader(void (*loader)(), bool beforeGlobalBlock) {
-  const int kind = beforeGlobalBlock ? 0 : 1;
-  if (!loader || g_loaderCount[kind] >= 8) return false;
-  for (int i = 0; i < g_loaderCount[kind]; ++i)
-    if (g_loaders[kind][i] == loader) return true;
-  g_loaders[kind][g_loaderCount[kind]++] = loader;
-  return true;
-}
+DataFileEntries& dataFileEntries() { return g_dataFiles; }
 
 // --- profile choice ---
 
@@ -221,7 +201,7 @@ int wantedProfileIndex() {
 
 bool loadGlobalSettings() {
   flushPendingSaves();  // the file read must be the newest one
-  runLoaders(0);
+  run(g_dataFiles.loadCalibrationBoard);
   char path[kPathBytes];
   GlobalBlock& g = globalBlock();
   g.fileRead = 0;
@@ -233,7 +213,8 @@ bool loadGlobalSettings() {
   clampGlobal(g);
   if (read) g.fileRead = 1;
   if (g.newRendererState == 0) g.newRendererState = 1;
-  runLoaders(1);
+  run(g_dataFiles.loadStereoCalibration);
+  run(g_dataFiles.loadWiimoteCams);
   return read;
 }
 
@@ -356,8 +337,9 @@ bool saveChangedFiles() {
   // Each file is compared with its last saved copy, so nothing is written twice; a table save in
   // the same frame does not hold back a changed global block.
   bool ok = true;
-  for (int i = 0; i < g_saverCount; ++i)
-    if (g_savers[i] && !g_savers[i]()) ok = false;
+  if (!run(g_dataFiles.saveCalibrationBoard)) ok = false;
+  if (!run(g_dataFiles.saveStereoCalibration)) ok = false;
+  if (!run(g_dataFiles.saveWiimoteCams)) ok = false;
   if (!saveGlobalIfChanged()) ok = false;
   return ok;
 }
@@ -448,9 +430,8 @@ void resetStore() {
   g_default.clear();
   g_loaded.clear();
   g_globalEverSaved = false;
-  g_hooks = StoreHooks{};
-  g_saverCount = 0;
-  g_loaderCount[0] = g_loaderCount[1] = 0;
+  g_hooks = StoreEntries{};
+  g_dataFiles = DataFileEntries{};
   settingsSaved = false;
   globalBlock() = defaultGlobalBlock();
   liveProfile() = newDefaultProfile(g_host.arcadeCamera, g_host.arcadeMode);

@@ -29,7 +29,7 @@ const char* tableName();
 
 // Entry points other subsystems fill. Each stays null until that subsystem sets it; the store
 // skips the dependent step (and says so in the comment of the step) while it is null.
-struct StoreHooks {
+struct StoreEntries {
   // s1 / s2 of the cabinet screen mapping (pixels per unit with and without the host's view
   // offset), used by the upgrade of old table scales.
   double (*screenScaleRatio)() = nullptr;
@@ -49,14 +49,24 @@ struct StoreHooks {
   void (*message)(int x, int y, float size, bool shadow, unsigned durationMs, const char* text) =
       nullptr;
 };
-StoreHooks& storeHooks();
+StoreEntries& storeEntries();
 
-// A data file that saveChangedFiles writes when its content changed (calibration files).
-// Returns false on a failed write. At most 8 savers.
-bool registerDataFileSaver(bool (*saver)());
-// A data file that loadGlobalSettings reads: the early ones before Reality.dat (the calibration
-// board), the others after it (the stereo calibration). At most 8 of each kind.
-bool registerDataFileLoader(void (*loader)(), bool beforeGlobalBlock);
+// The data files other subsystems keep beside Reality.dat, in the order they are read and
+// written. Each is skipped while null.
+struct DataFileEntries {
+  // Read by loadGlobalSettings before Reality.dat: the calibration board. A loader returns true
+  // when its file was read.
+  bool (*loadCalibrationBoard)() = nullptr;
+  // Read after Reality.dat, in this order: the stereo calibration, then the Wiimote pair's file.
+  bool (*loadStereoCalibration)() = nullptr;
+  bool (*loadWiimoteCams)() = nullptr;
+  // Written by saveChangedFiles when their content changed, in this order, before Reality.dat;
+  // false on a failed write.
+  bool (*saveCalibrationBoard)() = nullptr;
+  bool (*saveStereoCalibration)() = nullptr;
+  bool (*saveWiimoteCams)() = nullptr;
+};
+DataFileEntries& dataFileEntries();
 
 // The blocks.
 SettingsBlock& tableBlock();

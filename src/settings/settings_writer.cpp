@@ -41,7 +41,7 @@ struct Writer {
   std::thread* thread = nullptr;  // the running writer, or the last one, joined before the next
   bool running = false;
   bool flushing = false;
-  SaveWriterHooks hooks{platform::writeFileReplacing, platform::perfCounterMs};
+  SaveWriterEntries hooks{platform::writeFileReplacing, platform::perfCounterMs};
 };
 
 Writer* g_writer = nullptr;
@@ -58,7 +58,7 @@ struct Job {
   size_t size;
 };
 
-bool writeWithFallback(const SaveWriterHooks& hooks, const char* path, const char* fallback,
+bool writeWithFallback(const SaveWriterEntries& hooks, const char* path, const char* fallback,
                        const void* data, size_t size) {
   if (path && *path && hooks.writeFile(path, data, size)) return true;
   return fallback && *fallback && hooks.writeFile(fallback, data, size);
@@ -129,7 +129,7 @@ void finish(Writer& w, FileSlot& f, bool ok) {
 void writeSlot(Writer& w, FileSlot& f, std::unique_lock<std::mutex>& lk) {
   Job job;
   take(f, job);
-  const SaveWriterHooks hooks = w.hooks;
+  const SaveWriterEntries hooks = w.hooks;
   lk.unlock();
   const bool ok = writeWithFallback(hooks, job.path, job.fallback, job.data, job.size);
   lk.lock();
@@ -201,7 +201,7 @@ void startIfDue(Writer& w, std::unique_lock<std::mutex>& lk) {
 
 }  // namespace
 
-SaveWriterHooks& saveWriterHooks() { return writer().hooks; }
+SaveWriterEntries& saveWriterEntries() { return writer().hooks; }
 
 bool queueFileSave(const char* path, const char* fallbackPath, const void* data, size_t size) {
   if (!path || !*path || !pathFits(path) || !pathFits(fallbackPath) || (size > 0 && !data))
@@ -212,7 +212,7 @@ bool queueFileSave(const char* path, const char* fallbackPath, const void* data,
     std::unique_lock<std::mutex> lk(w.m);
     FileSlot* f = slotFor(w, path);
     if (!f) {  // every slot busy with other files: write here
-      const SaveWriterHooks hooks = w.hooks;
+      const SaveWriterEntries hooks = w.hooks;
       lk.unlock();
       return writeWithFallback(hooks, path, fallbackPath, data, size);
     }
@@ -239,7 +239,7 @@ bool saveFileNow(const char* path, const char* fallbackPath, const void* data, s
       f->pending = false;  // older than this content
       f->busy = true;
     }
-    const SaveWriterHooks hooks = w.hooks;
+    const SaveWriterEntries hooks = w.hooks;
     lk.unlock();
     const bool ok = writeWithFallback(hooks, path, fallbackPath, data, size);
     lk.lock();
@@ -303,7 +303,7 @@ void pumpPendingSaves() {
   } catch (...) {
   }
   // Outside the lock: the message list is the overlay's.
-  void (*message)(int, int, float, bool, unsigned, const char*) = storeHooks().message;
+  void (*message)(int, int, float, bool, unsigned, const char*) = storeEntries().message;
   for (int i = 0; i < count && message; ++i) {
     char name[kPathBytes];
     std::memcpy(name, names[i], kPathBytes);
@@ -340,7 +340,7 @@ void resetSaveWriter() {
   w.cv.wait(lk, [&w] { return idle(w); });
   joinFinishedThread(w);
   for (FileSlot& f : w.files) f = FileSlot{};
-  w.hooks = SaveWriterHooks{platform::writeFileReplacing, platform::perfCounterMs};
+  w.hooks = SaveWriterEntries{platform::writeFileReplacing, platform::perfCounterMs};
 }
 
 }  // namespace settings

@@ -38,11 +38,11 @@ void pumpPendingSaves();
 void waitForSaveWriter();
 
 // How the writer writes and tells time; the defaults are the platform's. Tests replace them.
-struct SaveWriterHooks {
+struct SaveWriterEntries {
   bool (*writeFile)(const char* path, const void* data, size_t size);
   double (*nowMs)();
 };
-SaveWriterHooks& saveWriterHooks();
+SaveWriterEntries& saveWriterEntries();
 
 // Gives the writer's memory back when the module is unloaded, unless a writer thread is still on
 // its way (flushPendingSaves at context deletion and BT::Kill makes sure none is). Waits for

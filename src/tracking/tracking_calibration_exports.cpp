@@ -8,7 +8,7 @@ extern "C" {
 
 void* ZAX_get_CalbrationBoard() {
   // The menu's copy of the LED positions goes in first, so the plug-in sees what the menu shows.
-  if (tracking::calibrationFileHooks().syncBoard) tracking::calibrationFileHooks().syncBoard();
+  if (tracking::calibrationFileEntries().syncBoard) tracking::calibrationFileEntries().syncBoard();
   return &tracking::calibrationBoard();
 }
 

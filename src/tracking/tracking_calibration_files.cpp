@@ -15,7 +15,7 @@ namespace tracking {
 
 namespace {
 
-CalibrationFileHooks g_hooks;
+CalibrationFileEntries g_hooks;
 CalibrationBoard g_boardWritten{};  // zero bytes until the first write
 StereoCalibration g_stereoWritten{};
 bool g_stereoWrittenSinceLoad = false;
@@ -40,7 +40,7 @@ StereoCalibration stereoSnapshot() {
 
 }  // namespace
 
-CalibrationFileHooks& calibrationFileHooks() { return g_hooks; }
+CalibrationFileEntries& calibrationFileEntries() { return g_hooks; }
 
 bool loadCalibrationBoardFile() {
   char path[settings::kPathBytes];
@@ -101,18 +101,6 @@ void syncBoardLeds(double menuLeds[6], bool fromBoard) {
       board = menuLeds[i];
     lastSynced[i] = menuLeds[i];
   }
-}
-
-namespace {
-void loadBoard() { loadCalibrationBoardFile(); }
-void loadStereo() { loadStereoCalibrationFile(); }
-}  // namespace
-
-void registerCalibrationFiles() {
-  settings::registerDataFileLoader(loadBoard, true);
-  settings::registerDataFileLoader(loadStereo, false);
-  settings::registerDataFileSaver(saveCalibrationBoardIfChanged);
-  settings::registerDataFileSaver(saveStereoCalibrationIfChanged);
 }
 
 void resetCalibrationFiles() {

@@ -1,7 +1,8 @@
 #pragma once
 // The calibration data files beside the module: "CalibrationBoardData.cfg" (the board record) and
 // "stereoCalibrationData.cfg" (the stereo record). The settings store reads them with its global
-// block (the board first, the stereo record after it) and writes each when its content changed.
+// block (the board before it, the stereo record after it) and writes each when its content
+// changed: the assembly hands the four functions below to the store's data file entries.
 namespace tracking {
 
 // Board: the defaults, then the file over them. True when the file was read.
@@ -20,19 +21,16 @@ bool saveStereoCalibrationIfChanged();
 // it; syncBoard brings the two together (an edit in the menu goes into the board, a change of the
 // board by a plug-in into the menu) and runs before the board is saved or handed to a plug-in.
 // Null: nothing.
-struct CalibrationFileHooks {
+struct CalibrationFileEntries {
   void (*boardLoaded)() = nullptr;
   void (*syncBoard)() = nullptr;
 };
-CalibrationFileHooks& calibrationFileHooks();
+CalibrationFileEntries& calibrationFileEntries();
 
 // The menu's copy of p2..p4 (x, y: six values) against the board. fromBoard: the board's values
 // into the copy. Otherwise a value edited in the copy since the last call goes into the board, and
 // a board value changed since then (by a plug-in) into the copy.
 void syncBoardLeds(double menuLeds[6], bool fromBoard);
-
-// Registers the two loaders and savers with the settings store.
-void registerCalibrationFiles();
 
 // Forgets the copies written last (tests).
 void resetCalibrationFiles();

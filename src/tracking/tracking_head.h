@@ -29,12 +29,6 @@ void screenGeometry(double& slantedTableLength, double& screenHeightInches);
 // The host's effective screen size in pixels (rotation applied); used for the outside-program record.
 void setEffectiveScreenSize(int width, int height);
 
-// Per-eye shift: the stereo output reports +1 when the current eye gets the offset added, -1 when it
-// gets it subtracted, and 0 when no shift applies (3D off, mode 0, or shutter mode without a
-// quad-buffered format). Null (the default) means no stereo output exists: no shift.
-using EyeShiftSignFn = int (*)();
-void setEyeShiftSource(EyeShiftSignFn fn);
-
 // The eye-axis offset: world vector from the head to one eye per centimetre of eye separation.
 void setEyeAxisOffset(const double offset[3]);
 void eyeAxisOffset(double out[3]);

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "filters/filter_stage.h"
-#include "plugins/plugin_registry.h"
+#include "filters/filter_pipeline.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 #include "tracking/tracking_calibration_records.h"
@@ -14,6 +13,7 @@
 #include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_clock.h"
 #include "tracking/tracking_head.h"
+#include "tracking/tracking_manager_internal.h"
 
 namespace tracking {
 namespace {
@@ -67,56 +67,23 @@ struct FrameState {
   Vec3 hostCameraPosition;
   double slantedTableLength = 0;
   double screenHeightInches = 0;
-  int effW = 1024, effH = 768;
-  EyeShiftSignFn eyeShift = nullptr;
   Vec3 eyeAxisOffset{1, 0, 0};
 
   bool cacheValid = false;
   int32_t cachedFrame = -1;
   Vec3 cachedPosition;
 
-  int holdMode = 0;
-  Vec3 frozen;
   int activeIndex = -1;
 
   int32_t updateTrackerId = -1;
-  plugins::EntryPoint updatePlayerPosition = nullptr;
+  void (*updatePlayerPosition)() = nullptr;
 
-  ZAX_Info info{};
-  bool infoInitialised = false;
-  char trackerList[kTrackerListSize] = {};
-  TrackingSystemHooks hooks;
+  TrackingSystemEntries hooks;
 };
 
 FrameState& fs() {
   static FrameState s;
   return s;
-}
-
-int32_t liveCameraMode() {
-  return std::atomic_ref<int32_t>(settings::liveProfile().cameraMode).load(std::memory_order_relaxed);
-}
-
-void setLiveCameraMode(int32_t mode) {
-  std::atomic_ref<int32_t>(settings::liveProfile().cameraMode).store(mode, std::memory_order_relaxed);
-}
-
-Vec3 staticCam() {
-  const settings::ProfileRecord& p = settings::liveProfile();
-  return {p.camPos[0], p.camPos[1], p.camPos[2]};
-}
-
-void callStop(int index) {
-  const plugins::PluginRegistry& reg = plugins::pluginRegistry();
-  if (reg.valid(index) && reg.at(index).stop) reg.at(index).stop();
-}
-
-void callStart(int index) {
-  const plugins::PluginRegistry& reg = plugins::pluginRegistry();
-  if (!reg.valid(index)) return;
-  // A tracker that pushes real positions from its first datagram on needs the transform already.
-  publishRealToWorld();
-  if (reg.at(index).start) reg.at(index).start();
 }
 
 HeadSample makeSample(double sourceMs, Vec3 p, Vec3 axis) {
@@ -125,8 +92,8 @@ HeadSample makeSample(double sourceMs, Vec3 p, Vec3 axis) {
 
 void applyEyeShift(double& x, double& y, double& z) {
   const FrameState& f = fs();
-  if (!f.eyeShift) return;
-  const int sign = f.eyeShift();
+  if (!f.hooks.eyeShiftSign) return;
+  const int sign = f.hooks.eyeShiftSign();
   if (sign == 0) return;
   const double k = settings::globalBlock().eyeSeparationCm * (sign > 0 ? 1.0 : -1.0);
   x += f.eyeAxisOffset.x * k;
@@ -167,6 +134,55 @@ Vec3 sampleEyeAxis(Vec3 a, Vec3 b) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Shared with the hold mode and the outside program's interface (tracking_manager_internal.h)
+
+int32_t liveCameraMode() {
+  return std::atomic_ref<int32_t>(settings::liveProfile().cameraMode).load(std::memory_order_relaxed);
+}
+
+void switchCameraMode(int32_t mode, bool forgetSource) {
+  SharedInput& s = shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  std::atomic_ref<int32_t>(settings::liveProfile().cameraMode).store(mode, std::memory_order_relaxed);
+  if (forgetSource) forgetSourceLocked(s);
+}
+
+Vec3 staticCamPosition() {
+  const settings::ProfileRecord& p = settings::liveProfile();
+  return {p.camPos[0], p.camPos[1], p.camPos[2]};
+}
+
+TrackerPluginEntries& trackerPluginEntries() {
+  static TrackerPluginEntries entries;
+  return entries;
+}
+
+void stopTrackerPlugin(int index) {
+  if (index >= 0 && trackerPluginEntries().stop) trackerPluginEntries().stop(index);
+}
+
+void startTrackerPlugin(int index) {
+  if (index < 0) return;
+  // A tracker that pushes real positions from its first datagram on needs the transform already.
+  publishRealToWorld();
+  if (trackerPluginEntries().start) trackerPluginEntries().start(index);
+}
+
+int trackerIndexForMode(int32_t mode) {
+  const TrackerPluginEntries& e = trackerPluginEntries();
+  return e.indexForMode ? e.indexForMode(mode) : -1;
+}
+
+int32_t trackerIdForMode(int32_t mode) {
+  const TrackerPluginEntries& e = trackerPluginEntries();
+  return e.idForMode ? e.idForMode(mode) : -1;
+}
+
+int currentTrackerIndex() { return trackerIndexForMode(liveCameraMode()); }
+
+void setActivePluginIndex(int index) { fs().activeIndex = index; }
+
+// ---------------------------------------------------------------------------------------------
 // Frame-side setters
 
 void setFrameNumber(int32_t frameNumber) { fs().frameNumber = frameNumber; }
@@ -192,15 +208,6 @@ void screenGeometry(double& slantedTableLength, double& screenHeightInches) {
   slantedTableLength = g_sharedTableLength.load(std::memory_order_relaxed);
   screenHeightInches = g_sharedScreenHeight.load(std::memory_order_relaxed);
 }
-
-void setEffectiveScreenSize(int width, int height) {
-  if (width > 0 && height > 0) {
-    fs().effW = width;
-    fs().effH = height;
-  }
-}
-
-void setEyeShiftSource(EyeShiftSignFn fn) { fs().eyeShift = fn; }
 
 void setEyeAxisOffset(const double offset[3]) {
   if (offset) fs().eyeAxisOffset = {offset[0], offset[1], offset[2]};
@@ -266,7 +273,7 @@ void setTrackedWorldPoint(Vec3 p) {
 // ---------------------------------------------------------------------------------------------
 // Pushes
 
-int32_t currentTrackerId() { return plugins::pluginRegistry().trackerIdForMode(liveCameraMode()); }
+int32_t currentTrackerId() { return trackerIdForMode(liveCameraMode()); }
 
 int pushRawXYZ(int32_t id, Vec3 p, const double* sourceTime) {
   SharedInput& s = shared();
@@ -396,64 +403,27 @@ int testingSetCamXYZ(Vec3 p) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Hold mode and tracker plug-ins
-
-int holdMode() { return fs().holdMode; }
-
-void setHoldMode(int mode) {
-  if (mode < 0 || mode > 2) return;
-  FrameState& f = fs();
-  const int old = f.holdMode;
-  if (old == mode) return;
-  f.holdMode = mode;
-  const int index = plugins::pluginRegistry().trackerIndexForMode(liveCameraMode());
-  if (old == 0) callStop(index);
-  if (mode == 0) callStart(index);
-}
-
-int cycleHoldMode() {
-  static const int kNext[3] = {2, 0, 1};
-  setHoldMode(kNext[fs().holdMode]);
-  return fs().holdMode;
-}
-
-int holdModeMessages(int mode, const char* out[2]) {
-  switch (mode) {
-    case 0:
-      out[0] = "#c2a2#Head Tracking is ON#m0#";
-      return 1;
-    case 1:
-      out[0] = "#ca22#Head Tracking is Off#m0#";
-      out[1] = "#caaa#Static Cam position#m0#";
-      return 2;
-    case 2:
-      out[0] = "#ca22#Head Tracking is ON#m0#";
-      out[1] = "#caaa#Last captured position#m0#";
-      return 2;
-    default:
-      return 0;
-  }
-}
+// Tracker plug-ins
 
 void ActivateModeTracker() {
   FrameState& f = fs();
-  const int index = plugins::pluginRegistry().trackerIndexForMode(liveCameraMode());
+  const int index = currentTrackerIndex();
   if (index == f.activeIndex) return;
   {
     SharedInput& s = shared();
     std::lock_guard<std::mutex> lock(s.mutex);
     forgetSourceLocked(s);
   }
-  callStop(f.activeIndex);
+  stopTrackerPlugin(f.activeIndex);
   f.activeIndex = index;
-  callStart(index);
+  startTrackerPlugin(index);
 }
 
 int activePluginIndex() { return fs().activeIndex; }
 
 void stopActiveTrackerPlugin() {
   FrameState& f = fs();
-  callStop(f.activeIndex);
+  stopTrackerPlugin(f.activeIndex);
   f.activeIndex = -1;
 }
 
@@ -481,15 +451,15 @@ void ComputeHeadPosition(double& x, double& y, double& z) {
   const double now = trackingNowMs();
   settings::GlobalBlock& g = settings::globalBlock();
   const int32_t mode = liveCameraMode();
-  const int32_t trackerId = plugins::pluginRegistry().trackerIdForMode(mode);
+  const int32_t trackerId = trackerIdForMode(mode);
 
   // 2. Plug-in per-frame calls and the automatic filter settings.
-  if (int* aoMode = plugins::pluginBridge().aoMode) *aoMode = (g.forceArcadeMode || !f.hostOwnCamera) ? 1 : 0;
+  const TrackerPluginEntries& plugins = trackerPluginEntries();
+  if (plugins.arcadeMode) plugins.arcadeMode((g.forceArcadeMode || !f.hostOwnCamera) ? 1 : 0);
   if (trackerId != f.updateTrackerId) {
     f.updateTrackerId = trackerId;
-    const plugins::PluginRegistry& reg = plugins::pluginRegistry();
-    const int index = reg.trackerIndexForMode(mode);
-    f.updatePlayerPosition = reg.valid(index) ? reg.at(index).updatePlayerPosition : nullptr;
+    const int index = trackerIndexForMode(mode);
+    f.updatePlayerPosition = index >= 0 && plugins.updatePlayerPosition ? plugins.updatePlayerPosition(index) : nullptr;
   }
   if (f.updatePlayerPosition) f.updatePlayerPosition();
   filters::UpdateFilterStatus(mode, trackerId);
@@ -532,7 +502,7 @@ void ComputeHeadPosition(double& x, double& y, double& z) {
       worldPointPushed = s.worldSource;
     }
     const bool stale = in.lastUpdateMs == 0 || now - in.lastUpdateMs > 1000;
-    pos = staticCam();
+    pos = staticCamPosition();
     if (mode == kModeZovevUvu) pos = pos + SwayOffset(now);
     // A source's position counts only while it is fresh; a stale source gives the fallback back,
     // the world-point trackers included.
@@ -551,21 +521,14 @@ void ComputeHeadPosition(double& x, double& y, double& z) {
     // one, one below the table) the frame's own clock reading, so that the filters move on to it.
     double inputTime = fromSource ? in.lastUpdateMs : now;
     if (mode == kModeZovevUvu && testerSettings().fakeCamera) {
-      pos = staticCam() + SwayOffset(now - testerSettings().camDelayMs);
+      pos = staticCamPosition() + SwayOffset(now - testerSettings().camDelayMs);
       double t = now;
       FakeCamera(pos, t);
       inputTime = t;
     }
     filters::ApplyFilter(pos, inputTime, fromSource);
     // 12. Hold modes.
-    if (f.holdMode == 0) {
-      f.frozen = pos;
-    } else if (f.holdMode == 1) {
-      pos = staticCam();
-    } else {
-      if (std::abs(f.frozen.x) + std::abs(f.frozen.y) + std::abs(f.frozen.z) < 0.001) f.frozen = staticCam();
-      pos = f.frozen;
-    }
+    pos = applyHoldMode(pos);
   }
   f.cachedPosition = pos;
   x = pos.x;
@@ -575,118 +538,10 @@ void ComputeHeadPosition(double& x, double& y, double& z) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Outside-program interface
+// What the manager asks of subsystems above it
 
-void setTrackingSystemHooks(const TrackingSystemHooks& hooks) { fs().hooks = hooks; }
-TrackingSystemHooks& trackingSystemHooks() { return fs().hooks; }
-
-const char* btGetTrackersList() {
-  FrameState& f = fs();
-  char* buf = f.trackerList;
-  std::memset(buf, 0, kTrackerListSize);
-  // The two built-in entries and the terminator always fit; plug-in entries that would not leave
-  // room for them are left out.
-  static const char* const kBuiltIn[2] = {"WiiMote Cam", "ZovevUvu"};
-  const size_t reserved = (std::strlen(kBuiltIn[0]) + 5) + (std::strlen(kBuiltIn[1]) + 5) + 2;
-  size_t used = 0;
-  auto append = [&](const char* name, size_t len, int32_t id) {
-    std::memcpy(buf + used, name, len);
-    buf[used + len] = '\0';
-    const uint32_t u = static_cast<uint32_t>(id);
-    for (int i = 0; i < 4; ++i) buf[used + len + 1 + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-    used += len + 5;
-  };
-  const plugins::PluginRegistry& reg = plugins::pluginRegistry();
-  for (int i = 0; i < reg.size(); ++i) {
-    const plugins::PluginRecord& r = reg.at(i);
-    if (!plugins::isTrackerId(r.identifier)) continue;
-    const std::string name = plugins::trackerName(r.title);
-    const size_t len = std::strlen(name.c_str());  // a name ends at its first NUL
-    if (used + len + 5 + reserved > static_cast<size_t>(kTrackerListSize)) continue;
-    append(name.c_str(), len, static_cast<int32_t>(r.identifier));
-  }
-  append(kBuiltIn[0], std::strlen(kBuiltIn[0]), kWiiMoteCamId);
-  append(kBuiltIn[1], std::strlen(kBuiltIn[1]), kZovevUvuId);
-  buf[used] = buf[used + 1] = '\0';
-  if (f.hooks.startTrackingSystem) f.hooks.startTrackingSystem();
-  publishRealToWorld();
-  if (f.hooks.switchStereoOff) f.hooks.switchStereoOff();
-  return buf;
-}
-
-bool btSetTracker(int id) {
-  FrameState& f = fs();
-  if (id == kWiiMoteCamId || id == kZovevUvuId) {
-    {
-      // The mode changes with the reset: the stopping plug-in's last pushes are refused.
-      SharedInput& s = shared();
-      std::lock_guard<std::mutex> lock(s.mutex);
-      setLiveCameraMode(id == kWiiMoteCamId ? kModeWiiMoteCam : kModeZovevUvu);
-      forgetSourceLocked(s);
-    }
-    callStop(f.activeIndex);
-    f.activeIndex = -1;
-    return true;
-  }
-  const plugins::PluginRegistry& reg = plugins::pluginRegistry();
-  const int i = id < 1 ? -1 : reg.indexOfIdentifier(static_cast<uint32_t>(id));
-  // An unregistered identifier (or a plug-in that is not a tracker) selects nothing: the camera
-  // mode stays as it was.
-  if (i < 0 || !plugins::isTrackerId(reg.at(i).identifier)) return false;
-  {
-    SharedInput& s = shared();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    setLiveCameraMode(kFirstPluginMode + reg.trackersBefore(i));
-    if (i != f.activeIndex) forgetSourceLocked(s);
-  }
-  if (i != f.activeIndex) {
-    callStop(f.activeIndex);
-    f.activeIndex = i;
-    callStart(i);
-  }
-  return true;
-}
-
-ZAX_Info* btGetData() {
-  FrameState& f = fs();
-  ZAX_Info& info = f.info;
-  if (!f.infoInitialised) {
-    const double D = settings::globalBlock().tvSize * 25.4;
-    const double w = f.effW, h = f.effH;
-    const double diag = std::sqrt(w * w + h * h);
-    info.screenWidthMm = D * w / diag;
-    info.screenHeightMm = D * h / diag;
-    info.frame = 0;
-    f.infoInitialised = true;
-  }
-  f.frameNumber = info.frame;
-  ++info.frame;
-  double x, y, z;
-  ComputeHeadPosition(x, y, z);
-  const double k = info.screenHeightMm / 1000.0;
-  info.headX = x * k;
-  info.headY = y * k;
-  info.headZ = z * k;
-  const double len = length(f.eyeAxisOffset);
-  const Vec3 axis = len > 0 ? f.eyeAxisOffset * (1.0 / len) : Vec3{1, 0, 0};
-  info.eyeAxisX = axis.x;
-  info.eyeAxisY = axis.y;
-  info.eyeAxisZ = axis.z;
-  return &info;
-}
-
-void btKill() {
-  FrameState& f = fs();
-  // The Wiimotes' threads end here, before the program may free the module.
-  if (f.hooks.stopWiimotes) f.hooks.stopWiimotes();
-  ResetHistory();
-  callStop(f.activeIndex);
-  f.activeIndex = -1;
-  plugins::stopNonTrackerEntryPoints(plugins::pluginRegistry());
-  if (f.hooks.freeCameraImages) f.hooks.freeCameraImages();
-  // The program may free the module next: no save may still be on its way then.
-  settings::flushPendingSaves();
-}
+void setTrackingSystemEntries(const TrackingSystemEntries& hooks) { fs().hooks = hooks; }
+TrackingSystemEntries& trackingSystemEntries() { return fs().hooks; }
 
 void resetTrackerManager() {
   {
@@ -702,6 +557,8 @@ void resetTrackerManager() {
     s.capture = s.headComputation = nullptr;
   }
   fs() = FrameState{};
+  resetHoldMode();
+  resetOutsideProgram();
   ResetHistory();
 }
 

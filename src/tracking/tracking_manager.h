@@ -1,7 +1,9 @@
 #pragma once
 // The tracker manager: where the head position comes from, the latest raw points of every source,
-// the pushes that feed the sample history, the hold modes and the tracker plug-in that runs.
+// the pushes that feed the sample history and the tracker plug-in that runs. The hold modes are in
+// tracking_hold_mode.h, the outside program's interface in tracking_bt.h.
 #include <cstdint>
+#include <string>
 
 #include "tracking/tracking_types.h"
 
@@ -80,15 +82,6 @@ void setIrHeadComputation(IrStepFn fn);
 void handleIrReport(const double* points1, int count1, const double* points2, int count2);
 IrInput irInput();
 
-// --- Hold mode: 0 tracking, 1 static position, 2 frozen position ---
-int holdMode();
-// Leaving 0 stops the current mode's tracker plug-in, coming back to 0 starts it.
-void setHoldMode(int mode);
-// 0 -> 2 -> 1 -> 0; returns the new mode.
-int cycleHoldMode();
-// The on-screen messages for a hold mode (1 or 2 texts); returns their number.
-int holdModeMessages(int mode, const char* out[2]);
-
 // --- Tracker plug-ins ---
 // Identifier of the current camera mode's tracker plug-in, -1 when it has none.
 int32_t currentTrackerId();
@@ -100,25 +93,45 @@ int activePluginIndex();
 // next ActivateModeTracker starts the current mode's tracker again.
 void stopActiveTrackerPlugin();
 
-// --- Outside-program interface (the bodies of the BT members) ---
-const char* btGetTrackersList();
-bool btSetTracker(int id);
-ZAX_Info* btGetData();
-void btKill();
-constexpr int kTrackerListSize = 2048;
-
-// Steps of the tracking-system start and stop that belong to other subsystems (Wiimote
-// connection, settings and calibration loading, menu, stereo output, camera images). Each may be
-// null; the manager calls what is set.
-struct TrackingSystemHooks {
+// What the manager asks of subsystems above it: the steps of the tracking-system start and stop
+// that belong to them (Wiimote connection, settings and calibration loading, menu, stereo output,
+// camera images) and the stereo output's eye. Each may be null; the manager calls what is set.
+struct TrackingSystemEntries {
   void (*startTrackingSystem)() = nullptr;  // all start steps, in their order
   void (*switchStereoOff)() = nullptr;
   void (*freeCameraImages)() = nullptr;
   void (*publishRealToWorld)() = nullptr;  // the camera's RealToFp, handed to setRealToWorld
   void (*stopWiimotes)() = nullptr;  // their threads end before the program may free the module
+  // Per-eye shift of the head position, asked of the stereo output: +1 when the current eye gets
+  // the eye-axis offset added, -1 when it gets it subtracted, 0 when no shift applies (3D off,
+  // mode 0, or shutter mode without a quad-buffered format).
+  int (*eyeShiftSign)() = nullptr;
 };
-void setTrackingSystemHooks(const TrackingSystemHooks& hooks);
-TrackingSystemHooks& trackingSystemHooks();
+// The tracker plug-ins, which the plug-in registry above keeps. A registry index names a plug-in;
+// each entry may be null, which counts as no plug-in.
+struct TrackerPluginEntries {
+  // Registry index of the tracker plug-in that owns a camera mode (5 and up), -1 when none does.
+  int (*indexForMode)(int cameraMode) = nullptr;
+  // Its identifier, -1 when none.
+  int32_t (*idForMode)(int cameraMode) = nullptr;
+  // Camera mode of the tracker plug-in with this identifier, -1 when no tracker plug-in has it.
+  int (*cameraMode)(int32_t identifier) = nullptr;
+  // The n-th tracker plug-in in registry order: its listed name and identifier; false past the last.
+  bool (*trackerAt)(int n, std::string& name, int32_t& identifier) = nullptr;
+  // ZAX_PluginStart / ZAX_PluginStop of the plug-in at a registry index (nothing without one).
+  void (*start)(int index) = nullptr;
+  void (*stop)(int index) = nullptr;
+  // Its ZAX_UpdatePlayerPosition, null without one (the manager keeps it while the tracker stays).
+  void (*(*updatePlayerPosition)(int index))() = nullptr;
+  // ZAX_PluginStop of every plug-in that is not a tracker (the outside program's kill).
+  void (*stopNonTrackers)() = nullptr;
+  // The frame's arcade mode for the ambient-occlusion plug-in (1 arcade camera, 0 the host's own).
+  void (*arcadeMode)(int on) = nullptr;
+};
+TrackerPluginEntries& trackerPluginEntries();
+
+void setTrackingSystemEntries(const TrackingSystemEntries& hooks);
+TrackingSystemEntries& trackingSystemEntries();
 
 // Eye axis from a world vector v between the eyes or LEDs: v x L / (Hs x 2.54 x 2|v|), keeping the
 // previous offset when |v| < 0.5 (or the screen geometry is unknown).

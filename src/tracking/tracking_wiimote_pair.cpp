@@ -81,6 +81,11 @@ bool saveWiimoteCamsIfChanged() {
   return true;
 }
 
+int sensitivityPreset() {
+  const int index = wiimoteCams().sensitivity;
+  return index < 0 ? 0 : (index > 7 ? 7 : index);
+}
+
 
 void resetWiimoteCams() {
   std::lock_guard<std::mutex> lock(g_camsMutex);

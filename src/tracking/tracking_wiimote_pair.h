@@ -29,6 +29,9 @@ bool loadWiimoteCamsFile();
 // Writes the file through the settings writer when its 16 bytes differ from what was written last;
 // the first call after a load always writes (SaveCams). False when the path is unusable.
 bool saveWiimoteCamsIfChanged();
+// The record's sensitivity index as the menu shows it: within the presets 0 .. 7 (a file may hold
+// any number there).
+int sensitivityPreset();
 
 // --- Identity of a Wiimote: its six calibration bytes and two zero bytes; all zero when it has none.
 bool hasIdentity(const uint8_t id[8]);

@@ -9,6 +9,7 @@
 #include "camera/camera_renderer_entries.h"
 #include "camera/camera_geometry.h"
 #include "camera/camera_tracker.h"
+#include "filters/filter_pipeline.h"
 #include "platform/platform_gl.h"
 #include "host/host_lifecycle.h"
 #include "settings/settings_host.h"

@@ -182,8 +182,12 @@ class ThreePoint : public ::testing::Test {
     camera::setTableDimensions(500, 1000, 0, 0);
     tracking::resetTrackerManager();
     tracking::resetCalibrationFiles();
-    tracking::calibrationFileHooks() = {};
-    tracking::registerCalibrationFiles();
+    tracking::calibrationFileEntries() = {};
+    settings::DataFileEntries& files = settings::dataFileEntries();
+    files.loadCalibrationBoard = tracking::loadCalibrationBoardFile;
+    files.loadStereoCalibration = tracking::loadStereoCalibrationFile;
+    files.saveCalibrationBoard = tracking::saveCalibrationBoardIfChanged;
+    files.saveStereoCalibration = tracking::saveStereoCalibrationIfChanged;
     tracking::calibrationBoard() = tracking::defaultCalibrationBoard();
     tracking::stereoCalibration() = tracking::StereoCalibration{};
     tracking::setCameraToWorld(sentinel, true);

@@ -21,6 +21,7 @@
 #include "tracking/tracking_calibration_files.h"
 #include "tracking/tracking_calibration_records.h"
 #include "tracking/tracking_sample_history.h"
+#include "tracking/tracking_bt.h"
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_types.h"
 #include "support/temp_folder.h"

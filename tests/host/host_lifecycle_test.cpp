@@ -15,6 +15,7 @@
 #include "host/host_subsystems.h"
 #include "platform/platform_registry.h"
 #include "settings/settings_records.h"
+#include "tracking/tracking_bt.h"
 #include "tracking/tracking_manager.h"
 
 namespace {
@@ -133,11 +134,11 @@ TEST_F(Lifecycle, OutsideProgramStartsTheTrackingSystemInOrder) {
   s.solveDisplayTransform = LOG_STEP("threePoints");
   s.sendIrSensitivity = LOG_STEP("sensitivity");
   s.allocateCameraImageBuffers = LOG_STEP("images");
-  tracking::trackingSystemHooks().startTrackingSystem = StartTrackingSystem;
+  tracking::trackingSystemEntries().startTrackingSystem = StartTrackingSystem;
   tracking::btGetTrackersList();
   EXPECT_EQ(g_log, (std::vector<std::string>{"wiimotes", "files", "animation", "menu",
                                              "threePoints", "sensitivity", "images"}));
-  tracking::trackingSystemHooks() = tracking::TrackingSystemHooks{};
+  tracking::trackingSystemEntries() = tracking::TrackingSystemEntries{};
 }
 
 TEST_F(Lifecycle, ContextRolesAndDeletion) {

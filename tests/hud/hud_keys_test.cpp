@@ -18,6 +18,7 @@
 #include "hud/hud_overlay.h"
 #include "hud/hud_overlay_clock.h"
 #include "settings/settings_store.h"
+#include "tracking/tracking_hold_mode.h"
 #include "tracking/tracking_manager.h"
 #include "support/temp_folder.h"
 

@@ -23,6 +23,7 @@
 #include "support/temp_folder.h"
 #include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_manager.h"
+#include "host/host_assembly.h"
 
 extern "C" int ZAX_AttachDetour(void** target, void* detour);
 extern "C" int ZAX_DetachDetour(void** target, void* detour);
@@ -124,17 +125,18 @@ class PluginLoader : public ::testing::Test {
     platform::setNativeModuleFolder("/zax");
     pluginRegistry().clear();
     tracking::resetTrackerManager();
+    host::AssembleTrackerPlugins();
     settings::liveProfile().cameraMode = 2;
     g_events.clear();
     g_boxes.clear();
     g_attachResult = g_detachResult = g_commitResult = 0;
-    plugins::detourOps() = {fakeBegin, fakeThread, fakeAttach, fakeDetach, fakeCommit};
+    plugins::detourEntries() = {fakeBegin, fakeThread, fakeAttach, fakeDetach, fakeCommit};
     platform::setMessageBoxHandler([](const char* title, const char* text) { g_boxes.emplace_back(title, text); });
   }
   void TearDown() override {
     plugins::UnloadPlugins();
     platform::setMessageBoxHandler(nullptr);
-    plugins::detourOps() = {};
+    plugins::detourEntries() = {};
   }
   static std::vector<std::string> libraryLog() { return platform::fakeLibraryLog(); }
 };
@@ -356,7 +358,7 @@ TEST_F(PluginLoader, InterceptionsLeftInPlaceAreRemovedBeforeReleaseOrKeepTheLib
 }
 
 TEST_F(PluginLoader, DetourExportsOutsideATransactionFailWithoutPatching) {
-  plugins::detourOps() = {};
+  plugins::detourEntries() = {};
   void* real = reinterpret_cast<void*>(&hookFn);
   EXPECT_NE(ZAX_AttachDetour(&real, reinterpret_cast<void*>(&hookFn)), 0);
   EXPECT_NE(ZAX_DetachDetour(&real, reinterpret_cast<void*>(&hookFn)), 0);

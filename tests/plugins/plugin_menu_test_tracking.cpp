@@ -4,10 +4,14 @@
 #include "settings/settings_records.h"
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_head.h"
+#include "host/host_assembly.h"
 
 namespace menutest {
 
-void resetTracking() { tracking::resetTrackerManager(); }
+void resetTracking() {
+  tracking::resetTrackerManager();
+  host::AssembleTrackerPlugins();
+}
 
 void setTrackedPoint(double x, double y, double z) { tracking::setTrackedWorldPoint({x, y, z}); }
 

@@ -142,7 +142,7 @@ TEST_F(SettingsFiles, VersionZeroProfileRunsTheWholeUpgradeChain) {
   Bytes d = block();
   for (int s = 0; s < 3; ++s) putProfile(d, s, 0, s);
   write("default.cfg", d);  // a file was read: the old-scale step applies
-  storeHooks().screenScaleRatio = twoScreens;
+  storeEntries().screenScaleRatio = twoScreens;
   globalBlock().newRendererState = 2;
 
   ASSERT_TRUE(loadTableSettings());
@@ -471,9 +471,9 @@ TEST_F(SettingsFiles, TableXmlSaveWritesTheResourceAndNeverOverwrites) {
   g_xmlPath = xml.c_str();
   g_resource = std::string(200, 'x');
   g_messages.clear();
-  storeHooks().tableXmlPath = xmlPath;
-  storeHooks().physicsXmlResource = resource;
-  storeHooks().message = recordMessage;
+  storeEntries().tableXmlPath = xmlPath;
+  storeEntries().physicsXmlResource = resource;
+  storeEntries().message = recordMessage;
 
   ASSERT_TRUE(actionSaveTableXml());
   EXPECT_EQ(read("Table.xml").size(), 200u);

@@ -12,6 +12,7 @@
 #include "support/gl_window_win32.h"
 #include "support/in_process_module.h"
 #include "tracking/tracking_cam_images.h"
+#include "tracking/tracking_bt.h"
 #include "tracking/tracking_manager.h"
 #include "zax_plugin.h"
 

@@ -2,7 +2,7 @@
 // A clean tracker manager, filters and settings on a manual clock for each test.
 #include <gtest/gtest.h>
 
-#include "filters/filter_stage.h"
+#include "filters/filter_pipeline.h"
 #include "filters/filter_history_predictor.h"
 #include "plugins/plugin_registry.h"
 #include "settings/settings_records.h"
@@ -11,6 +11,7 @@
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_clock.h"
 #include "tracking/tracking_head.h"
+#include "host/host_assembly.h"
 
 namespace zaxtest {
 
@@ -33,6 +34,7 @@ class TrackingTest : public ::testing::Test {
     tracking::dotQueue().clear();
     filters::filterStates() = {};
     tracking::resetTrackerManager();
+    host::AssembleTrackerPlugins();
     // The filtered-sample counter lives on across history resets (and so across tests); the
     // per-frame stage starts out having seen its current value, as it would in a running module.
     filters::predictV3FrameState() = {};

@@ -11,6 +11,7 @@
 #include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_head.h"
+#include "plugins/plugin_trackers.h"
 
 extern "C" {
 int ZAX_push_raw_XYZ(int id, double x, double y, double z);
@@ -56,11 +57,14 @@ int main() {
   tracker.identifier = 7;
   tracker.title = "T";
   plugins::pluginRegistry().add(tracker);
+  // The manager's plug-in entries the pushes and the frame use, as the assembly fills them.
+  tracking::trackerPluginEntries().indexForMode = plugins::trackerIndexForMode;
+  tracking::trackerPluginEntries().idForMode = plugins::trackerIdForMode;
   settings::liveProfile().cameraMode = 5;
   const double w[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   tracking::setCameraToWorld(w, true);
   tracking::setIrHeadComputation(irStep);
-  tracking::trackingSystemHooks().publishRealToWorld = publishCabinet;
+  tracking::trackingSystemEntries().publishRealToWorld = publishCabinet;
 
   constexpr int kPushes = 3000;
   std::atomic<bool> stop{false};

@@ -3,7 +3,7 @@
 // settings and the status text appended to the host's frame-rate line.
 #include <cstdint>
 
-#include "filters/filter_stages.h"
+#include "filters/filter_blocks.h"
 #include "tracking/tracking_types.h"
 
 namespace filters {

@@ -1,4 +1,4 @@
-#include "filters/filter_stages.h"
+#include "filters/filter_blocks.h"
 
 #include <algorithm>
 #include <cmath>

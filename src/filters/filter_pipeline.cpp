@@ -1,4 +1,4 @@
-#include "filters/filter_stage.h"
+#include "filters/filter_pipeline.h"
 
 #include <cmath>
 #include <cstdio>
@@ -26,8 +26,8 @@ void clampLatencyParameters(settings::GlobalBlock& g) {
 
 void clampSmoothingParameters(settings::GlobalBlock& g) {
   clampTo(g.accelSpeedModifier, 0.1, 50.0);
-  clampTo(g.filterParam352, 0.1, 999.0);
-  clampTo(g.filterParam360, 0.1, 999.0);
+  clampTo(g.accelSpeedModifier2, 0.1, 999.0);
+  clampTo(g.accelSpeedModifier3, 0.1, 999.0);
   clampTo(g.accelExponent, 0.025, 5.0);
   clampTo(g.accelLatency, 0.0, 500.0);
   clampTo(g.predictSpeedModifier, 0.001, 500.0);
@@ -76,7 +76,7 @@ void ApplyFilter(tracking::Vec3& position, double inputTime, bool fromSource) {
       const double t = st.hold.run(position, inputTime);
       clampSmoothingParameters(g);
       st.smoothing.run(position, t, now,
-                       {g.accelSpeedModifier, g.filterParam352, g.filterParam360, g.accelExponent, g.accelMinDist, true});
+                       {g.accelSpeedModifier, g.accelSpeedModifier2, g.accelSpeedModifier3, g.accelExponent, g.accelMinDist, true});
       latency(g.accelLatency, g.accelMinDist);
       break;
     }

@@ -76,9 +76,9 @@ class Saves : public ::testing::Test {
     g_hold = g_failing = false;
     g_now = 0;
     g_testThread = std::this_thread::get_id();
-    saveWriterHooks().writeFile = standInWrite;
-    saveWriterHooks().nowMs = standInNow;
-    storeHooks().message = recordMessage;
+    saveWriterEntries().writeFile = standInWrite;
+    saveWriterEntries().nowMs = standInNow;
+    storeEntries().message = recordMessage;
   }
   void TearDown() override {
     release();

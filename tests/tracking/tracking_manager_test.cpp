@@ -3,115 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_bt.h"
-#include "tracking_fixture.h"
-
-extern "C" {
-int ZAX_push_raw_XYZ(int id, double x, double y, double z);
-int ZAX_push_raw_XYZ_wts(int id, double x, double y, double z, double sourceTime);
-int ZAX_push_raw_XYZ_2Eyes(int id, double x1, double y1, double z1, double x2, double y2, double z2);
-int ZAX_push_raw_cam(const double* points1, int count1, const double* points2, int count2);
-int ZAX_testing_SetCamXYZ(double x, double y, double z);
-int ZAX_push_real_XYZ_wts(int id, double x, double y, double z, double sourceTime);
-int ZAX_push_real_XYZ_2Eyes_wts(int id, double x1, double y1, double z1, double x2, double y2, double z2,
-                                double sourceTime);
-double* ZAX_GetStaticCam(double* out);
-}
+#include "tracking/tracking_hold_mode.h"
+#include "tracking_manager_fixture.h"
 
 namespace {
 
 using tracking::Vec3;
-using zaxtest::TrackingTest;
-
-// Entry-point call log shared by the fake plug-ins.
-std::vector<std::string> g_calls;
-void startA() { g_calls.push_back("startA"); }
-void stopA() { g_calls.push_back("stopA"); }
-void startB() { g_calls.push_back("startB"); }
-void stopB() { g_calls.push_back("stopB"); }
-void startX() { g_calls.push_back("startX"); }
-void stopX() { g_calls.push_back("stopX"); }
-int g_updates = 0;
-void updatePosition() { ++g_updates; }
-
-class ManagerTest : public TrackingTest {
- protected:
-  void SetUp() override {
-    TrackingTest::SetUp();
-    g_calls.clear();
-    g_updates = 0;
-  }
-  int historyCount() {
-    return tracking::sampleHistory().withLock([](const tracking::SampleRing& r, auto&) { return r.count; });
-  }
-  tracking::HeadSample newestSample() {
-    return tracking::sampleHistory().withLock([](const tracking::SampleRing& r, auto&) { return r.at(0); });
-  }
-};
-
-std::string bytes(const char* p, size_t n) { return std::string(p, n); }
-
-TEST_F(ManagerTest, TrackerListWithoutPluginsIsExact) {
-  const char* list = BT::GetTrackersList();
-  const char expected[] = "WiiMote Cam\0\x01\x80\0\0ZovevUvu\0\x02\x80\0\0\0\0";
-  EXPECT_EQ(bytes(list, sizeof expected - 1), bytes(expected, sizeof expected - 1));
-}
-
-TEST_F(ManagerTest, TrackerListNamesTrackersAfterTheLastHashAndSkipsOtherPlugins) {
-  addPlugin(12, "Cam");
-  addPlugin(0x4001, "Effects");
-  plugins::PluginRecord plain;
-  plain.identifier = 300;
-  plain.title = "NoHash";
-  plugins::pluginRegistry().add(plain);
-  const char* list = BT::GetTrackersList();
-  const char expected[] = "Cam\0\x0c\0\0\0NoHash\0\x2c\x01\0\0WiiMote Cam\0\x01\x80\0\0ZovevUvu\0\x02\x80\0\0\0\0";
-  EXPECT_EQ(bytes(list, sizeof expected - 1), bytes(expected, sizeof expected - 1));
-}
-
-TEST_F(ManagerTest, TrackerListThatWouldOverflowKeepsBuiltInsAndTerminator) {
-  const std::string longName(300, 'n');
-  for (uint32_t id = 1; id <= 20; ++id) addPlugin(id, longName.c_str());
-  const char* list = BT::GetTrackersList();
-  // Walk the list as an outside program would: it must end inside the buffer.
-  size_t pos = 0;
-  std::vector<std::string> names;
-  while (pos < static_cast<size_t>(tracking::kTrackerListSize) && list[pos] != '\0') {
-    names.emplace_back(list + pos);
-    pos += names.back().size() + 5;
-  }
-  ASSERT_LT(pos + 1, static_cast<size_t>(tracking::kTrackerListSize));
-  EXPECT_EQ(list[pos + 1], '\0');
-  ASSERT_GE(names.size(), 3u);
-  EXPECT_EQ(names.size(), 6u + 2u);  // six 305-byte entries fit beside the built-ins
-  EXPECT_EQ(names[names.size() - 2], "WiiMote Cam");
-  EXPECT_EQ(names.back(), "ZovevUvu");
-}
-
-TEST_F(ManagerTest, GetDataCountsFramesAndComputesEachTime) {
-  settings::ProfileRecord& p = settings::liveProfile();
-  p.cameraMode = tracking::kModeZovevUvu;
-  p.swayX[0] = 10;  // sway on X, period 2 s
-  useFilter(0);
-  tracking::setEffectiveScreenSize(1024, 768);
-  ZAX_Info* a = BT::GetData();
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->frame, 1);
-  // 42 inch diagonal at 4:3.
-  EXPECT_NEAR(a->screenWidthMm, 42 * 25.4 * 0.8, 1e-9);
-  EXPECT_NEAR(a->screenHeightMm, 42 * 25.4 * 0.6, 1e-9);
-  const double k = a->screenHeightMm / 1000;
-  const double x1 = a->headX;
-  EXPECT_NEAR(x1, 10 * std::sin(6.283185307 * std::fmod(clock.now / 2000.0, 1.0)) * k, 1e-9);
-  EXPECT_NEAR(a->headY, 500 * k, 1e-9);
-  EXPECT_NEAR(a->headZ, 650 * k, 1e-9);
-  EXPECT_DOUBLE_EQ(a->eyeAxisX, 1.0);
-  clock.now += 250;
-  ZAX_Info* b = BT::GetData();
-  EXPECT_EQ(b->frame, 2);
-  EXPECT_NE(b->headX, x1);
-}
+using namespace zaxtest;
 
 TEST_F(ManagerTest, PushedPositionHoldsForOneSecondThenStaticCam) {
   addPlugin(7, "Tracker");
@@ -260,7 +159,7 @@ TEST_F(ManagerTest, OneComputationPerFrameWithPerEyeShift) {
   settings::liveProfile().swayX[0] = 10;
   useFilter(0);
   static int sign = 1;
-  tracking::setEyeShiftSource([] { return sign; });
+  tracking::trackingSystemEntries().eyeShiftSign = [] { return sign; };
   const double offset[3] = {0.5, 0, 0};
   tracking::setEyeAxisOffset(offset);
   const Vec3 first = nextFrame();
@@ -274,71 +173,7 @@ TEST_F(ManagerTest, OneComputationPerFrameWithPerEyeShift) {
   --frame;
   second = nextFrame();
   EXPECT_NEAR(second.x, first.x - 0.5 * 6.5, 1e-12);
-  tracking::setEyeShiftSource(nullptr);
-}
-
-TEST_F(ManagerTest, HoldModes) {
-  addPlugin(7, "A", startA, stopA);
-  settings::liveProfile().cameraMode = 5;
-  setStaticCam(1, 2, 3);
-  setTranslationW(0, 0, 0);
-  useFilter(0);
-  // Frozen before any position was remembered: the Static Cam position.
-  tracking::setHoldMode(2);
-  EXPECT_EQ(g_calls, std::vector<std::string>{"stopA"});
-  ZAX_push_raw_XYZ(7, 10, 100, 10);
-  EXPECT_EQ(nextFrame(), (Vec3{1, 2, 3}));
-  // Tracking again: the plug-in restarts and the position follows it.
-  EXPECT_EQ(tracking::cycleHoldMode(), 1);
-  EXPECT_EQ(tracking::cycleHoldMode(), 0);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"stopA", "startA"}));
-  EXPECT_EQ(nextFrame(), (Vec3{10, 100, 10}));
-  // Frozen keeps the last position while the source moves; static gives Static Cam.
-  EXPECT_EQ(tracking::cycleHoldMode(), 2);
-  ZAX_push_raw_XYZ(7, 20, 100, 10);
-  EXPECT_EQ(nextFrame(), (Vec3{10, 100, 10}));
-  tracking::setHoldMode(1);
-  EXPECT_EQ(nextFrame(), (Vec3{1, 2, 3}));
-  const char* msgs[2];
-  ASSERT_EQ(tracking::holdModeMessages(2, msgs), 2);
-  EXPECT_STREQ(msgs[1], "#caaa#Last captured position#m0#");
-}
-
-TEST_F(ManagerTest, SetTrackerStartsExactlyOnePlugin) {
-  addPlugin(7, "A", startA, stopA);
-  addPlugin(0x4001, "X", startX, stopX);
-  addPlugin(9, "B", startB, stopB);
-  EXPECT_TRUE(BT::SetTracker(9));
-  EXPECT_EQ(settings::liveProfile().cameraMode, 6);
-  EXPECT_TRUE(BT::SetTracker(9));  // already active: nothing restarts
-  EXPECT_TRUE(BT::SetTracker(7));
-  EXPECT_EQ(settings::liveProfile().cameraMode, 5);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"startB", "stopB", "startA"}));
-  // Unregistered and non-tracker identifiers select nothing.
-  g_calls.clear();
-  EXPECT_FALSE(BT::SetTracker(55));
-  EXPECT_FALSE(BT::SetTracker(0x4001));
-  EXPECT_EQ(settings::liveProfile().cameraMode, 5);
-  EXPECT_TRUE(g_calls.empty());
-  // Built-ins stop the plug-in.
-  ZAX_push_raw_XYZ(7, 1, 2, 3);
-  EXPECT_TRUE(BT::SetTracker(tracking::kZovevUvuId));
-  EXPECT_EQ(settings::liveProfile().cameraMode, 4);
-  EXPECT_EQ(historyCount(), 0);
-  EXPECT_EQ(tracking::activePluginIndex(), -1);
-  EXPECT_TRUE(BT::SetTracker(tracking::kWiiMoteCamId));
-  EXPECT_EQ(settings::liveProfile().cameraMode, 3);
-  EXPECT_EQ(g_calls, std::vector<std::string>{"stopA"});
-}
-
-TEST_F(ManagerTest, KillStopsTheActiveTrackerAndOtherPlugins) {
-  addPlugin(7, "A", startA, stopA);
-  addPlugin(0x4001, "X", startX, stopX);
-  BT::SetTracker(7);
-  g_calls.clear();
-  BT::Kill();
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"stopA", "stopX"}));
-  EXPECT_EQ(tracking::activePluginIndex(), -1);
+  tracking::trackingSystemEntries().eyeShiftSign = nullptr;
 }
 
 TEST_F(ManagerTest, ActivateModeTrackerFollowsTheCameraMode) {
@@ -444,7 +279,7 @@ TEST_F(ManagerTest, ASourceChangeForgetsThePreviousSource) {
     setStaticCam(1, 2, 3);
     setTranslationW(0, 0, 0);
     useFilter(0);
-    tracking::trackingSystemHooks().publishRealToWorld = nullptr;
+    tracking::trackingSystemEntries().publishRealToWorld = nullptr;
     const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     tracking::setRealToWorld(identity, true);
     ASSERT_TRUE(BT::SetTracker(7));
@@ -490,7 +325,7 @@ TEST_F(ManagerTest, RealPositionsConvertWithThePublishedCabinetTransformEachFram
   useFilter(0);
   g_realScale = 2;
   g_publishes = 0;
-  tracking::trackingSystemHooks().publishRealToWorld = publishScaled;
+  tracking::trackingSystemEntries().publishRealToWorld = publishScaled;
   ASSERT_TRUE(BT::SetTracker(7));  // publishes before the plug-in starts pushing
   ASSERT_EQ(ZAX_push_real_XYZ_wts(7, 10, 30, 5, 1234.5), 0);
   EXPECT_EQ(newestSample().sourceMs, 1234.5);
@@ -507,7 +342,7 @@ TEST_F(ManagerTest, RealPositionsConvertWithThePublishedCabinetTransformEachFram
   ASSERT_EQ(ZAX_push_real_XYZ_wts(7, 10, 30, 5, 0), 0);
   clock.now += 1001;
   EXPECT_EQ(nextFrame(), (Vec3{1, 2, 3}));
-  tracking::trackingSystemHooks().publishRealToWorld = nullptr;
+  tracking::trackingSystemEntries().publishRealToWorld = nullptr;
 }
 
 // Two eyes in the real-world frame: the head is their middle; in stereo the eye axis follows the
@@ -517,7 +352,7 @@ TEST_F(ManagerTest, RealTwoEyePushesGiveTheHeadAndInStereoTheEyeAxis) {
   settings::liveProfile().cameraMode = 5;
   useFilter(0);
   g_realScale = 2;
-  tracking::trackingSystemHooks().publishRealToWorld = publishScaled;
+  tracking::trackingSystemEntries().publishRealToWorld = publishScaled;
   tracking::setScreenGeometry(1000, 20);
   ASSERT_TRUE(BT::SetTracker(7));
   settings::globalBlock().stereoMode = 1;
@@ -538,7 +373,7 @@ TEST_F(ManagerTest, RealTwoEyePushesGiveTheHeadAndInStereoTheEyeAxis) {
   tracking::eyeAxisOffset(same);
   EXPECT_EQ(same[1], offset[1]);
   EXPECT_EQ(ZAX_push_real_XYZ_2Eyes_wts(7, 0, 30, 5, NAN, 30, 5, 30), -2);
-  tracking::trackingSystemHooks().publishRealToWorld = nullptr;
+  tracking::trackingSystemEntries().publishRealToWorld = nullptr;
 }
 
 TEST_F(ManagerTest, RealPushesFollowTheIdentifierRuleAndRejectNonFiniteValues) {

@@ -12,12 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "host/host_assembly.h"
 #include "settings/settings_store.h"
 #include "settings/settings_writer.h"
 #include "tracking/tracking_calibration_files.h"
 #include "tracking/tracking_calibration_records.h"
 #include "tracking/tracking_manager.h"
 #include "support/temp_folder.h"
+#include "tracking/tracking_wiimote_pair.h"
 
 namespace fs = std::filesystem;
 using tracking::CalibrationBoard;
@@ -33,13 +35,15 @@ class CalibrationFiles : public ::testing::Test {
     dir = testsupport::makeTempDir("zax-calib-");
     ASSERT_FALSE(dir.empty());
     settings::resetStore();
-    settings::setModuleFolder(dir.string().c_str());
     tracking::resetTrackerManager();
     tracking::resetCalibrationFiles();
-    tracking::calibrationFileHooks() = {};
+    tracking::resetWiimoteCams();
     tracking::calibrationBoard() = tracking::defaultCalibrationBoard();
     tracking::stereoCalibration() = StereoCalibration{};
-    tracking::registerCalibrationFiles();
+    // The store reads and writes the files through the entries the module's assembly fills.
+    host::AssembleModule();
+    settings::setModuleFolder(dir.string().c_str());
+    tracking::calibrationFileEntries() = {};
   }
   void TearDown() override {
     settings::flushPendingSaves();  // Reality.dat may still be written into the folder
@@ -190,21 +194,58 @@ TEST_F(CalibrationFiles, BoardLoadsOverItsDefaults) {
   EXPECT_EQ(std::memcmp(&tracking::calibrationBoard(), &full, sizeof full), 0);
 }
 
-TEST_F(CalibrationFiles, SettingsStoreLoadsBoardFirstAndStereoAfterTheGlobalBlock) {
+settings::DataFileEntries assembled;
+std::vector<std::string> order;
+bool seen(const char* name) {
+  order.push_back(name + std::to_string(settings::globalBlock().fileRead));
+  return true;
+}
+
+// The data files as the module's assembly hands them to the settings store: each reads and writes
+// its own file, the board before Reality.dat, the stereo calibration and then the Wiimote pair's
+// file after it, and the saves in the same order.
+TEST_F(CalibrationFiles, AssembledStoreReadsAndWritesTheDataFilesInTheirOrder) {
   CalibrationBoard b = tracking::defaultCalibrationBoard();
   b.threePointKind = 2;
   write(board(), &b, sizeof b);
   StereoCalibration s = sampleStereo();
   write(stereo(), &s, sizeof s);
-  static std::vector<int> order;
+  const uint8_t cams[16] = {1, 2, 3, 4, 5, 6, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0};  // sensitivity 5
+  write(dir / "WiiMoteCams.dat", cams, sizeof cams);
+  settings::GlobalBlock g = settings::defaultGlobalBlock();
+  write(dir / "Reality.dat", &g, sizeof g);
+
+  // Each assembled entry, called through a recorder of the order (and whether Reality.dat was read).
+  assembled = settings::dataFileEntries();
   order.clear();
-  tracking::calibrationFileHooks().boardLoaded = [] { order.push_back(1); };
-  settings::registerDataFileLoader([] { order.push_back(2); }, false);
-  settings::loadGlobalSettings();
+  settings::DataFileEntries& d = settings::dataFileEntries();
+  d.loadCalibrationBoard = [] { return seen("board") && assembled.loadCalibrationBoard && assembled.loadCalibrationBoard(); };
+  d.loadStereoCalibration = [] { return seen("stereo") && assembled.loadStereoCalibration && assembled.loadStereoCalibration(); };
+  d.loadWiimoteCams = [] { return seen("wiimote") && assembled.loadWiimoteCams && assembled.loadWiimoteCams(); };
+  d.saveCalibrationBoard = [] { return seen("board") && assembled.saveCalibrationBoard && assembled.saveCalibrationBoard(); };
+  d.saveStereoCalibration = [] { return seen("stereo") && assembled.saveStereoCalibration && assembled.saveStereoCalibration(); };
+  d.saveWiimoteCams = [] { return seen("wiimote") && assembled.saveWiimoteCams && assembled.saveWiimoteCams(); };
+
+  settings::globalBlock().fileRead = 0;
+  ASSERT_TRUE(settings::loadGlobalSettings());
+  EXPECT_EQ(order, (std::vector<std::string>{"board0", "stereo1", "wiimote1"}));
   EXPECT_EQ(tracking::calibrationBoard().threePointKind, 2);
   EXPECT_EQ(tracking::stereoCalibration().quality, 0.75);
   EXPECT_FALSE(tracking::cameraToWorld().valid);
-  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_EQ(tracking::wiimoteCams().identity[5], 6);
+  EXPECT_EQ(tracking::sensitivityPreset(), 5);
+
+  order.clear();
+  fs::remove(board());
+  fs::remove(stereo());
+  fs::remove(dir / "WiiMoteCams.dat");
+  EXPECT_TRUE(settings::saveChangedFiles());
+  settings::flushPendingSaves();
+  EXPECT_EQ(order, (std::vector<std::string>{"board1", "stereo1", "wiimote1"}));
+  EXPECT_EQ(read(board()).size(), 272u);
+  EXPECT_EQ(read(stereo()).size(), 1160u);
+  EXPECT_EQ(read(dir / "WiiMoteCams.dat").size(), 16u);
+  tracking::resetWiimoteCams();
 }
 
 TEST_F(CalibrationFiles, SavesOnlyWhatChanged) {
@@ -268,7 +309,7 @@ TEST_F(CalibrationFiles, AllZeroBoardIsNotWrittenAndTheFilesGoThroughTheSettings
   EXPECT_FALSE(fs::exists(board()));
 
   g_written.clear();
-  settings::saveWriterHooks().writeFile = recordWrite;
+  settings::saveWriterEntries().writeFile = recordWrite;
   tracking::calibrationBoard().led[0][0] = 1;
   EXPECT_TRUE(tracking::saveCalibrationBoardIfChanged());
   EXPECT_TRUE(tracking::saveStereoCalibrationIfChanged());
@@ -297,7 +338,7 @@ TEST_F(CalibrationFiles, MenuCopyOfTheLedsFollowsTheBoardBothWays) {
   EXPECT_EQ(tracking::calibrationBoard().led[1][0], 180);
 
   // The board is saved with the menu's edit.
-  tracking::calibrationFileHooks().syncBoard = [] {
+  tracking::calibrationFileEntries().syncBoard = [] {
     static double m[6];
     tracking::syncBoardLeds(m, true);
     m[2] = 3;
