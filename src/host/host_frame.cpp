@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "camera/camera_frame.h"
-#include "filters/filter_stage.h"
+#include "filters/filter_pipeline.h"
 #include "host/host_lifecycle.h"
 #include "hud/hud_frame.h"
 #include "hud/hud_keys.h"

@@ -7,7 +7,7 @@
 
 #include "../camera/recording_gl.h"
 #include "camera/camera_frame.h"
-#include "filters/filter_stage.h"
+#include "filters/filter_pipeline.h"
 #include "host/host_frame.h"
 #include "host/host_lifecycle.h"
 #include "platform/platform_contexts.h"
