@@ -5,9 +5,12 @@
 
 #include "camera/camera_steps.h"
 #include "host/host_subsystems.h"
+#include "hud/hud_menu_nav.h"
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
 #include "plugins/plugin_loader_detours.h"
+#include "render/render_materials.h"
+#include "render/render_models.h"
 #include "render/render_stereo.h"
 #include "settings/settings_store.h"
 #include "table/table_reader.h"
@@ -18,12 +21,16 @@ namespace host {
 
 static_assert(sizeof(host::Subsystems) == 41 * sizeof(void (*)()), "list every entry of Subsystems below");
 static_assert(sizeof(camera::FrameSteps) == 18 * sizeof(void (*)()), "list every entry of FrameSteps below");
-static_assert(sizeof(hud::OverlayHooks) == 4 * sizeof(void (*)()), "list every entry of OverlayHooks below");
-static_assert(sizeof(hud::MenuTreeHooks) == 11 * sizeof(void (*)()), "list every entry of MenuTreeHooks below");
+static_assert(sizeof(hud::OverlayHooks) == 3 * sizeof(void (*)()), "list every entry of OverlayHooks below");
+static_assert(sizeof(hud::MenuTreeHooks) == 9 * sizeof(void (*)()), "list every entry of MenuTreeHooks below");
 static_assert(sizeof(settings::StoreHooks) == 8 * sizeof(void (*)()), "list every entry of StoreHooks below");
 static_assert(sizeof(tracking::TrackingSystemHooks) == 5 * sizeof(void (*)()), "list every entry of TrackingSystemHooks below");
 static_assert(sizeof(tracking::CalibrationFileHooks) == 2 * sizeof(void (*)()), "list every entry of CalibrationFileHooks below");
 static_assert(sizeof(render::StereoHooks) == 1 * sizeof(void (*)()), "list every entry of StereoHooks below");
+// Render and hud: the materials' menu row, the rendering engine component and the progress screen.
+static_assert(sizeof(render::MaterialEntries) == 1 * sizeof(void (*)()), "list every entry of MaterialEntries below");
+static_assert(sizeof(render::ModelEngineEntries) == 10 * sizeof(void (*)()), "list every entry of ModelEngineEntries below");
+static_assert(sizeof(render::ProgressScreenEntries) == 1 * sizeof(void (*)()), "list every entry of ProgressScreenEntries below");
 static_assert(table::kScriptConsumerCount == 2, "list every script consumer below");
 static_assert(sizeof(plugins::DetourOps) == 5 * sizeof(void (*)()), "list every entry of DetourOps below");
 
@@ -94,14 +101,11 @@ const AssemblyEntry* assemblyEntries(int& count) {
     ENTRY(overlay, hud::overlayHooks(), calibrationSequence),
     ENTRY(overlay, hud::overlayHooks(), pluginOSD),
     ENTRY(overlay, hud::overlayHooks(), pluginHudDisplay),
-    ENTRY(overlay, hud::overlayHooks(), stereoNotice),
     ENTRY(menuTree, hud::menuTreeHooks(), swapCams),
     ENTRY(menuTree, hud::menuTreeHooks(), sendIrSensitivity),
     ENTRY(menuTree, hud::menuTreeHooks(), writeCameraFile),
     ENTRY(menuTree, hud::menuTreeHooks(), newRendererRunning),
     ENTRY(menuTree, hud::menuTreeHooks(), glslProgramChanges),
-    ENTRY(menuTree, hud::menuTreeHooks(), loadSequences),
-    ENTRY(menuTree, hud::menuTreeHooks(), saveSequences),
     ENTRY(menuTree, hud::menuTreeHooks(), stereoSettingsChanged),
     ENTRY(menuTree, hud::menuTreeHooks(), startAnimationSequence),
     ENTRY(menuTree, hud::menuTreeHooks(), bringPlayerWindowToFront),
@@ -122,6 +126,20 @@ const AssemblyEntry* assemblyEntries(int& count) {
     ENTRY(calibrationFiles, tracking::calibrationFileHooks(), boardLoaded),
     ENTRY(calibrationFiles, tracking::calibrationFileHooks(), syncBoard),
     ENTRY(stereoOutput, render::stereoHooks(), rendererPostProcesses),
+    // Render and hud. The menu tree is a plain call; its home lists show that it was made.
+    ENTRY(materials, render::materialEntries(), selectorChanged),
+    ENTRY(modelEngine, render::modelEngineEntries(), start),
+    ENTRY(modelEngine, render::modelEngineEntries(), loadArchive),
+    ENTRY(modelEngine, render::modelEngineEntries(), modelCount),
+    ENTRY(modelEngine, render::modelEngineEntries(), model),
+    ENTRY(modelEngine, render::modelEngineEntries(), splitAnimation),
+    ENTRY(modelEngine, render::modelEngineEntries(), setUniform),
+    ENTRY(modelEngine, render::modelEngineEntries(), setUniformInt),
+    ENTRY(modelEngine, render::modelEngineEntries(), draw),
+    ENTRY(modelEngine, render::modelEngineEntries(), drawText),
+    ENTRY(modelEngine, render::modelEngineEntries(), releaseAll),
+    ENTRY(progressScreen, render::progressScreenEntries(), present),
+    AssemblyEntry{"menuTree.registered", [] { return hud::menuHomeLists().basic != nullptr; }},
     AssemblyEntry{"scriptConsumers.animationSequences",
                   [] { return table::scriptConsumer(table::kScriptAnimationSequences) != nullptr; }},
     AssemblyEntry{"scriptConsumers.materialDefinitions",

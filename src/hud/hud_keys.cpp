@@ -14,6 +14,7 @@
 #include "platform/platform_clock.h"
 #include "platform/platform_files.h"
 #include "platform/platform_process.h"
+#include "platform/platform_screen_messages.h"
 #include "settings/settings_store.h"
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_clock.h"
@@ -160,13 +161,13 @@ bool readPath(const char* text, size_t n, const char* name, char* out) {
 KeyFileValues currentValues() {
   KeyFileValues v{};
   std::memcpy(v.codes, keyCodes, sizeof v.codes);
-  std::memcpy(v.snapShotPath, snapShotPath, sizeof v.snapShotPath);
-  std::memcpy(v.snapShotBackboxPath, snapShotBackboxPath, sizeof v.snapShotBackboxPath);
+  std::memcpy(v.snapShotPath, render::snapShotPath, sizeof v.snapShotPath);
+  std::memcpy(v.snapShotBackboxPath, render::snapShotBackboxPath, sizeof v.snapShotBackboxPath);
   return v;
 }
 
 void message(const char* text, int x, int y, int lifeMs) {
-  hudMessage(x, y, 3.0f, true, static_cast<unsigned>(lifeMs), "%s", text);
+  platform::hudMessage(x, y, 3.0f, true, static_cast<unsigned>(lifeMs), "%s", text);
 }
 
 void (*g_dispatchSink)(int code) = nullptr;
@@ -203,10 +204,6 @@ void endCapture(int code, uint32_t now) {
 }  // namespace
 
 int keyCodes[kBindingCount] = {192, 81, 37, 39, 38, 40, 13, 44, 9999, 9999, 0, 0};
-char snapShotPath[kKeyPathMax + 1] = {};
-char snapShotBackboxPath[kKeyPathMax + 1] = {};
-
-bool snapshotRequested = false;
 unsigned (*keyClockMs)() = platformClockMs;
 double (*drawKeyPrompt)(double x, double y, float size, bool shadow, const char* text) = hudDrawMarkup;
 
@@ -277,8 +274,8 @@ void loadKeyFile() {
     KeyFileValues v = currentValues();
     read = parseKeyFile(buf, static_cast<size_t>(got), v);
     std::memcpy(keyCodes, v.codes, sizeof keyCodes);
-    std::memcpy(snapShotPath, v.snapShotPath, sizeof snapShotPath);
-    std::memcpy(snapShotBackboxPath, v.snapShotBackboxPath, sizeof snapShotBackboxPath);
+    std::memcpy(render::snapShotPath, v.snapShotPath, sizeof render::snapShotPath);
+    std::memcpy(render::snapShotBackboxPath, v.snapShotBackboxPath, sizeof render::snapShotBackboxPath);
     syncNavKeys();
   }
   if (got < 0 || read < kKeyFileEntries) saveKeyFile();
@@ -334,20 +331,20 @@ void pollKeys() {
 }
 
 void globalKeys(int c) {
-  if (bound(kBindSnapshot, c)) snapshotRequested = true;
+  if (bound(kBindSnapshot, c)) render::snapshotRequested = true;
   const MenuTreeHooks& hooks = menuTreeHooks();
   if (c >= 112 && c <= 114 && hooks.startAnimationSequence)
     hooks.startAnimationSequence(c - 112, g_poll.frameTrackingMs);
   if (bound(kBindSaveXML, c)) settings::requestTableXmlSave();  // saved at the next swap
   if (bound(kBind3DSwitch, c)) {
     uint8_t& on = camera::frameCamera().stereo3DActive;
-    clearMessages();
+    platform::clearMessages();
     message(on ? "#caaa#Stereo 3D is OFF#m0#" : "#caaa#Stereo 3D is ON#m0#", 540, 300, 1000);
     on = on ? 0 : 1;
   }
   if (bound(kBindHeadTracking, c)) {
     const int mode = tracking::cycleHoldMode();
-    clearMessages();
+    platform::clearMessages();
     const char* texts[2] = {nullptr, nullptr};
     const int n = tracking::holdModeMessages(mode, texts);
     if (n > 0) message(texts[0], 540, 300, 2000);
@@ -355,7 +352,7 @@ void globalKeys(int c) {
   }
   if (bound(kBindForceArcadeMode, c)) {
     const camera::ForceArcadeToggle outcome = camera::ToggleForceArcadeMode();
-    clearMessages();
+    platform::clearMessages();
     if (outcome == camera::ForceArcadeToggle::HostInArcadeMode) {
       message("#cccc#Forced Arcade Mode don't work#m0#", 540, 380, 2000);
       message("#cccc#in FP: Arcade Mode#m0#", 540, 320, 2000);
@@ -380,13 +377,13 @@ void setKeyFileFolder(const char* f) {
 
 void keysReset() {
   std::memcpy(keyCodes, kDefaults, sizeof keyCodes);
-  snapShotPath[0] = snapShotBackboxPath[0] = '\0';
+  render::snapShotPath[0] = render::snapShotBackboxPath[0] = '\0';
   const std::string keepFolder = g_poll.folderOverride;
   const bool keepOverride = g_poll.hasFolderOverride;
   g_poll = PollState{};
   g_poll.folderOverride = keepFolder;
   g_poll.hasFolderOverride = keepOverride;
-  snapshotRequested = false;
+  render::snapshotRequested = false;
   g_dispatchSink = nullptr;
   syncNavKeys();
 }

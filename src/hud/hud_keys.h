@@ -4,6 +4,8 @@
 // global key functions that run before the menu sees a key.
 #include <cstddef>
 
+#include "render/render_snapshot_request.h"
+
 namespace hud {
 
 // The bindings, in the order of the key file and of the "Redefine keys" rows.
@@ -25,7 +27,7 @@ enum KeyBinding : int {
 
 inline constexpr int kKeyNone = 0;         // never matches a key
 inline constexpr int kKeyNoneAlt = 9999;   // never matches a key either
-inline constexpr size_t kKeyPathMax = 259; // characters of a snapshot path
+inline constexpr size_t kKeyPathMax = render::kSnapshotPathMax;  // characters of a snapshot path
 inline constexpr int kRepeatDelayMs = 300;
 inline constexpr int kRepeatPeriodMs = 20;
 
@@ -35,9 +37,7 @@ extern int keyCodes[kBindingCount];
 int keyDefault(int binding);
 const char* keyFileName(int binding);  // name of the entry in the key file ("Menu", ...)
 
-// The two paths the key file also carries (empty by default).
-extern char snapShotPath[kKeyPathMax + 1];
-extern char snapShotBackboxPath[kKeyPathMax + 1];
+// The key file also carries the two snapshot folders (render::snapShotPath, snapShotBackboxPath).
 
 // Once per main-window frame, after the overlay frame has begun.
 void pollKeys();
@@ -72,8 +72,6 @@ int parseKeyFile(const char* text, size_t size, KeyFileValues& values);
 size_t formatKeyFile(const KeyFileValues& values, char* out, size_t size);
 
 // --- seams ---
-// Set by the snapshot key; the snapshot step takes and clears it.
-extern bool snapshotRequested;
 // Draws the capture prompt (the overlay's markup text by default).
 extern double (*drawKeyPrompt)(double x, double y, float size, bool shadow, const char* text);
 // The current multimedia time in milliseconds (platform clock by default).

@@ -468,12 +468,6 @@ void actResetToDefault(int) { settings::actionResetToDefault(); }
 void actSaveAsDefault(int) { settings::actionSaveAsDefault(); }
 void actCopySettings(int) { settings::actionCopySettings(); }
 void actSaveTableXml(int) { settings::actionSaveTableXml(); }
-void actLoadSequences(int) {
-  if (hooksStorage().loadSequences) hooksStorage().loadSequences();
-}
-void actSaveSequences(int) {
-  if (hooksStorage().saveSequences) hooksStorage().saveSequences();
-}
 void actNewRendererYes(int) {
   G().newRendererState = 1;
   menuBack();

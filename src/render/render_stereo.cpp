@@ -6,7 +6,6 @@
 #include "camera/camera_frame.h"
 #include "host/host_lifecycle.h"
 #include "host/host_settings.h"
-#include "hud/hud_markup.h"
 #include "platform/platform_gl.h"
 #include "platform/platform_window.h"
 #include "render/render_draw.h"
@@ -624,19 +623,6 @@ void stereoSettingsChanged() {
   camera::frameCamera().eyeViewport[0] = -1;
 }
 
-void DrawStereoNotice() {
-  const int mode = settings::globalBlock().stereoMode;
-  const bool stereoWindow = stereoPixelFormat(mainWindowDc());
-  if (stereoWindow && mode != 4) {
-    hud::hudPrintText(400, 250, 2.5f, true, "#c777#3D mode: #cbbb#active - shutter glasses is #c4a4#ON");
-    hud::hudPrintText(520, 210, 2.5f, true, "#cbbb#Will be #ca44#Off#cbbb# after restart");
-  } else if (mode == 4 && !stereoWindow) {
-    hud::hudPrintText(400, 250, 2.5f, true, "#c777#3D mode: #cbbb#active - shutter glasses is #ca44#OFF");
-    if (stereoFormatUnchecked)
-      hud::hudPrintText(520, 210, 2.5f, true, "#cbbb#Will be #c4a4#ON#cbbb# after restart");
-    else
-      hud::hudPrintText(700, 170, 5.0f, true, "#cb00#It is not available#m0#");
-  }
-}
+bool mainWindowStereo() { return stereoPixelFormat(mainWindowDc()); }
 
 }  // namespace render

@@ -17,6 +17,7 @@
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
 #include "hud/hud_overlay_clock.h"
+#include "platform/platform_screen_messages.h"
 #include "settings/settings_store.h"
 #include "tracking/tracking_manager.h"
 #include "support/temp_folder.h"
@@ -57,8 +58,8 @@ double g_overlayNow = 5000;
 // The overlay's message queue as the keys left it.
 std::vector<Msg> queuedMessages() {
   std::vector<Msg> out;
-  hud::QueuedMessage m;
-  for (int i = 0; hud::queuedMessage(i, m); ++i)
+  platform::QueuedMessage m;
+  for (int i = 0; platform::queuedMessage(i, m); ++i)
     out.push_back({m.text, m.x, m.y, m.size, m.shadow, static_cast<int>(m.expiry - g_overlayNow)});
   return out;
 }
@@ -89,7 +90,7 @@ class Keys : public ::testing::Test {
     hud::menuTreeHooks().bringPlayerWindowToFront = countFront;
     hud::menuTreeHooks().startAnimationSequence = recordSequence;
     hud::setOverlayClocks([] { return g_overlayNow; }, nullptr);
-    hud::clearMessages();
+    platform::clearMessages();
     g_held.clear();
     g_now = 1000;
     g_dispatched.clear();
@@ -100,7 +101,7 @@ class Keys : public ::testing::Test {
   void TearDown() override {
     hud::menuTreeHooks() = hud::MenuTreeHooks{};
     hud::setOverlayClocks(nullptr, nullptr);
-    hud::clearMessages();
+    platform::clearMessages();
     setKeyFileFolder(nullptr);
     keysReset();
     menuReset();
@@ -163,8 +164,8 @@ TEST_F(Keys, FileReadRules) {
     const std::string after = readAll(keyFile());
     if (!c.rewritten) {
       EXPECT_EQ(after, c.content);
-      EXPECT_STREQ(snapShotPath, "C:\\shots");
-      EXPECT_STREQ(snapShotBackboxPath, "D:\\bb");
+      EXPECT_STREQ(render::snapShotPath, "C:\\shots");
+      EXPECT_STREQ(render::snapShotBackboxPath, "D:\\bb");
       continue;
     }
     // All 14 entries, one per line, with the value just read.
@@ -376,7 +377,7 @@ TEST_F(Keys, GlobalFunctions) {
 
   // Snapshot request; F2 starts sequence 1.
   tap(44);
-  EXPECT_TRUE(snapshotRequested);
+  EXPECT_TRUE(render::snapshotRequested);
   tap(113);
   EXPECT_EQ(g_sequences, std::vector<int>{1});
 
@@ -395,9 +396,9 @@ TEST_F(Keys, GlobalFunctions) {
 
   // One code bound to two functions runs both.
   keyCodes[kBindSnapshot] = 192;
-  snapshotRequested = false;
+  render::snapshotRequested = false;
   globalKeys(192);
-  EXPECT_TRUE(snapshotRequested);
+  EXPECT_TRUE(render::snapshotRequested);
   EXPECT_TRUE(menuVisible);
   keyCodes[kBindSnapshot] = 44;
 
@@ -418,7 +419,7 @@ TEST_F(Keys, GlobalFunctions) {
   EXPECT_EQ(settings::globalBlock().forceArcadeMode, 1);
 
   // Unbound codes (0, 9999) never act.
-  snapshotRequested = false;
+  render::snapshotRequested = false;
   globalKeys(0);
   globalKeys(9999);
   EXPECT_EQ(camera::frameCamera().stereo3DActive, 1);

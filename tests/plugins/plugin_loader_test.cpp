@@ -15,6 +15,7 @@
 #include "platform/platform_dialog.h"
 #include "platform/platform_library.h"
 #include "platform/platform_process.h"
+#include "platform/platform_screen_messages.h"
 #include "plugins/plugin_loader.h"
 #include "plugins/plugin_loader_detours.h"
 #include "plugins/plugin_registry.h"
@@ -282,7 +283,7 @@ TEST_F(PluginLoader, MenuHiddenOverlayCallsOsdButNoHudDisplay) {
   hud::menuVisible = false;
   o.pluginOSD = plugins::CallPluginOSD;
   o.pluginHudDisplay = plugins::CallPluginHudDisplay;
-  hud::clearMessages();  // no message to draw: this frame needs no OpenGL
+  platform::clearMessages();  // no message to draw: this frame needs no OpenGL
   g_events.clear();
   hud::drawOverlay();
   o = saved;
