@@ -20,7 +20,7 @@
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
 #include "hud/hud_overlay_calibration.h"
-#include "platform/platform_file.h"
+#include "platform/platform_file_system.h"
 #include "platform/platform_gl.h"
 #include "platform/platform_process.h"
 #include "platform/platform_screen_messages.h"
@@ -29,7 +29,7 @@
 #include "plugins/plugin_menu.h"
 #include "plugins/plugin_registry.h"
 #include "render/render_draw.h"
-#include "render/render_materials.h"
+#include "render/render_table_materials.h"
 #include "render/render_models.h"
 #include "render/render_snapshot.h"
 #include "render/render_stereo.h"
@@ -297,18 +297,18 @@ void AssembleModule() {
   f.animateTableTransform = animateTableTransform;
   f.presentFrame = render::PresentFrame;
   // The stereo output: what it asks the renderer (not built yet).
-  render::StereoHooks& so = render::stereoHooks();
-  so = render::StereoHooks{};
+  render::StereoEntries& so = render::stereoEntries();
+  so = render::StereoEntries{};
   so.rendererPostProcesses = render::rendererPostProcesses;
 
   // The overlay and the menu: what they need from the plug-ins and the host.
-  hud::OverlayHooks& o = hud::overlayHooks();
-  o = hud::OverlayHooks{};
+  hud::OverlayEntries& o = hud::overlayEntries();
+  o = hud::OverlayEntries{};
   o.calibrationSequence = hud::CalibrationSequence;
   o.pluginOSD = guarded<plugins::CallPluginOSD>;
   o.pluginHudDisplay = guarded<plugins::CallPluginHudDisplay>;
-  hud::MenuTreeHooks& m = hud::menuTreeHooks();
-  m = hud::MenuTreeHooks{};
+  hud::MenuTreeEntries& m = hud::menuTreeEntries();
+  m = hud::MenuTreeEntries{};
 #ifdef _WIN32
   m.bringPlayerWindowToFront = bringPlayerWindowToFrontNow;
 #endif

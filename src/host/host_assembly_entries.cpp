@@ -9,7 +9,7 @@
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
 #include "plugins/plugin_loader_detours.h"
-#include "render/render_materials.h"
+#include "render/render_table_materials.h"
 #include "render/render_models.h"
 #include "render/render_stereo.h"
 #include "settings/settings_store.h"
@@ -21,12 +21,12 @@ namespace host {
 
 static_assert(sizeof(host::Subsystems) == 41 * sizeof(void (*)()), "list every entry of Subsystems below");
 static_assert(sizeof(camera::FrameSteps) == 18 * sizeof(void (*)()), "list every entry of FrameSteps below");
-static_assert(sizeof(hud::OverlayHooks) == 3 * sizeof(void (*)()), "list every entry of OverlayHooks below");
-static_assert(sizeof(hud::MenuTreeHooks) == 9 * sizeof(void (*)()), "list every entry of MenuTreeHooks below");
+static_assert(sizeof(hud::OverlayEntries) == 3 * sizeof(void (*)()), "list every entry of OverlayEntries below");
+static_assert(sizeof(hud::MenuTreeEntries) == 9 * sizeof(void (*)()), "list every entry of MenuTreeEntries below");
 static_assert(sizeof(settings::StoreHooks) == 8 * sizeof(void (*)()), "list every entry of StoreHooks below");
 static_assert(sizeof(tracking::TrackingSystemHooks) == 5 * sizeof(void (*)()), "list every entry of TrackingSystemHooks below");
 static_assert(sizeof(tracking::CalibrationFileHooks) == 2 * sizeof(void (*)()), "list every entry of CalibrationFileHooks below");
-static_assert(sizeof(render::StereoHooks) == 1 * sizeof(void (*)()), "list every entry of StereoHooks below");
+static_assert(sizeof(render::StereoEntries) == 1 * sizeof(void (*)()), "list every entry of StereoEntries below");
 // Render and hud: the materials' menu row, the rendering engine component and the progress screen.
 static_assert(sizeof(render::MaterialEntries) == 1 * sizeof(void (*)()), "list every entry of MaterialEntries below");
 static_assert(sizeof(render::ModelEngineEntries) == 10 * sizeof(void (*)()), "list every entry of ModelEngineEntries below");
@@ -98,18 +98,18 @@ const AssemblyEntry* assemblyEntries(int& count) {
     ENTRY(frameSteps, camera::frameSteps(), hudEndFrame),
     ENTRY(frameSteps, camera::frameSteps(), uploadCameraImages),
     ENTRY(frameSteps, camera::frameSteps(), presentFrame),
-    ENTRY(overlay, hud::overlayHooks(), calibrationSequence),
-    ENTRY(overlay, hud::overlayHooks(), pluginOSD),
-    ENTRY(overlay, hud::overlayHooks(), pluginHudDisplay),
-    ENTRY(menuTree, hud::menuTreeHooks(), swapCams),
-    ENTRY(menuTree, hud::menuTreeHooks(), sendIrSensitivity),
-    ENTRY(menuTree, hud::menuTreeHooks(), writeCameraFile),
-    ENTRY(menuTree, hud::menuTreeHooks(), newRendererRunning),
-    ENTRY(menuTree, hud::menuTreeHooks(), glslProgramChanges),
-    ENTRY(menuTree, hud::menuTreeHooks(), stereoSettingsChanged),
-    ENTRY(menuTree, hud::menuTreeHooks(), startAnimationSequence),
-    ENTRY(menuTree, hud::menuTreeHooks(), bringPlayerWindowToFront),
-    ENTRY(menuTree, hud::menuTreeHooks(), pluginSlotForTrackerId),
+    ENTRY(overlay, hud::overlayEntries(), calibrationSequence),
+    ENTRY(overlay, hud::overlayEntries(), pluginOSD),
+    ENTRY(overlay, hud::overlayEntries(), pluginHudDisplay),
+    ENTRY(menuTree, hud::menuTreeEntries(), swapCams),
+    ENTRY(menuTree, hud::menuTreeEntries(), sendIrSensitivity),
+    ENTRY(menuTree, hud::menuTreeEntries(), writeCameraFile),
+    ENTRY(menuTree, hud::menuTreeEntries(), newRendererRunning),
+    ENTRY(menuTree, hud::menuTreeEntries(), glslProgramChanges),
+    ENTRY(menuTree, hud::menuTreeEntries(), stereoSettingsChanged),
+    ENTRY(menuTree, hud::menuTreeEntries(), startAnimationSequence),
+    ENTRY(menuTree, hud::menuTreeEntries(), bringPlayerWindowToFront),
+    ENTRY(menuTree, hud::menuTreeEntries(), pluginSlotForTrackerId),
     ENTRY(store, settings::storeHooks(), screenScaleRatio),
     ENTRY(store, settings::storeHooks(), trackerIdForMode),
     ENTRY(store, settings::storeHooks(), profileReset),
@@ -125,7 +125,7 @@ const AssemblyEntry* assemblyEntries(int& count) {
     ENTRY(trackingSystem, tracking::trackingSystemHooks(), stopWiimotes),
     ENTRY(calibrationFiles, tracking::calibrationFileHooks(), boardLoaded),
     ENTRY(calibrationFiles, tracking::calibrationFileHooks(), syncBoard),
-    ENTRY(stereoOutput, render::stereoHooks(), rendererPostProcesses),
+    ENTRY(stereoOutput, render::stereoEntries(), rendererPostProcesses),
     // Render and hud. The menu tree is a plain call; its home lists show that it was made.
     ENTRY(materials, render::materialEntries(), selectorChanged),
     ENTRY(modelEngine, render::modelEngineEntries(), start),

@@ -46,7 +46,7 @@ void resetBasicMenuProxies();
 
 // Entry points of the menu and keys into subsystems above them or not built yet. Each stays null
 // until the module's assembly fills it; a null entry point makes the row's action do nothing.
-struct MenuTreeHooks {
+struct MenuTreeEntries {
   // Wiimote layer: swap the two cameras; send sensitivity preset n to both; apply the camera
   // settings and write the camera file.
   void (*swapCams)() = nullptr;
@@ -65,7 +65,7 @@ struct MenuTreeHooks {
   // Plug-in loader: slot in rootLists of the tracker plug-in with this identifier, -1 when none.
   int (*pluginSlotForTrackerId)(int trackerId) = nullptr;
 };
-MenuTreeHooks& menuTreeHooks();
+MenuTreeEntries& menuTreeEntries();
 
 // Variables a plug-in (menu id 16385) registered through its menu rows; null until captured.
 struct PluginEffectVars {

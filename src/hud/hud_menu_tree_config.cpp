@@ -4,7 +4,7 @@
 #include "hud/hud_keys.h"
 #include "hud/hud_menu_tree_internal.h"
 #include "render/render_draw.h"
-#include "render/render_materials.h"
+#include "render/render_table_materials.h"
 #include "settings/settings_records.h"
 #include "tracking/tracking_filter_tester.h"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "hud/hud_menu_tree_internal.h"
-#include "platform/platform_file.h"
+#include "platform/platform_file_system.h"
 #include "platform/platform_screen_messages.h"
 #include "settings/settings_store.h"
 #include "table/table_sequence.h"

@@ -68,14 +68,14 @@ struct TableGeometry {
 
 // Entry points of the subsystems above the overlay, or not built yet, that it calls. Each stays
 // null, and its step is skipped, until the module's assembly fills it.
-struct OverlayHooks {
+struct OverlayEntries {
   // Wiimote calibration page.
   void (*calibrationSequence)() = nullptr;
   // Plug-ins.
   void (*pluginOSD)() = nullptr;         // CallPluginOSD
   void (*pluginHudDisplay)() = nullptr;  // CallPluginHudDisplay
 };
-OverlayHooks& overlayHooks();
+OverlayEntries& overlayEntries();
 
 // HUD units per table unit: min(logicalHeight / L, logicalWidth / W0) x 1080 / logicalWidth.
 double overlayScale();

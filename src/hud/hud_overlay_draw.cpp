@@ -41,9 +41,9 @@ void setOverlayClocks(double (*nowMs)(), uint32_t (*timerMs)()) {
   gTimerMs = timerMs;
 }
 
-OverlayHooks& overlayHooks() {
-  static OverlayHooks hooks;
-  return hooks;
+OverlayEntries& overlayEntries() {
+  static OverlayEntries entries;
+  return entries;
 }
 
 void setMarkedPosition(const double* position) { gMarked = position; }
@@ -130,7 +130,7 @@ void drawInfoAndHelp(const char* help) {
 
 namespace {
 
-void drawPagePicture(const OverlayHooks& h) {
+void drawPagePicture(const OverlayEntries& h) {
   const int kind = menuOverlayKind();
   const uint32_t timer = overlayTimerMs();
   switch (kind) {
@@ -163,7 +163,7 @@ void drawPagePicture(const OverlayHooks& h) {
 
 void drawOverlay() {
   platform::RealPointers& g = platform::real();
-  const OverlayHooks& h = overlayHooks();
+  const OverlayEntries& h = overlayEntries();
   // Messages and the plug-ins' own overlays are drawn whether or not the menu is shown.
   drawMessages(overlayNowMs());
   if (h.pluginOSD) h.pluginOSD();

@@ -18,7 +18,7 @@
 #include "render/render_gl.h"
 #include "render/render_hooks.h"
 #include "render/render_key.h"
-#include "render/render_materials.h"
+#include "render/render_table_materials.h"
 #include "render/render_programs.h"
 #include "render/render_snapshot_writer.h"
 #include "render/render_state.h"

@@ -7,7 +7,7 @@
 
 #include "host/host_lifecycle.h"
 #include "host/host_settings.h"
-#include "platform/platform_file.h"
+#include "platform/platform_file_system.h"
 #include "platform/platform_gl.h"
 #include "platform/platform_screen_messages.h"
 #include "platform/platform_window.h"

@@ -45,7 +45,7 @@ struct State {
   int texW = 0, texH = 0;
   Program post, interH, interV, ana[6], qbsL, qbsR;
   StereoPrograms ids;
-  StereoHooks hooks;
+  StereoEntries entries;
   // A snapshot's first eye, kept before the overlay: its frame number, the picture itself in split
   // screen, a texture of the eye textures' size otherwise.
   struct {
@@ -95,7 +95,7 @@ const Program* findProgram(uint32_t id) {
 // Post-processing is wanted unless the renderer's own stage does it this frame.
 bool postProcessWanted() {
   if (!settings::globalBlock().ppEnabled) return false;
-  const StereoHooks& h = st().hooks;
+  const StereoEntries& h = st().entries;
   return !(h.rendererPostProcesses && h.rendererPostProcesses());
 }
 
@@ -209,7 +209,7 @@ void allocateTextures(int w, int h) {
 
 }  // namespace
 
-StereoHooks& stereoHooks() { return st().hooks; }
+StereoEntries& stereoEntries() { return st().entries; }
 const StereoPrograms& stereoPrograms() { return st().ids; }
 const uint32_t* stereoTextures() { return st().textures; }
 
@@ -256,9 +256,9 @@ void ReleaseStereoTextures() {
   if (s.textures[0] || s.textures[1]) G().glDeleteTextures(2, s.textures);
   s.textures[0] = s.textures[1] = 0;
   // The programs go with the context; a new context starts the output again.
-  const StereoHooks hooks = s.hooks;
+  const StereoEntries entries = s.entries;
   s = State{};
-  s.hooks = hooks;
+  s.entries = entries;
 }
 
 void resetStereoOutput() {

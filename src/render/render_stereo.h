@@ -46,12 +46,12 @@ void stereoSettingsChanged();
 bool mainWindowStereo();
 
 // What the stereo output asks the renderer above it (null: the renderer is not running).
-struct StereoHooks {
+struct StereoEntries {
   // The New Renderer draws this frame with settings of the current layout: its own
   // post-processing stage replaces the full-screen one.
   bool (*rendererPostProcesses)() = nullptr;
 };
-StereoHooks& stereoHooks();
+StereoEntries& stereoEntries();
 
 // --- For tests and benchmarks ---
 struct StereoPrograms {

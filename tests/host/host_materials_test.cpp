@@ -13,7 +13,7 @@
 #include "host/host_subsystems.h"
 #include "hud/hud_overlay.h"
 #include "platform/platform_screen_messages.h"
-#include "render/render_materials.h"
+#include "render/render_table_materials.h"
 #include "render/render_state.h"
 #include "table/table_records.h"
 

@@ -18,7 +18,7 @@
 #include "host/host_lifecycle.h"
 #include "host/host_settings.h"
 #include "host/host_subsystems.h"
-#include "hud/hud_keys.h"
+#include "hud/hud_key_file.h"
 #include "hud/hud_menu_items.h"
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_menu_tree.h"

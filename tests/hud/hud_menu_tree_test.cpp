@@ -13,10 +13,10 @@
 
 #include "camera/camera_frame.h"
 #include "host/host_lifecycle.h"
-#include "hud/hud_keys.h"
+#include "hud/hud_key_file.h"
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_menu_tree.h"
-#include "render/render_materials.h"
+#include "render/render_table_materials.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 #include "support/temp_folder.h"
@@ -38,7 +38,7 @@ class MenuTreeTest : public ::testing::Test {
     settings::resetStore();
     camera::resetFrameCamera();
     resetBasicMenuProxies();
-    menuTreeHooks() = MenuTreeHooks{};
+    menuTreeEntries() = MenuTreeEntries{};
     pluginEffectVars() = PluginEffectVars{};
     dir_ = makeTempDir("zax-tree-");
     ASSERT_FALSE(dir_.empty());

@@ -80,7 +80,7 @@ class Overlay : public ::testing::Test {
     ASSERT_TRUE(testsupport::buildTestFont());
     hud::setHostScreen(1080, 810, 0);
     settings::globalBlock() = settings::defaultGlobalBlock();
-    hud::overlayHooks() = hud::OverlayHooks{};
+    hud::overlayEntries() = hud::OverlayEntries{};
     hud::menuVisible = false;
     hud::currentList = nullptr;
     tracking::testerSettings() = {};
@@ -107,7 +107,7 @@ class Overlay : public ::testing::Test {
     }
     platform::real() = platform::systemGl();
     hud::setOverlayClocks(nullptr, nullptr);
-    hud::overlayHooks() = hud::OverlayHooks{};
+    hud::overlayEntries() = hud::OverlayEntries{};
     hud::menuVisible = false;
     hud::currentList = nullptr;
     hud::setHostScreen(1024, 768, 0);
@@ -204,7 +204,7 @@ TEST_F(Overlay, DebugTextsAreCutAt8191Characters) {
 TEST_F(Overlay, HiddenMenuDrawsMessagesAndPluginOverlaysButKeepsTheDebugText) {
   static int osd = 0;
   osd = 0;
-  hud::overlayHooks().pluginOSD = [] { ++osd; };
+  hud::overlayEntries().pluginOSD = [] { ++osd; };
   camera::threePointPage().pointsTaken = 2;
   platform::hudDebugAppend("#cfff#debug");
   platform::hudMessage(540, 300, 3.0f, false, 1000, "#cf00#msg#m0#");
@@ -219,7 +219,7 @@ TEST_F(Overlay, HiddenMenuDrawsMessagesAndPluginOverlaysButKeepsTheDebugText) {
 TEST_F(Overlay, ShownMenuRunsItsStepsInOrder) {
   static std::string order;
   order.clear();
-  auto& h = hud::overlayHooks();
+  auto& h = hud::overlayEntries();
   showMenuPage(3);
   h.pluginOSD = [] { order += "osd "; };
   h.pluginHudDisplay = [] { order += "plugins "; };

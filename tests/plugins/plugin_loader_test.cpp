@@ -277,9 +277,9 @@ TEST_F(PluginLoader, StoppedActiveTrackerIsStartedAgainByTheNextActivation) {
 TEST_F(PluginLoader, MenuHiddenOverlayCallsOsdButNoHudDisplay) {
   platform::addFakeLibrary(kFolder, Fake<0>::library("a.dll", 0x4005, kAll));
   plugins::LoadPlugins();
-  hud::OverlayHooks& o = hud::overlayHooks();
-  const hud::OverlayHooks saved = o;
-  o = hud::OverlayHooks{};
+  hud::OverlayEntries& o = hud::overlayEntries();
+  const hud::OverlayEntries saved = o;
+  o = hud::OverlayEntries{};
   hud::menuVisible = false;
   o.pluginOSD = plugins::CallPluginOSD;
   o.pluginHudDisplay = plugins::CallPluginHudDisplay;

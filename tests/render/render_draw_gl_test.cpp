@@ -22,7 +22,7 @@
 #include "render/render_draw.h"
 #include "render/render_hooks.h"
 #include "render/render_key.h"
-#include "render/render_materials.h"
+#include "render/render_table_materials.h"
 #include "render/render_programs.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"

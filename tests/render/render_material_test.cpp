@@ -11,7 +11,7 @@
 
 #include "platform/platform_screen_messages.h"
 #include "render/render_material_lines.h"
-#include "render/render_materials.h"
+#include "render/render_table_materials.h"
 #include "render/render_state.h"
 
 namespace {

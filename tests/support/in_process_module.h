@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "hud/hud_keys.h"
+#include "hud/hud_key_file.h"
 #include "hud/hud_menu_items.h"
 #include "settings/settings_store.h"
 

@@ -1,4 +1,4 @@
-#include "render/render_materials.h"
+#include "render/render_table_materials.h"
 
 #include <string>
 #include <string_view>

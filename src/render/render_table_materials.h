@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/render_material.h"
+#include "render/render_material_record.h"
 #include "render/render_material_lines.h"
 
 namespace render {
