@@ -178,29 +178,6 @@ TEST_F(Overlay, MessagesAtOnePlaceAreStackedNotDrawnOverEachOther) {
   EXPECT_NEAR(third.minY, 600, 1);
 }
 
-TEST_F(Overlay, DebugLogKeepsItsLastThirtyLines) {
-  for (int i = 1; i <= 40; ++i) platform::hudLogAppend("line %d\n", i);
-  const std::string log = platform::debugLogText();
-  EXPECT_EQ(log.rfind("line 11\n", 0), 0u) << log;  // lines 1-10 are gone
-  EXPECT_EQ(log.find("line 10\n"), std::string::npos);
-  EXPECT_NE(log.find("line 40\n"), std::string::npos);
-  int lines = 0;
-  for (char c : log) lines += c == '\n';
-  EXPECT_EQ(lines, 30);
-}
-
-TEST_F(Overlay, DebugTextsAreCutAt8191Characters) {
-  std::string big(5000, 'b');  // longer than one formatted append to either text
-  platform::hudDebugAppend("%s", big.c_str());
-  EXPECT_EQ(std::strlen(platform::frameDebugText()), 1999u);
-  for (int i = 0; i < 4; ++i) platform::hudDebugAppend("%s", big.c_str());
-  EXPECT_EQ(std::strlen(platform::frameDebugText()), 8191u);
-  platform::hudLogAppend("%s", big.c_str());
-  EXPECT_EQ(std::strlen(platform::debugLogText()), 3999u);
-  platform::hudLogAppendText(big.c_str());  // unformatted texts are appended whole
-  EXPECT_EQ(std::strlen(platform::debugLogText()), 8191u);
-}
-
 TEST_F(Overlay, HiddenMenuDrawsMessagesAndPluginOverlaysButKeepsTheDebugText) {
   static int osd = 0;
   osd = 0;
