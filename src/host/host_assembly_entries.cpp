@@ -9,7 +9,7 @@
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
 #include "plugins/plugin_loader_detours.h"
-#include "render/render_table_materials.h"
+#include "render/render_developer_page.h"
 #include "render/render_models.h"
 #include "render/render_stereo.h"
 #include "settings/settings_store.h"

@@ -3,8 +3,7 @@
 // and Trails, DEV options, about (the Animation Sequencer is in hud_menu_tree_sequences.cpp).
 #include "hud/hud_keys.h"
 #include "hud/hud_menu_tree_internal.h"
-#include "render/render_draw.h"
-#include "render/render_table_materials.h"
+#include "render/render_developer_page.h"
 #include "settings/settings_records.h"
 #include "tracking/tracking_filter_tester.h"
 

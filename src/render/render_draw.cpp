@@ -503,10 +503,7 @@ void publishStatisticsAtFirstDraw() {
 }  // namespace
 
 RendererState& rendererState() { return g_r; }
-int& drawMode() {
-  static int mode = 0;
-  return mode;
-}
+
 bool isSetUp() { return g_r.setUp; }
 bool newRendererRunning() { return g_r.setUp && rendererActive(); }
 bool rendererPostProcesses() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/render_contexts.h"
+#include "render/render_developer_page.h"
 
 namespace render {
 
@@ -62,8 +63,6 @@ struct RendererState {
 };
 
 RendererState& rendererState();
-// The developer page's "Draw mode": 0 ordinary, 1 grey, 2 normals, 3 grey and normals.
-int& drawMode();
 
 // --- Operations offered to the rest of the system ---
 void initialiseRenderer();     // the one-time initialisation after a context is created

@@ -19,10 +19,6 @@
 
 namespace render {
 
-char snapShotPath[kSnapshotPathMax + 1] = {};
-char snapShotBackboxPath[kSnapshotPathMax + 1] = {};
-bool snapshotRequested = false;
-
 namespace {
 
 constexpr size_t kFolderMax = 259;  // characters, the added separator included

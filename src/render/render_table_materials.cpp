@@ -25,38 +25,7 @@ Materials& materials() {
 
 void toDebugLog(void*, const char* text) { platform::hudLogAppend("%s", text); }
 
-// Until the renderer names its materials the selector shows the row's first values.
-const char* const kSelectorPlaceholder[] = {"Compatibilty", "Disabled", "Enabled"};
-const char* const* g_selectorValues = kSelectorPlaceholder;
-int g_selectorCount = 3;
-
 }  // namespace
-
-MaterialEditor& materialEditor() {
-  static MaterialEditor e;
-  return e;
-}
-
-MaterialEntries& materialEntries() {
-  static MaterialEntries e;
-  return e;
-}
-
-void setMaterialSelector(const char* const* values, int count) {
-  if (!values || count < 1) {
-    values = kSelectorPlaceholder;
-    count = 3;
-  }
-  g_selectorValues = values;
-  g_selectorCount = count;
-  materialEditor().texture = 0;
-  if (materialEntries().selectorChanged) materialEntries().selectorChanged(values, count);
-}
-
-const char* const* materialSelectorValues(int* count) {
-  if (count) *count = g_selectorCount;
-  return g_selectorValues;
-}
 
 void collectMaterialDefinitions(const char* text, size_t length) {
   materials().lines = collectDefinitionLines(text ? std::string_view(text, length) : std::string_view());

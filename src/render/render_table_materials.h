@@ -8,6 +8,7 @@
 
 #include "render/render_material_record.h"
 #include "render/render_material_lines.h"
+#include "render/render_developer_page.h"
 
 namespace render {
 
@@ -22,28 +23,6 @@ const std::vector<DefinitionLine>& materialDefinitionLines();
 void buildMaterials();
 const MaterialNames& materialNames();
 
-// The developer page's material editor: the material used for the texture selected by "!texture ="
-// (0 "none": untextured draws). It starts as the default material (shininess and specular balance
-// below -0.99 leave the host's and the setting's values in place). The page's rows edit it.
-struct MaterialEditor {
-  int texture = 0;
-  double heightMapScale = 0, heightMapBias = 0, shininess = -1, specularLevel = 1,
-         specularBalance = -1, specularColor[3] = {1, 1, 1};
-};
-MaterialEditor& materialEditor();
-
-// The "!texture =" values: "none" and the material names, each standing for a texture; the row's
-// first values until the first build. Setting them selects "none"; null or an empty list brings
-// back the first values. The array stays the caller's until the next call.
-void setMaterialSelector(const char* const* values, int count);
-const char* const* materialSelectorValues(int* count);
-
-// What the materials tell the menu above them.
-struct MaterialEntries {
-  // The "!texture =" values changed (the row shows the new list).
-  void (*selectorChanged)(const char* const* values, int count) = nullptr;
-};
-MaterialEntries& materialEntries();
 
 // The texture the developer page selects: 0 for "none" (untextured draws), a value no texture has
 // when the selection names nothing.

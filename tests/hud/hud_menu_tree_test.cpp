@@ -16,7 +16,7 @@
 #include "hud/hud_key_file.h"
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_menu_tree.h"
-#include "render/render_table_materials.h"
+#include "render/render_developer_page.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 #include "support/temp_folder.h"
