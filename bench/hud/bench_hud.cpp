@@ -16,6 +16,7 @@
 #include "hud/hud_menu_items.h"
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_overlay.h"
+#include "platform/platform_screen_messages.h"
 #include "settings/settings_records.h"
 
 namespace {
@@ -114,9 +115,9 @@ void BM_OverlayFrame(benchmark::State& state) {
   gCalls = 0;
   long messageChars = 0;
   for (auto _ : state) {
-    hud::clearMessages();
+    platform::clearMessages();
     for (int m = 0; m < 10; ++m) {
-      hud::hudMessage(540, 300 + 20 * m, 3.0f, true, 100000, "#c2a2#Force Arcade Mode: ON %d#m0#", m);
+      platform::hudMessage(540, 300 + 20 * m, 3.0f, true, 100000, "#c2a2#Force Arcade Mode: ON %d#m0#", m);
     }
     if (frames == 0) {
       for (int m = 0; m < 10; ++m) messageChars += visibleChars("#c2a2#Force Arcade Mode: ON 0#m0#");

@@ -13,6 +13,7 @@
 #include "hud/hud_keys.h"
 #include "hud/hud_overlay.h"
 #include "platform/platform_gl.h"
+#include "platform/platform_screen_messages.h"
 #include "render/render_snapshot.h"
 #include "render/render_snapshot_writer.h"
 #include "settings/settings_records.h"
@@ -57,7 +58,7 @@ Window& window() {
 
 void keepMessagesShort() {
   render::collectSnapshotWrites([](bool) {});
-  hud::clearMessages();
+  platform::clearMessages();
 }
 
 void BM_SnapshotOnTheHostsThread(benchmark::State& state) {

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "platform/platform_files.h"
+#include "platform/platform_data_files.h"
 #include "settings/settings_store.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "camera/camera_three_point.h"
 #include "fuzz_scratch.h"
-#include "platform/platform_files.h"
+#include "platform/platform_data_files.h"
 #include "settings/settings_store.h"
 #include "settings/settings_writer.h"
 #include "tracking/tracking_calibration_files.h"

@@ -26,7 +26,6 @@
 #include "camera/camera_renderer_entries.h"
 #include "camera/camera_tracker.h"
 #include "settings/settings_host.h"
-#include "hud/hud_menu_tree.h"
 #include "platform/platform_gl.h"
 #include "render/render_capture.h"
 #include "render/render_contexts.h"
@@ -719,7 +718,7 @@ void hostCall(Reader& in, Arrays& a, std::vector<char>& loader, uint64_t& drawnI
       settings::setHostSettings(hs);
       gb.dontDrawInvisible = static_cast<int8_t>(in.pick(2));
       gb.useOneShader = static_cast<int8_t>(in.pick(2));
-      hud::menuTreeState().drawMode = static_cast<int>(in.pick(4));
+      render::drawMode() = static_cast<int>(in.pick(4));
       break;
     }
     case 24:

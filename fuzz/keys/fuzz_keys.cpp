@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hud/hud_keys.h"
+#include "hud/hud_key_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hud::KeyFileValues v{};

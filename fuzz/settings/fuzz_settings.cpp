@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "fuzz_scratch.h"
-#include "platform/platform_files.h"
+#include "platform/platform_data_files.h"
 #include "settings/settings_store.h"
 
 using namespace settings;

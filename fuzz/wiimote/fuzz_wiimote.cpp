@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_scratch.h"
-#include "platform/platform_files.h"
+#include "platform/platform_data_files.h"
 #include "settings/settings_store.h"
 #include "tracking/tracking_wiimote_pair.h"
 #include "tracking/tracking_wiimote_reports.h"

@@ -8,7 +8,7 @@
 #include "camera/camera_geometry.h"
 #include "settings/settings_host.h"
 #include "platform/platform_clock.h"
-#include "platform/platform_files.h"
+#include "platform/platform_data_files.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 #include "tracking/tracking_calibration_records.h"

@@ -175,9 +175,9 @@ void forget() {
 
 size_t drawParameterCount() { return g.params.size(); }
 
-render::ModelEngineOps modelEngineOps(bool (*ready)()) {
+render::ModelEngineEntries modelEngineEntries(bool (*ready)()) {
   g.ready = ready;
-  render::ModelEngineOps ops;
+  render::ModelEngineEntries ops;
   ops.start = start;
   ops.loadArchive = loadArchive;
   ops.modelCount = modelCount;

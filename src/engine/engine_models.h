@@ -9,7 +9,7 @@ namespace engine {
 
 // The operations over the library. ready reports whether the library was started for the current
 // context (null: always).
-render::ModelEngineOps modelEngineOps(bool (*ready)());
+render::ModelEngineEntries modelEngineEntries(bool (*ready)());
 // Instances whose draw parameters the library side keeps (statistics for tests).
 size_t drawParameterCount();
 

@@ -19,16 +19,17 @@
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
 #include "hud/hud_overlay_calibration.h"
-#include "platform/platform_file.h"
+#include "platform/platform_file_system.h"
 #include "platform/platform_gl.h"
 #include "platform/platform_process.h"
+#include "platform/platform_screen_messages.h"
 #include "plugins/plugin_loader.h"
 #include "plugins/plugin_loader_detours.h"
 #include "plugins/plugin_trackers.h"
 #include "plugins/plugin_menu.h"
 #include "plugins/plugin_registry.h"
 #include "render/render_draw.h"
-#include "render/render_materials.h"
+#include "render/render_table_materials.h"
 #include "render/render_models.h"
 #include "render/render_snapshot.h"
 #include "render/render_stereo.h"
@@ -75,8 +76,6 @@ void guarded() {
 // (another table in the same play session) loads its own profile and sequence file then.
 bool g_settingsLoaded = false;
 
-void loadSequenceFile(bool fromMenu);
-
 void loadSettingsFiles() {
   g_settingsLoaded = true;
   settings::HostView view;
@@ -98,7 +97,7 @@ void readTableFile(const char* path) {
   // The previous table's profile must not be saved under this table's name, nor played with it.
   if (g_settingsLoaded && table::tableName() != before) {
     settings::loadTableSettings();
-    loadSequenceFile(false);
+    hud::loadTableSequenceFile();
   }
 }
 
@@ -133,49 +132,12 @@ void saveChangedSettings() {
 void resetHistory() { tracking::ResetHistory(); }
 void setHoldModeTracking() { tracking::setHoldMode(0); }
 
-// --- Animation sequences: the table script's, the .seq files, playback ---
-
-// Bad lines of an author's sequences go to the on-screen debug log, and the player is told once.
-void reportSequenceErrors(const table::SequenceParse& p, const char* where) {
-  if (p.errors.empty()) return;
-  for (const table::SequenceError& e : p.errors)
-    hud::hudLogAppend("Error in line: %d\n --- %s\n", e.line, e.text.c_str());
-  hud::hudMessage(540, 300, 3.0f, true, 3000, "#cf00#Errors in the animation sequences of %s#m0#", where);
-}
-
-void scriptSequences(const char* text, size_t length) {
-  reportSequenceErrors(table::loadSequencesFromScript(std::string_view(text, length)), "the table script");
-}
-
-void loadSequenceFile(bool fromMenu) {
-  table::SequenceParse p;
-  const table::SequenceFileLoad r = table::loadSequenceFile(fromMenu, &p);
-  reportSequenceErrors(p, "the .seq file");
-  if (!fromMenu) return;
-  if (r == table::SequenceFileLoad::Loaded)
-    hud::hudMessage(540, 300, 3.0f, true, 2000, "#c0f0#Animation sequences loaded#m0#");
-  else
-    hud::hudMessage(540, 300, 3.0f, true, 2000, "#cf00#No animation sequences in %s.seq#m0#",
-                    platform::pathForDisplay(settings::tableName()).c_str());
-}
-void loadAnimationFile() { loadSequenceFile(false); }
-void menuLoadSequences() { loadSequenceFile(true); }
-
-void menuSaveSequences() {
-  if (table::saveSequenceFile())
-    hud::hudMessage(540, 300, 3.0f, true, 2000, "#c0f0#%s.seq saved#m0#",
-                    platform::pathForDisplay(settings::tableName()).c_str());
-  else
-    hud::hudMessage(540, 300, 3.0f, true, 2000, "#cf00#%s.seq save error!#m0#",
-                    platform::pathForDisplay(settings::tableName()).c_str());
-}
-
 // --- Settings store ---
 
 int trackerIdForMode(int cameraMode) { return plugins::pluginRegistry().trackerIdForMode(cameraMode); }
 
 void storeMessage(int x, int y, float size, bool shadow, unsigned ms, const char* text) {
-  hud::hudMessage(x, y, size, shadow, ms, "%s", text);
+  platform::hudMessage(x, y, size, shadow, ms, "%s", text);
 }
 
 const char* tableXmlPath() { return table::tableXmlPath().c_str(); }
@@ -189,19 +151,7 @@ void presentProgress() {
 // --- The rendering engine library: the module plays on without it, and says so once ---
 
 void initRenderingEngine(void* module) {
-  static bool told = false;
-  const engine::EngineStart r = engine::startEngine(module, settings::moduleFolder());
-  if (r == engine::EngineStart::Ready || told) return;
-  told = true;
-  if (r == engine::EngineStart::Missing)
-    hud::hudMessage(540, 300, 3.0f, true, 5000,
-                    "#cf00#renderingengine.dll not found: the table's 3D models are off#m0#");
-  else if (r == engine::EngineStart::Foreign)
-    hud::hudMessage(540, 300, 3.0f, true, 5000,
-                    "#cf00#renderingengine.dll is not the version this module needs: the table's 3D models are off#m0#");
-  else
-    hud::hudMessage(540, 300, 3.0f, true, 5000,
-                    "#cf00#The rendering engine cannot start: the table's 3D models are off#m0#");
+  render::reportEngineStart(engine::startEngine(module, settings::moduleFolder()));
 }
 
 bool physicsXmlResource(const void** data, size_t* size) { return hostPhysicsXmlResource(data, size); }
@@ -256,7 +206,7 @@ void AssembleModule() {
   s = Subsystems{};
   s.prepareWiimotes = tracking::StartConnecting;
   s.loadSettingsFiles = loadSettingsFiles;
-  s.loadAnimationFile = loadAnimationFile;
+  s.loadAnimationFile = hud::loadTableSequenceFile;
   s.menuInit = hud::menuInit;
   s.solveDisplayTransform = solveDisplayTransform;
 #ifdef _WIN32
@@ -297,13 +247,14 @@ void AssembleModule() {
   s.executeCommand = executeCommand;
   s.releaseEngineModels = releaseEngineModels;
   s.resetSequencePlayback = table::resetSequencePlayback;
-  // The model commands reach the rendering engine library while it is started for the context.
+  // The model commands reach the rendering engine library while it is started for the context;
+  // the progress screen of their loading is shown by the real buffer swap.
 #ifdef _WIN32
-  render::modelEngineOps() = engine::modelEngineOps(engine::engineReady);
-  render::setProgressPresenter(presentProgress);
+  render::modelEngineEntries() = engine::modelEngineEntries(engine::engineReady);
+  render::progressScreenEntries().present = presentProgress;
 #endif
   // The table script's readers, in the reader's order.
-  table::setScriptConsumer(table::kScriptAnimationSequences, scriptSequences);
+  table::setScriptConsumer(table::kScriptAnimationSequences, hud::loadTableSequences);
   table::setScriptConsumer(table::kScriptMaterialDefinitions, render::collectMaterialDefinitions);
 
   // Settings store: what it needs from the camera, the menu, the plug-ins and the host.
@@ -340,19 +291,18 @@ void AssembleModule() {
   f.lightChanged = render::lightChanged;
   f.refreshToneMap = render::refreshToneMap;
   // The stereo output: what it asks the renderer.
-  render::StereoHooks& so = render::stereoHooks();
-  so = render::StereoHooks{};
+  render::StereoEntries& so = render::stereoEntries();
+  so = render::StereoEntries{};
   so.rendererPostProcesses = render::rendererPostProcesses;
 
   // The overlay and the menu: what they need from the plug-ins and the host.
-  hud::OverlayHooks& o = hud::overlayHooks();
-  o = hud::OverlayHooks{};
+  hud::OverlayEntries& o = hud::overlayEntries();
+  o = hud::OverlayEntries{};
   o.calibrationSequence = hud::CalibrationSequence;
   o.pluginOSD = guarded<plugins::CallPluginOSD>;
   o.pluginHudDisplay = guarded<plugins::CallPluginHudDisplay>;
-  o.stereoNotice = render::DrawStereoNotice;
-  hud::MenuTreeHooks& m = hud::menuTreeHooks();
-  m = hud::MenuTreeHooks{};
+  hud::MenuTreeEntries& m = hud::menuTreeEntries();
+  m = hud::MenuTreeEntries{};
 #ifdef _WIN32
   m.bringPlayerWindowToFront = bringPlayerWindowToFrontNow;
 #endif
@@ -362,10 +312,9 @@ void AssembleModule() {
   m.swapCams = tracking::SwapCams;
   m.sendIrSensitivity = tracking::setWiimoteSensitivity;
   m.writeCameraFile = writeCameraFile;
-  m.loadSequences = menuLoadSequences;
-  m.saveSequences = menuSaveSequences;
   m.startAnimationSequence = table::startSequence;
   m.stereoSettingsChanged = render::stereoSettingsChanged;
+  render::materialEntries().selectorChanged = hud::showMaterialSelector;
   hud::registerMenuTree();
 
   // Tracking: the start of the tracking system for an outside program, and the menu's copy of

@@ -5,9 +5,12 @@
 
 #include "camera/camera_renderer_entries.h"
 #include "host/host_subsystems.h"
+#include "hud/hud_menu_nav.h"
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
 #include "plugins/plugin_loader_detours.h"
+#include "render/render_developer_page.h"
+#include "render/render_models.h"
 #include "render/render_stereo.h"
 #include "settings/settings_store.h"
 #include "table/table_reader.h"
@@ -18,13 +21,17 @@ namespace host {
 
 static_assert(sizeof(host::Subsystems) == 41 * sizeof(void (*)()), "list every entry of Subsystems below");
 static_assert(sizeof(camera::RendererEntries) == 6 * sizeof(void (*)()), "list every entry of RendererEntries below");
-static_assert(sizeof(hud::OverlayHooks) == 4 * sizeof(void (*)()), "list every entry of OverlayHooks below");
-static_assert(sizeof(hud::MenuTreeHooks) == 11 * sizeof(void (*)()), "list every entry of MenuTreeHooks below");
+static_assert(sizeof(hud::OverlayEntries) == 3 * sizeof(void (*)()), "list every entry of OverlayEntries below");
+static_assert(sizeof(hud::MenuTreeEntries) == 9 * sizeof(void (*)()), "list every entry of MenuTreeEntries below");
 static_assert(sizeof(settings::StoreEntries) == 8 * sizeof(void (*)()), "list every entry of StoreEntries below");
 static_assert(sizeof(tracking::TrackingSystemEntries) == 6 * sizeof(void (*)()), "list every entry of TrackingSystemEntries below");
 static_assert(sizeof(tracking::TrackerPluginEntries) == 9 * sizeof(void (*)()), "list every entry of TrackerPluginEntries below");
 static_assert(sizeof(tracking::CalibrationFileEntries) == 2 * sizeof(void (*)()), "list every entry of CalibrationFileEntries below");
-static_assert(sizeof(render::StereoHooks) == 1 * sizeof(void (*)()), "list every entry of StereoHooks below");
+static_assert(sizeof(render::StereoEntries) == 1 * sizeof(void (*)()), "list every entry of StereoEntries below");
+// Render and hud: the materials' menu row, the rendering engine component and the progress screen.
+static_assert(sizeof(render::MaterialEntries) == 1 * sizeof(void (*)()), "list every entry of MaterialEntries below");
+static_assert(sizeof(render::ModelEngineEntries) == 10 * sizeof(void (*)()), "list every entry of ModelEngineEntries below");
+static_assert(sizeof(render::ProgressScreenEntries) == 1 * sizeof(void (*)()), "list every entry of ProgressScreenEntries below");
 static_assert(table::kScriptConsumerCount == 2, "list every script consumer below");
 static_assert(sizeof(settings::DataFileEntries) == 6 * sizeof(void (*)()), "list every entry of DataFileEntries below");
 static_assert(sizeof(plugins::DetourEntries) == 5 * sizeof(void (*)()), "list every entry of DetourEntries below");
@@ -81,21 +88,18 @@ const AssemblyEntry* assemblyEntries(int& count) {
     ENTRY(renderer, camera::rendererEntries(), unbindProgram),
     ENTRY(renderer, camera::rendererEntries(), lightChanged),
     ENTRY(renderer, camera::rendererEntries(), refreshToneMap),
-    ENTRY(overlay, hud::overlayHooks(), calibrationSequence),
-    ENTRY(overlay, hud::overlayHooks(), pluginOSD),
-    ENTRY(overlay, hud::overlayHooks(), pluginHudDisplay),
-    ENTRY(overlay, hud::overlayHooks(), stereoNotice),
-    ENTRY(menuTree, hud::menuTreeHooks(), swapCams),
-    ENTRY(menuTree, hud::menuTreeHooks(), sendIrSensitivity),
-    ENTRY(menuTree, hud::menuTreeHooks(), writeCameraFile),
-    ENTRY(menuTree, hud::menuTreeHooks(), newRendererRunning),
-    ENTRY(menuTree, hud::menuTreeHooks(), glslProgramChanges),
-    ENTRY(menuTree, hud::menuTreeHooks(), loadSequences),
-    ENTRY(menuTree, hud::menuTreeHooks(), saveSequences),
-    ENTRY(menuTree, hud::menuTreeHooks(), stereoSettingsChanged),
-    ENTRY(menuTree, hud::menuTreeHooks(), startAnimationSequence),
-    ENTRY(menuTree, hud::menuTreeHooks(), bringPlayerWindowToFront),
-    ENTRY(menuTree, hud::menuTreeHooks(), pluginSlotForTrackerId),
+    ENTRY(overlay, hud::overlayEntries(), calibrationSequence),
+    ENTRY(overlay, hud::overlayEntries(), pluginOSD),
+    ENTRY(overlay, hud::overlayEntries(), pluginHudDisplay),
+    ENTRY(menuTree, hud::menuTreeEntries(), swapCams),
+    ENTRY(menuTree, hud::menuTreeEntries(), sendIrSensitivity),
+    ENTRY(menuTree, hud::menuTreeEntries(), writeCameraFile),
+    ENTRY(menuTree, hud::menuTreeEntries(), newRendererRunning),
+    ENTRY(menuTree, hud::menuTreeEntries(), glslProgramChanges),
+    ENTRY(menuTree, hud::menuTreeEntries(), stereoSettingsChanged),
+    ENTRY(menuTree, hud::menuTreeEntries(), startAnimationSequence),
+    ENTRY(menuTree, hud::menuTreeEntries(), bringPlayerWindowToFront),
+    ENTRY(menuTree, hud::menuTreeEntries(), pluginSlotForTrackerId),
     ENTRY(store, settings::storeEntries(), screenScaleRatio),
     ENTRY(store, settings::storeEntries(), trackerIdForMode),
     ENTRY(store, settings::storeEntries(), profileReset),
@@ -128,7 +132,21 @@ const AssemblyEntry* assemblyEntries(int& count) {
     ENTRY(dataFiles, settings::dataFileEntries(), saveCalibrationBoard),
     ENTRY(dataFiles, settings::dataFileEntries(), saveStereoCalibration),
     ENTRY(dataFiles, settings::dataFileEntries(), saveWiimoteCams),
-    ENTRY(stereoOutput, render::stereoHooks(), rendererPostProcesses),
+    ENTRY(stereoOutput, render::stereoEntries(), rendererPostProcesses),
+    // Render and hud. The menu tree is a plain call; its home lists show that it was made.
+    ENTRY(materials, render::materialEntries(), selectorChanged),
+    ENTRY(modelEngine, render::modelEngineEntries(), start),
+    ENTRY(modelEngine, render::modelEngineEntries(), loadArchive),
+    ENTRY(modelEngine, render::modelEngineEntries(), modelCount),
+    ENTRY(modelEngine, render::modelEngineEntries(), model),
+    ENTRY(modelEngine, render::modelEngineEntries(), splitAnimation),
+    ENTRY(modelEngine, render::modelEngineEntries(), setUniform),
+    ENTRY(modelEngine, render::modelEngineEntries(), setUniformInt),
+    ENTRY(modelEngine, render::modelEngineEntries(), draw),
+    ENTRY(modelEngine, render::modelEngineEntries(), drawText),
+    ENTRY(modelEngine, render::modelEngineEntries(), releaseAll),
+    ENTRY(progressScreen, render::progressScreenEntries(), present),
+    AssemblyEntry{"menuTree.registered", [] { return hud::menuHomeLists().basic != nullptr; }},
     AssemblyEntry{"scriptConsumers.animationSequences",
                   [] { return table::scriptConsumer(table::kScriptAnimationSequences) != nullptr; }},
     AssemblyEntry{"scriptConsumers.materialDefinitions",

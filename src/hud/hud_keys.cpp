@@ -1,19 +1,19 @@
-// Key bindings and the global key functions. Everything here runs on the host's rendering thread.
+// Key polling, key capture and the global key functions (the key file is hud_key_file.cpp). Everything here runs on the host's rendering thread.
 #include "hud/hud_keys.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "camera/camera_frame.h"
+#include "hud/hud_key_file.h"
 #include "hud/hud_markup.h"
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
 #include "platform/platform_clock.h"
-#include "platform/platform_files.h"
 #include "platform/platform_process.h"
+#include "platform/platform_screen_messages.h"
 #include "settings/settings_store.h"
 #include "tracking/tracking_hold_mode.h"
 #include "tracking/tracking_manager.h"
@@ -24,10 +24,6 @@ namespace hud {
 namespace {
 
 constexpr int kDefaults[kBindingCount] = {192, 81, 37, 39, 38, 40, 13, 44, 9999, 9999, 0, 0};
-constexpr const char* kNames[kBindingCount] = {"Menu",     "Menu2",   "Left",         "Right",
-                                               "Up",       "Down",    "Enter",        "Snapshot",
-                                               "3DSwitch", "SaveXML", "HeadTracking", "ForceArcadeMode"};
-constexpr const char* kPathNames[2] = {"SnapShotPath", "SnapShotBackboxPath"};
 
 // Polled in this order; F1..F3 last.
 constexpr int kTypingKeys[] = {189, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 48, 49, 50, 51, 52,
@@ -44,10 +40,7 @@ struct PollState {
   bool typingDown[kTypingCount] = {};
   bool capture = false;
   bool captureSnapshot[kKeyCodeMax + 1] = {};
-  bool fileRead = false;
   double frameTrackingMs = 0.0;
-  std::string folderOverride;
-  bool hasFolderOverride = false;
 };
 PollState g_poll;
 
@@ -71,6 +64,8 @@ int typingMap(int code) {
 // Repeat time reached: now is past it (wrap-safe on the 32-bit millisecond clock).
 bool after(uint32_t now, uint32_t when) { return static_cast<int32_t>(now - when) > 0; }
 
+}  // namespace
+
 void syncNavKeys() {
   NavKeys& n = navKeys();
   n.menu = keyCodes[kBindMenu];
@@ -82,92 +77,10 @@ void syncNavKeys() {
   n.enter = keyCodes[kBindEnter];
 }
 
-std::string folder() {
-  return g_poll.hasFolderOverride ? g_poll.folderOverride : platform::moduleFolder();
-}
-std::string filePath(const char* name, const char* ext) {
-  return folder() + platform::kPathSeparator + name + "." + ext;
-}
-
-// Earlier name of the key file: taken over when the new one does not exist yet.
-void renameOldKeyFile() {
-  const std::string oldPath = filePath("Keyboard", "cfg");
-  const std::string newPath = filePath("zax", "cfg");
-  if (!platform::isRegularFile(oldPath.c_str())) return;
-  if (platform::isRegularFile(newPath.c_str())) return;  // both stay
-  platform::renameFile(oldPath.c_str(), newPath.c_str());
-}
-
-// First occurrence of needle in [text, text + n); -1 when none.
-long findText(const char* text, size_t n, size_t from, const char* needle) {
-  const size_t len = std::strlen(needle);
-  if (len == 0 || len > n) return -1;
-  for (size_t i = from; i + len <= n; ++i)
-    if (std::memcmp(text + i, needle, len) == 0) return static_cast<long>(i);
-  return -1;
-}
-long findChar(const char* text, size_t n, size_t from, char c) {
-  for (size_t i = from; i < n; ++i)
-    if (text[i] == c) return static_cast<long>(i);
-  return -1;
-}
-
-bool readBinding(const char* text, size_t n, const char* name, int& code) {
-  const long at = findText(text, n, 0, name);
-  if (at < 0) return false;
-  const long eq = findChar(text, n, static_cast<size_t>(at) + std::strlen(name), '=');
-  if (eq < 0) return false;
-  // The value ends at the line's end; a last line without a newline ends with the text.
-  long nl = findChar(text, n, static_cast<size_t>(eq) + 1, '\n');
-  if (nl < 0) nl = static_cast<long>(n);
-  int64_t value = 0;
-  bool found = false;
-  for (long i = eq + 1; i < nl; ++i) {
-    const char c = text[i];
-    if (c == ' ' || c == '\t') continue;
-    if (c >= '0' && c <= '9') {
-      // Saturate: a long run of digits gives a code that matches no key instead of overflowing.
-      value = value * 10 + (c - '0');
-      if (value > INT32_MAX) value = INT32_MAX;
-      found = true;
-    } else if (c == '"') {
-      if (static_cast<size_t>(i) + 1 >= n) break;  // a quote that ends the text quotes nothing
-      value = static_cast<unsigned char>(text[i + 1]);
-      found = true;
-      break;
-    }
-  }
-  if (found) code = static_cast<int>(value);
-  return found;
-}
-
-bool readPath(const char* text, size_t n, const char* name, char* out) {
-  const long at = findText(text, n, 0, name);
-  if (at < 0) return false;
-  const long eq = findChar(text, n, static_cast<size_t>(at) + std::strlen(name), '=');
-  if (eq < 0) return false;
-  size_t b = static_cast<size_t>(eq) + 1, e = b;
-  while (e < n && text[e] != '\r' && text[e] != '\n') ++e;
-  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-  if (e == b) return false;
-  size_t len = e - b;
-  if (len > kKeyPathMax) len = kKeyPathMax;
-  std::memcpy(out, text + b, len);
-  out[len] = '\0';
-  return true;
-}
-
-KeyFileValues currentValues() {
-  KeyFileValues v{};
-  std::memcpy(v.codes, keyCodes, sizeof v.codes);
-  std::memcpy(v.snapShotPath, snapShotPath, sizeof v.snapShotPath);
-  std::memcpy(v.snapShotBackboxPath, snapShotBackboxPath, sizeof v.snapShotBackboxPath);
-  return v;
-}
+namespace {
 
 void message(const char* text, int x, int y, int lifeMs) {
-  hudMessage(x, y, 3.0f, true, static_cast<unsigned>(lifeMs), "%s", text);
+  platform::hudMessage(x, y, 3.0f, true, static_cast<unsigned>(lifeMs), "%s", text);
 }
 
 void (*g_dispatchSink)(int code) = nullptr;
@@ -204,87 +117,12 @@ void endCapture(int code, uint32_t now) {
 }  // namespace
 
 int keyCodes[kBindingCount] = {192, 81, 37, 39, 38, 40, 13, 44, 9999, 9999, 0, 0};
-char snapShotPath[kKeyPathMax + 1] = {};
-char snapShotBackboxPath[kKeyPathMax + 1] = {};
-
-bool snapshotRequested = false;
 unsigned (*keyClockMs)() = platformClockMs;
 double (*drawKeyPrompt)(double x, double y, float size, bool shadow, const char* text) = hudDrawMarkup;
 
 int keyDefault(int binding) {
   return binding >= 0 && binding < kBindingCount ? kDefaults[binding] : kKeyNone;
 }
-const char* keyFileName(int binding) {
-  return binding >= 0 && binding < kBindingCount ? kNames[binding] : "";
-}
-
-int parseKeyFile(const char* text, size_t size, KeyFileValues& values) {
-  if (!text) return 0;
-  const size_t n = size < kKeyFileReadMax ? size : kKeyFileReadMax;
-  int read = 0;
-  for (int b = 0; b < kBindingCount; ++b)
-    if (readBinding(text, n, kNames[b], values.codes[b])) ++read;
-  if (readPath(text, n, kPathNames[0], values.snapShotPath)) ++read;
-  if (readPath(text, n, kPathNames[1], values.snapShotBackboxPath)) ++read;
-  return read;
-}
-
-size_t formatKeyFile(const KeyFileValues& v, char* out, size_t size) {
-  if (!out || size == 0) return 0;
-  size_t len = 0;
-  out[0] = '\0';
-  auto put = [&](const char* name, const char* value) {
-    if (len >= size - 1) return;
-    const int r = std::snprintf(out + len, size - len, "%s = %s\n", name, value);
-    if (r < 0) return;
-    len += static_cast<size_t>(r) < size - len ? static_cast<size_t>(r) : size - len - 1;
-  };
-  for (int b = 0; b < kBindingCount; ++b) {
-    char value[16];
-    const int c = v.codes[b];
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-      std::snprintf(value, sizeof value, "\"%c\"", c);
-    else
-      std::snprintf(value, sizeof value, "%d", c);
-    put(kNames[b], value);
-  }
-  char path[kKeyPathMax + 1];
-  std::memcpy(path, v.snapShotPath, kKeyPathMax);
-  path[kKeyPathMax] = '\0';
-  put(kPathNames[0], path);
-  std::memcpy(path, v.snapShotBackboxPath, kKeyPathMax);
-  path[kKeyPathMax] = '\0';
-  put(kPathNames[1], path);
-  return len;
-}
-
-void saveKeyFile() {
-  if (folder().empty()) return;  // no folder known: nowhere to write
-  renameOldKeyFile();
-  char text[kBindingCount * 48 + 2 * (kKeyPathMax + 48)];
-  const size_t len = formatKeyFile(currentValues(), text, sizeof text);
-  platform::writeFileReplacing(filePath("zax", "cfg").c_str(), text, len);  // failure: skipped
-}
-
-void loadKeyFile() {
-  if (g_poll.fileRead) return;
-  g_poll.fileRead = true;
-  if (folder().empty()) return;
-  renameOldKeyFile();
-  static char buf[kKeyFileReadMax];
-  const long got = platform::readFileStart(filePath("zax", "cfg").c_str(), buf, sizeof buf);
-  int read = 0;
-  if (got >= 0) {
-    KeyFileValues v = currentValues();
-    read = parseKeyFile(buf, static_cast<size_t>(got), v);
-    std::memcpy(keyCodes, v.codes, sizeof keyCodes);
-    std::memcpy(snapShotPath, v.snapShotPath, sizeof snapShotPath);
-    std::memcpy(snapShotBackboxPath, v.snapShotBackboxPath, sizeof snapShotBackboxPath);
-    syncNavKeys();
-  }
-  if (got < 0 || read < kKeyFileEntries) saveKeyFile();
-}
-
 void startKeyCapture() {
   for (int c = 1; c <= kKeyCodeMax; ++c) g_poll.captureSnapshot[c] = codeDown(c);
   g_poll.capture = true;
@@ -335,20 +173,20 @@ void pollKeys() {
 }
 
 void globalKeys(int c) {
-  if (bound(kBindSnapshot, c)) snapshotRequested = true;
-  const MenuTreeHooks& hooks = menuTreeHooks();
-  if (c >= 112 && c <= 114 && hooks.startAnimationSequence)
-    hooks.startAnimationSequence(c - 112, g_poll.frameTrackingMs);
+  if (bound(kBindSnapshot, c)) render::snapshotRequested = true;
+  const MenuTreeEntries& entries = menuTreeEntries();
+  if (c >= 112 && c <= 114 && entries.startAnimationSequence)
+    entries.startAnimationSequence(c - 112, g_poll.frameTrackingMs);
   if (bound(kBindSaveXML, c)) settings::requestTableXmlSave();  // saved at the next swap
   if (bound(kBind3DSwitch, c)) {
     const bool on = camera::stereoActive();
-    clearMessages();
+    platform::clearMessages();
     message(on ? "#caaa#Stereo 3D is OFF#m0#" : "#caaa#Stereo 3D is ON#m0#", 540, 300, 1000);
     camera::setStereoActive(!on);
   }
   if (bound(kBindHeadTracking, c)) {
     const int mode = tracking::cycleHoldMode();
-    clearMessages();
+    platform::clearMessages();
     const char* texts[2] = {nullptr, nullptr};
     const int n = tracking::holdModeMessages(mode, texts);
     if (n > 0) message(texts[0], 540, 300, 2000);
@@ -356,7 +194,7 @@ void globalKeys(int c) {
   }
   if (bound(kBindForceArcadeMode, c)) {
     const camera::ForceArcadeToggle outcome = camera::ToggleForceArcadeMode();
-    clearMessages();
+    platform::clearMessages();
     if (outcome == camera::ForceArcadeToggle::HostInArcadeMode) {
       message("#cccc#Forced Arcade Mode don't work#m0#", 540, 380, 2000);
       message("#cccc#in FP: Arcade Mode#m0#", 540, 320, 2000);
@@ -368,26 +206,18 @@ void globalKeys(int c) {
   }
   if (bound(kBindMenu, c) || bound(kBindMenu2, c)) {
     menuVisible = !menuVisible;
-    if (hooks.bringPlayerWindowToFront) hooks.bringPlayerWindowToFront();
+    if (entries.bringPlayerWindowToFront) entries.bringPlayerWindowToFront();
   }
 }
 
 void setKeyDispatchSink(void (*sink)(int code)) { g_dispatchSink = sink; }
 
-void setKeyFileFolder(const char* f) {
-  g_poll.hasFolderOverride = f != nullptr;
-  g_poll.folderOverride = f ? f : "";
-}
-
 void keysReset() {
   std::memcpy(keyCodes, kDefaults, sizeof keyCodes);
-  snapShotPath[0] = snapShotBackboxPath[0] = '\0';
-  const std::string keepFolder = g_poll.folderOverride;
-  const bool keepOverride = g_poll.hasFolderOverride;
+  render::snapShotPath[0] = render::snapShotBackboxPath[0] = '\0';
   g_poll = PollState{};
-  g_poll.folderOverride = keepFolder;
-  g_poll.hasFolderOverride = keepOverride;
-  snapshotRequested = false;
+  forgetKeyFileRead();
+  render::snapshotRequested = false;
   g_dispatchSink = nullptr;
   syncNavKeys();
 }

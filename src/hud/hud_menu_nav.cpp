@@ -84,8 +84,8 @@ void pickHome() {
   if (mode >= 0 && mode <= 4) {
     list = mode < rootListCount ? rootLists[mode] : nullptr;
   } else {
-    const MenuTreeHooks& hooks = menuTreeHooks();
-    int slot = hooks.pluginSlotForTrackerId ? hooks.pluginSlotForTrackerId(live.trackerId) : -1;
+    const MenuTreeEntries& entries = menuTreeEntries();
+    int slot = entries.pluginSlotForTrackerId ? entries.pluginSlotForTrackerId(live.trackerId) : -1;
     if (slot >= 1 && slot < rootListCount && rootLists[slot]) {
       live.cameraMode = slot;
       list = rootLists[slot];

@@ -128,29 +128,13 @@ MenuList g_noPluginsList = nullptr;  // the "No Plugins" inline list, kept for c
 
 namespace {
 MenuTree* g_tree = nullptr;
-// Until the renderer names its materials the selector shows the row's first values.
-const char* const kSelectorPlaceholder[] = {"Compatibilty", "Disabled", "Enabled"};
-const char* const* g_selectorValues = kSelectorPlaceholder;
-int g_selectorCount = 3;
 }  // namespace
 
-void setMaterialSelector(const char* const* values, int count) {
-  if (!values || count < 1) {
-    values = kSelectorPlaceholder;
-    count = 3;
-  }
-  g_selectorValues = values;
-  g_selectorCount = count;
-  menuTreeState().mtlTexture = 0;
+void showMaterialSelector(const char* const* values, int count) {
   if (g_tree && g_tree->materialSelector) {
     g_tree->materialSelector->values = values;
     g_tree->materialSelector->lastIndex = count - 1;
   }
-}
-
-const char* const* materialSelectorValues(int* count) {
-  if (count) *count = g_selectorCount;
-  return g_selectorValues;
 }
 
 MenuTree& buildMenuTree() {

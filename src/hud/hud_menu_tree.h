@@ -3,6 +3,7 @@
 // edits, the visibility hooks (some of which reconcile a proxy value with the settings it stands
 // for), the actions and the change notifications. registerMenuTree puts the camera-mode root lists
 // and the home lists into the menu's navigation state.
+#include <cstddef>
 #include <vector>
 
 #include "hud/hud_menu_items.h"
@@ -33,13 +34,6 @@ struct MenuTreeState {
   double boardLeds[6] = {0, 0, 0, 0, 0, 0};
   // Filter tester switches (mirrored into the tester's settings).
   int showDots = 0, fakeCam = 0;
-  // The material editor: the developer material the renderer uses for the texture selected by
-  // "!texture =" (0 "none": untextured draws). It starts as the default material (shininess and
-  // specular balance below -0.99 leave the host's and the setting's values in place).
-  int mtlTexture = 0;
-  double mtlHeightMapScale = 0, mtlHeightMapBias = 0, mtlShininess = -1, mtlSpecularLevel = 1,
-         mtlSpecularBalance = -1, mtlSpecularColor[3] = {1, 1, 1};
-  int drawMode = 0;
   // Read-only rows: copies refreshed each time the row is drawn.
   int glslProgramChangesShown = 0;
   double measuredFrameRateShown = 0;
@@ -52,7 +46,7 @@ void resetBasicMenuProxies();
 
 // Entry points of the menu and keys into subsystems above them or not built yet. Each stays null
 // until the module's assembly fills it; a null entry point makes the row's action do nothing.
-struct MenuTreeHooks {
+struct MenuTreeEntries {
   // Wiimote layer: swap the two cameras; send sensitivity preset n to both; apply the camera
   // settings and write the camera file.
   void (*swapCams)() = nullptr;
@@ -62,9 +56,6 @@ struct MenuTreeHooks {
   bool (*newRendererRunning)() = nullptr;
   // Renderer: number of GLSL program changes.
   int (*glslProgramChanges)() = nullptr;
-  // Animation sequencer: "Load tableName.seq" / "Save tableName.seq".
-  void (*loadSequences)() = nullptr;
-  void (*saveSequences)() = nullptr;
   // Stereo output: writes its record when the stereo settings changed.
   void (*stereoSettingsChanged)() = nullptr;
   // Animation sequencer: F1..F3 start sequence 0..2 at this frame's tracking time.
@@ -74,7 +65,7 @@ struct MenuTreeHooks {
   // Plug-in loader: slot in rootLists of the tracker plug-in with this identifier, -1 when none.
   int (*pluginSlotForTrackerId)(int trackerId) = nullptr;
 };
-MenuTreeHooks& menuTreeHooks();
+MenuTreeEntries& menuTreeEntries();
 
 // Variables a plug-in (menu id 16385) registered through its menu rows; null until captured.
 struct PluginEffectVars {
@@ -120,11 +111,13 @@ void releaseMenuTree();
 // sets the home lists. Returns false when the root lists could not be added.
 bool registerMenuTree();
 
-// The material editor's "!texture =" values: "none" and the renderer's material names, each
-// standing for a texture. The array stays the caller's until the next call; the selection goes
-// back to 0 ("none").
-void setMaterialSelector(const char* const* values, int count);
-const char* const* materialSelectorValues(int* count);
+// The material editor's "!texture =" row takes the renderer's new values (render::MaterialEntries).
+void showMaterialSelector(const char* const* values, int count);
+
+// The animation sequences of a table, with bad lines in the debug log and the player told: those
+// of its script (the table reader's script consumer) and of its .seq file (when a table opens).
+void loadTableSequences(const char* scriptText, size_t length);
+void loadTableSequenceFile();
 
 // Values of the "Plugins" switch (plug-ins append up to this many).
 inline constexpr int kMaxPluginMenus = 32;

@@ -1,8 +1,9 @@
 // Config, Options and the pages below them: Reality, Stereo 3D, Snapshot utility, Player
 // Tracking with the filter pages, Cam Filtering Tester, Redefine keys, Plugins, Addons with Kick
-// and Trails, Animation Sequencer, DEV options, about.
+// and Trails, DEV options, about (the Animation Sequencer is in hud_menu_tree_sequences.cpp).
 #include "hud/hud_keys.h"
 #include "hud/hud_menu_tree_internal.h"
+#include "render/render_developer_page.h"
 #include "settings/settings_records.h"
 #include "tracking/tracking_filter_tester.h"
 
@@ -393,50 +394,30 @@ MenuList buildAddons(MenuList kick, MenuList trails) {
   return b.end();
 }
 
-MenuList buildAnimSequencer() {
-  MenuList anims[3];
-  for (int n = 0; n < 3; ++n) {
-    std::string name = "Animation " + std::to_string(n + 1);
-    ListBuilder a(keep(name));
-    a.info(titleText(name.c_str())).back(kBackFirst);
-    for (int r = 0; r < 10; ++r) a.add(new CMenuAnim(&table::animSequences()[n], r, 10));
-    a.back();
-    anims[n] = a.end();
-  }
-  ListBuilder b("Animation Sequencer");
-  b.info(titleText("Anim Sequencer"));
-  b.sub("Animation 1#m350#", anims[0], "Configure animation sequence 1 [F1]")
-      .sub("Animation 2#m350#", anims[1], "Configure animation sequence 2 [F2]")
-      .sub("Animation 3#m350#", anims[2], "Configure animation sequence 3 [F3]");
-  b.action("\\-7\\Load tableName.seq#m350#", actLoadSequences)
-      .action("Save tableName.seq#m350#", actSaveSequences);
-  b.back();
-  return b.end();
-}
-
 MenuList buildDev(MenuTree& t) {
   MenuTreeState& s = menuTreeState();
   settings::GlobalBlock& g = G();
   ListBuilder b("DEV options");
   b.info(titleText("DEV options"));
   b.info("\\-7#2\\#caaa##-#c777##-Height Map#m350#");
+  render::MaterialEditor& e = render::materialEditor();
   int count = 0;
-  const char* const* values = materialSelectorValues(&count);
-  t.materialSelector = new CMenuSwitchMenu("#-!texture =#r165##+ #cfff#%s", values, count, &s.mtlTexture,
+  const char* const* values = render::materialSelectorValues(&count);
+  t.materialSelector = new CMenuSwitchMenu("#-!texture =#r165##+ #cfff#%s", values, count, &e.texture,
                                            nullptr, "Select Texture");
   b.add(t.materialSelector);
-  b.value("#-!heightMap_scale =#r165##+ #cfff#%.3f#r65#", &s.mtlHeightMapScale, 0.001, 0.05)
-      .value("#-!heightMap_bias =#r165##+ #cfff#%.3f#r65#", &s.mtlHeightMapBias, 0.001, 0.05)
-      .value("#-!shininess =#r165##+ #cfff#%.2f#r65#", &s.mtlShininess, 0.01, 0.5)
-      .value("#-!specularLevel =#r165##+ #cfff#%.2f#r65#", &s.mtlSpecularLevel, 0.01, 0.5)
-      .value("#-!specularBalance =#r165##+ #cfff#%.2f#r65#", &s.mtlSpecularBalance, 0.01, 0.5)
-      .value("#-!specularColorRed =#r165##+ #cfff#%.3f#r65#", &s.mtlSpecularColor[0], 0.01, 0.5)
-      .value("#-!specularColorGreen =#r165##+ #cfff#%.3f#r65#", &s.mtlSpecularColor[1], 0.01,
+  b.value("#-!heightMap_scale =#r165##+ #cfff#%.3f#r65#", &e.heightMapScale, 0.001, 0.05)
+      .value("#-!heightMap_bias =#r165##+ #cfff#%.3f#r65#", &e.heightMapBias, 0.001, 0.05)
+      .value("#-!shininess =#r165##+ #cfff#%.2f#r65#", &e.shininess, 0.01, 0.5)
+      .value("#-!specularLevel =#r165##+ #cfff#%.2f#r65#", &e.specularLevel, 0.01, 0.5)
+      .value("#-!specularBalance =#r165##+ #cfff#%.2f#r65#", &e.specularBalance, 0.01, 0.5)
+      .value("#-!specularColorRed =#r165##+ #cfff#%.3f#r65#", &e.specularColor[0], 0.01, 0.5)
+      .value("#-!specularColorGreen =#r165##+ #cfff#%.3f#r65#", &e.specularColor[1], 0.01,
              0.5)
-      .value("#-!specularColorBlue =#r165##+ #cfff#%.3f#r65#", &s.mtlSpecularColor[2], 0.01,
+      .value("#-!specularColorBlue =#r165##+ #cfff#%.3f#r65#", &e.specularColor[2], 0.01,
              0.5);
   b.info("");
-  b.sw(switchText("Draw mode"), &s.drawMode, {"ordinary", "grey", "normals", "grey+normals"},
+  b.sw(switchText("Draw mode"), &render::drawMode(), {"ordinary", "grey", "normals", "grey+normals"},
        "Works only with New Renderer");
   b.sw(switchText("Mode"), &g.newRendererState, {"Compatibilty", "Disabled", "Enabled"});
   b.back();

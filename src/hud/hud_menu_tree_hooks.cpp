@@ -22,8 +22,8 @@ MenuTreeState& stateStorage() {
   static MenuTreeState s;
   return s;
 }
-MenuTreeHooks& hooksStorage() {
-  static MenuTreeHooks h;
+MenuTreeEntries& entriesStorage() {
+  static MenuTreeEntries h;
   return h;
 }
 PluginEffectVars& effectsStorage() {
@@ -44,7 +44,7 @@ bool takeUserValue(double proxy, double prev) {
 }
 bool takeUserChoice(int proxy, int prev) { return proxy >= 0 && proxy != prev; }
 
-bool nrRunning() { return hooksStorage().newRendererRunning && hooksStorage().newRendererRunning(); }
+bool nrRunning() { return entriesStorage().newRendererRunning && entriesStorage().newRendererRunning(); }
 
 // Light presets: Size, Diffuse, Specular, Ambient, main constant, linear, quadratic, table
 // constant, linear, quadratic.
@@ -112,7 +112,7 @@ int g_lightSystemPrev = -1;
 }  // namespace
 
 MenuTreeState& menuTreeState() { return stateStorage(); }
-MenuTreeHooks& menuTreeHooks() { return hooksStorage(); }
+MenuTreeEntries& menuTreeEntries() { return entriesStorage(); }
 PluginEffectVars& pluginEffectVars() { return effectsStorage(); }
 
 void resetBasicMenuProxies() {
@@ -350,8 +350,8 @@ bool hookTrackedCam() {
 bool hookSensitivity() {
   MenuTreeState& s = stateStorage();
   s.wiiSensitivity = std::clamp(s.wiiSensitivity, 0, 7);
-  if (s.wiiSensitivity != s.wiiSensitivitySent && hooksStorage().sendIrSensitivity) {
-    hooksStorage().sendIrSensitivity(s.wiiSensitivity);
+  if (s.wiiSensitivity != s.wiiSensitivitySent && entriesStorage().sendIrSensitivity) {
+    entriesStorage().sendIrSensitivity(s.wiiSensitivity);
     s.wiiSensitivitySent = s.wiiSensitivity;
   }
   return true;
@@ -363,7 +363,7 @@ bool hookTesterMirror() {
   return true;
 }
 bool hookGlslCounter() {
-  stateStorage().glslProgramChangesShown = hooksStorage().glslProgramChanges ? hooksStorage().glslProgramChanges() : 0;
+  stateStorage().glslProgramChangesShown = entriesStorage().glslProgramChanges ? entriesStorage().glslProgramChanges() : 0;
   return true;
 }
 
@@ -384,7 +384,7 @@ void cabinetUpdate(int) {
 void stereoSave(int) {
   if (!g_stereoRange.changed()) return;
   settings::saveGlobalIfChanged();
-  if (hooksStorage().stereoSettingsChanged) hooksStorage().stereoSettingsChanged();
+  if (entriesStorage().stereoSettingsChanged) entriesStorage().stereoSettingsChanged();
 }
 
 void postProcessingSave(int) {
@@ -403,7 +403,7 @@ void snapshotBackboxSave(int) {
 }
 
 void cameraFileSave(int) {
-  if (hooksStorage().writeCameraFile) hooksStorage().writeCameraFile();
+  if (entriesStorage().writeCameraFile) entriesStorage().writeCameraFile();
 }
 
 // The root lists' change: the tracker of a newly chosen camera mode starts.
@@ -448,8 +448,8 @@ void postProcessingReset(int) {
 }
 
 void actSwapCams(int) {
-  if (!hooksStorage().swapCams) return;
-  hooksStorage().swapCams();
+  if (!entriesStorage().swapCams) return;
+  entriesStorage().swapCams();
   settings::settingsSaved = false;
   settings::saveChangedFiles();
 }
@@ -459,12 +459,6 @@ void actResetToDefault(int) { settings::actionResetToDefault(); }
 void actSaveAsDefault(int) { settings::actionSaveAsDefault(); }
 void actCopySettings(int) { settings::actionCopySettings(); }
 void actSaveTableXml(int) { settings::actionSaveTableXml(); }
-void actLoadSequences(int) {
-  if (hooksStorage().loadSequences) hooksStorage().loadSequences();
-}
-void actSaveSequences(int) {
-  if (hooksStorage().saveSequences) hooksStorage().saveSequences();
-}
 void actNewRendererYes(int) {
   G().newRendererState = 1;
   menuBack();

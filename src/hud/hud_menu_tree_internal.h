@@ -79,6 +79,7 @@ void buildLightingPages(MenuTree& t);   // Lights, post-processing, BackBox, Tab
 void buildConfigPages(MenuTree& t);     // Config, Options, Reality, Stereo, tracking, addons ...
 void buildRootPages(MenuTree& t);       // camera-mode roots, WiiMote sub-lists, homes, question
 void buildBasicMenu(MenuTree& t);       // the basic menu
+MenuList buildAnimSequencer();         // the Animation Sequencer and its three sequences
 void appendSettingsBlock(ListBuilder& b, const char* copyText, const char* resetSessionHelp);
 
 }  // namespace tree
@@ -121,8 +122,6 @@ void actResetToDefault(int);
 void actSaveAsDefault(int);
 void actCopySettings(int);
 void actSaveTableXml(int);
-void actLoadSequences(int);
-void actSaveSequences(int);
 void actNewRendererYes(int);
 void actNewRendererNo(int);
 

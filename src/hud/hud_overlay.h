@@ -2,59 +2,15 @@
 // What the overlay draws each frame over the host's picture: timed messages, plug-in overlays and,
 // while the menu is shown, the menu with its information lines and help, the page's picture (the
 // cabinet preview or the camera views), the debug texts, the head marker and the filter dots; or,
-// instead of the menu, the calibration checkerboard. Also the message queue and the two debug texts
-// that the rest of the module writes into. Rendering thread only.
+// instead of the menu, the calibration checkerboard. Rendering thread only.
 #include <cstddef>
 #include <cstdint>
 
 namespace hud {
 
-// --- Messages ---
-constexpr int kMaxMessages = 100;
-constexpr size_t kMessageTextMax = 1023;
-
-void hudMessage(int x, int y, float size, bool shadow, unsigned durationMs, const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 6, 7)))
-#endif
-    ;
-void clearMessages();
-int messageCount();
-// A queued message as it will be drawn (expiry on the overlay's clock).
-struct QueuedMessage {
-  int x, y;
-  float size;
-  bool shadow;
-  double expiry;
-  const char* text;
-};
-bool queuedMessage(int index, QueuedMessage& out);
-// Draws the live messages and removes the expired ones; nowMs on the tracking clock.
+// --- Messages and debug texts (queued in platform_screen_messages) ---
+// Draws the live messages and removes the expired ones; nowMs on the message clock.
 void drawMessages(double nowMs);
-
-// --- Debug texts ---
-constexpr size_t kDebugTextSize = 8192;      // at most 8191 characters
-constexpr int kDebugLogLines = 30;
-constexpr size_t kDebugPieceSize = 2000;     // one formatted append to the frame text, cut to 1999
-constexpr size_t kDebugLogPieceSize = 4000;  // one formatted append to the log, cut to 3999
-
-void hudDebugAppend(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-void hudLogAppend(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-// The same without formatting: the text is appended as it stands (cut where the buffer ends).
-void hudDebugAppendText(const char* text);
-void hudLogAppendText(const char* text);
-void clearDebugLog();
-const char* frameDebugText();
-const char* debugLogText();
-void clearFrameDebugText();
 // Draws text line by line from y = top - 13 downwards (80 characters a row, at most 220 rows).
 void drawDebugBlock(int top, const char* text);
 
@@ -73,6 +29,9 @@ int showCheckerboard(int mode);
 // The 5 x 5 vertex grid of a mode (HUD units, integers).
 void checkerboardGrid(int mode, int grid[5][5][2]);
 void drawCheckerboard();
+
+// --- The shutter-glasses notice of the menu (the stereo output's state) ---
+void drawStereoNotice();
 
 // --- Markers ---
 void drawHeadMarker(double x, double y);
@@ -109,16 +68,14 @@ struct TableGeometry {
 
 // Entry points of the subsystems above the overlay, or not built yet, that it calls. Each stays
 // null, and its step is skipped, until the module's assembly fills it.
-struct OverlayHooks {
+struct OverlayEntries {
   // Wiimote calibration page.
   void (*calibrationSequence)() = nullptr;
   // Plug-ins.
   void (*pluginOSD)() = nullptr;         // CallPluginOSD
   void (*pluginHudDisplay)() = nullptr;  // CallPluginHudDisplay
-  // Stereo output: the shutter-glasses notice.
-  void (*stereoNotice)() = nullptr;
 };
-OverlayHooks& overlayHooks();
+OverlayEntries& overlayEntries();
 
 // HUD units per table unit: min(logicalHeight / L, logicalWidth / W0) x 1080 / logicalWidth.
 double overlayScale();

@@ -11,6 +11,7 @@
 #include "hud/hud_overlay.h"
 #include "hud/hud_overlay_clock.h"
 #include "platform/platform_gl.h"
+#include "platform/platform_screen_messages.h"
 #include "settings/settings_store.h"
 #include "tracking/tracking_calibration_files.h"
 #include "tracking/tracking_calibration_records.h"
@@ -117,15 +118,15 @@ CalibrationFrame calibrationSequenceStep(uint32_t now) {
       const Outcome o = runCalibration(&quality);
       if (o == Outcome::kRefused) {
         // The previous calibration stays; the player starts again from the board.
-        hudMessage(540, 300, 3.0f, true, 6000, "#cf00#Calibration refused: quality %.1f px, over %.0f#m0#", quality,
+        platform::hudMessage(540, 300, 3.0f, true, 6000, "#cf00#Calibration refused: quality %.1f px, over %.0f#m0#", quality,
                    tracking::kMaxAcceptedQuality);
-        hudMessage(540, 260, 2.5f, true, 6000,
+        platform::hudMessage(540, 260, 2.5f, true, 6000,
                    "#cf00#The dots do not fit the board: a stray IR light or a hidden LED?#m0#");
         state = 0;
         break;
       }
       if (o == Outcome::kFailed) {
-        hudMessage(540, 300, 3.0f, true, 3000, "#cf00#Calibration failed#m0#");
+        platform::hudMessage(540, 300, 3.0f, true, 3000, "#cf00#Calibration failed#m0#");
         state = 0;
         break;
       }

@@ -14,6 +14,7 @@
 #include "hud/hud_overlay.h"
 #include "hud/hud_overlay_clock.h"
 #include "platform/platform_clock.h"
+#include "platform/platform_screen_messages.h"
 #include "settings/settings_records.h"
 #include "table/table_data.h"
 #include "tracking/tracking_filter_tester.h"
@@ -28,22 +29,21 @@ const char* const kVersionLine = "ZAX v1.2-115 (2016/01/08 22:40:03)#r0#";
 
 namespace {
 
-double (*gNowMs)() = nullptr;
 uint32_t (*gTimerMs)() = nullptr;
 const double* gMarked = nullptr;
 
 }  // namespace
 
-double overlayNowMs() { return gNowMs ? gNowMs() : platform::perfCounterMs(); }
+double overlayNowMs() { return platform::messageNowMs(); }
 uint32_t overlayTimerMs() { return gTimerMs ? gTimerMs() : platform::timerMs(); }
 void setOverlayClocks(double (*nowMs)(), uint32_t (*timerMs)()) {
-  gNowMs = nowMs;
+  platform::setMessageClock(nowMs);
   gTimerMs = timerMs;
 }
 
-OverlayHooks& overlayHooks() {
-  static OverlayHooks hooks;
-  return hooks;
+OverlayEntries& overlayEntries() {
+  static OverlayEntries entries;
+  return entries;
 }
 
 void setMarkedPosition(const double* position) { gMarked = position; }
@@ -130,7 +130,7 @@ void drawInfoAndHelp(const char* help) {
 
 namespace {
 
-void drawPagePicture(const OverlayHooks& h) {
+void drawPagePicture(const OverlayEntries& h) {
   const int kind = menuOverlayKind();
   const uint32_t timer = overlayTimerMs();
   switch (kind) {
@@ -163,7 +163,7 @@ void drawPagePicture(const OverlayHooks& h) {
 
 void drawOverlay() {
   platform::RealPointers& g = platform::real();
-  const OverlayHooks& h = overlayHooks();
+  const OverlayEntries& h = overlayEntries();
   // Messages and the plug-ins' own overlays are drawn whether or not the menu is shown.
   drawMessages(overlayNowMs());
   if (h.pluginOSD) h.pluginOSD();
@@ -189,12 +189,12 @@ void drawOverlay() {
   menuDraw();
   drawPagePicture(h);
   g.glColor4ub(160, 160, 160, 255);
-  drawDebugBlock(640, frameDebugText());
-  clearFrameDebugText();
-  drawDebugBlock(480, debugLogText());
+  drawDebugBlock(640, platform::frameDebugText());
+  platform::clearFrameDebugText();
+  drawDebugBlock(480, platform::debugLogText());
   // What plug-ins and the stereo output add to the menu.
   if (h.pluginHudDisplay) h.pluginHudDisplay();
-  if (h.stereoNotice) h.stereoNotice();
+  drawStereoNotice();
   // Head marker: a top view of the eye over the table.
   double eye[3];
   camera::RequestHeadPosition(eye);

@@ -2,7 +2,7 @@
 #include "plugins/plugin_menu.h"
 
 #include "hud/hud_menu_nav.h"
-#include "platform/platform_file.h"
+#include "platform/platform_file_system.h"
 #include "platform/platform_library.h"
 #include "platform/platform_process.h"
 #include "plugins/plugin_loader_detours.h"

@@ -12,6 +12,7 @@
 #include "hud/hud_markup.h"
 #include "hud/hud_overlay.h"
 #include "platform/platform_dialog.h"
+#include "platform/platform_screen_messages.h"
 
 namespace {
 
@@ -55,21 +56,21 @@ void ZAX_MessageBox2(const char* text) { platform::showMessageBox(kMessageBoxTit
 void ZAX_hudDebug(const char* format, ...) {
   if (!format) return;
   ZAX_FORMAT_ARGUMENTS(buf, format);
-  hud::hudDebugAppend("%s", buf);
+  platform::hudDebugAppend("%s", buf);
 }
 
 void ZAX_hudDebug2(const char* text) {
-  hud::hudDebugAppendText(text);
+  platform::hudDebugAppendText(text);
 }
 
 void ZAX_hudDebugLong(const char* format, ...) {
   if (!format) return;
   ZAX_FORMAT_ARGUMENTS(buf, format);
-  hud::hudLogAppend("%s", buf);
+  platform::hudLogAppend("%s", buf);
 }
 
 void ZAX_hudDebugLong2(const char* text) {
-  hud::hudLogAppendText(text);
+  platform::hudLogAppendText(text);
 }
 
 void ZAX_printf(int x, int y, double size, int shadow, const char* format, ...) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/platform_file.h"
+#include "platform/platform_file_system.h"
 #include "settings/settings_store.h"
 
 namespace render {

@@ -11,15 +11,14 @@
 #include "camera/camera_tracker.h"
 #include "platform/platform_contexts.h"
 #include "settings/settings_host.h"
-#include "hud/hud_menu_tree.h"
-#include "hud/hud_overlay.h"
 #include "platform/platform_clock.h"
 #include "platform/platform_gl.h"
+#include "platform/platform_screen_messages.h"
 #include "render/render_capture.h"
 #include "render/render_gl.h"
 #include "render/render_hooks.h"
 #include "render/render_key.h"
-#include "render/render_materials.h"
+#include "render/render_table_materials.h"
 #include "render/render_programs.h"
 #include "render/render_snapshot_writer.h"
 #include "render/render_state.h"
@@ -292,11 +291,10 @@ void drawWithProgram(uint32_t list, bool ball) {
   balls.captured = g_r.ballCaptured;
   balls.room = g_r.roomTexture;
   balls.dirt = g_r.dirtTexture;
-  const int drawMode = hud::menuTreeState().drawMode;
   const DrawChoice c = chooseDraw(m, cat, ball || list == g_r.lastBallList,
-                                  settings::globalBlock().useOneShader != 0, balls, drawMode);
+                                  settings::globalBlock().useOneShader != 0, balls, drawMode());
   if (!c.known)
-    hud::hudDebugAppend("unknow shader: magic = %x [L: %d]\n", c.key, static_cast<int>(list));
+    platform::hudDebugAppend("unknow shader: magic = %x [L: %d]\n", c.key, static_cast<int>(list));
   // A program the driver could not build has no vertex array: an indexed draw without one would
   // read its indices from client memory at the range's offset. A range the buffers do not hold
   // (the geometry given to OpenGL is not the one this range was captured into) would read past
@@ -311,7 +309,7 @@ void drawWithProgram(uint32_t list, bool ball) {
   // The uniforms follow the texture's material, or the developer page's while it edits it.
   const bool has0 = m.unitTexture[0] && m.unitBound[0] != 0;
   const Material M = drawMaterial(has0 ? m.unitBound[0] : 0);
-  if ((drawMode == 2 || drawMode == 3) && programRecord(Program::Normals).program != 0) {
+  if ((drawMode() == 2 || drawMode() == 3) && programRecord(Program::Normals).program != 0) {
     // The normals' program takes points: every mode is shown from its vertices.
     ListDraw points = d;
     points.mode = kPoints;
@@ -505,6 +503,7 @@ void publishStatisticsAtFirstDraw() {
 }  // namespace
 
 RendererState& rendererState() { return g_r; }
+
 bool isSetUp() { return g_r.setUp; }
 bool newRendererRunning() { return g_r.setUp && rendererActive(); }
 bool rendererPostProcesses() {
@@ -797,7 +796,7 @@ void releaseRenderer() {
   g_r.setUp = false;
   g_r.glReady = false;
   g_r.drawingFlag = false;
-  hud::clearDebugLog();
+  platform::clearDebugLog();
 }
 
 void endOfFrame() {

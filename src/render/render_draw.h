@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/render_contexts.h"
+#include "render/render_developer_page.h"
 
 namespace render {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "render/render_material.h"
+#include "render/render_material_record.h"
 
 namespace render {
 

@@ -10,9 +10,9 @@
 #include "camera/camera_frame.h"
 #include "camera/camera_geometry.h"
 #include "camera/camera_tracker.h"
-#include "hud/hud_overlay.h"
 #include "platform/platform_clock.h"
 #include "platform/platform_gl.h"
+#include "platform/platform_screen_messages.h"
 #include "render/render_debug_log.h"
 #include "render/render_draw.h"
 #include "render/render_gl.h"
@@ -36,7 +36,7 @@ constexpr uint32_t kQuadraticAttenuation = 0x1209;
 constexpr int32_t kNewRendererLightSystem = 3;
 
 struct Models {
-  ModelEngineOps ops;
+  ModelEngineEntries ops;
   ModelsState state = ModelsState::Disabled;
   table::ModelScene scene;
   table::CommandQueue queue;
@@ -50,7 +50,7 @@ struct Models {
   float projection[16] = {};
   float view[16] = {};
   ModelLights lights;
-  void (*presentNow)() = nullptr;
+  ProgressScreenEntries progress;
 };
 Models g_m;
 
@@ -95,7 +95,7 @@ void progress(const char* text, bool capture = false) {
   platform::real().glGetFloatv(kViewport, viewport);
   const float size = viewport[3] * 96.f / 1366.f;
   g_m.ops.drawText(text, viewport[0] + viewport[2] / 2, viewport[1] + (viewport[3] - size) / 2, size);
-  if (g_m.presentNow) g_m.presentNow();
+  if (g_m.progress.present) g_m.progress.present();
 }
 
 struct ScanContext {
@@ -168,7 +168,7 @@ void drawPass(const float view[16], ModelCull cull, float ambientAlpha, bool ref
       const table::AnimationPose p = table::ModelScene::evaluate(in, m->durations, now);
       item.animation = p.animation;
       item.time = p.time;
-      hud::hudDebugAppend("[%d, %.3f, %d/%d->%d] = '%s'\n", p.animation, p.time, p.letter,
+      platform::hudDebugAppend("[%d, %.3f, %d/%d->%d] = '%s'\n", p.animation, p.time, p.letter,
                           static_cast<int>(in.letters.size()), in.loop, in.letters.c_str());
     }
     items.push_back(item);
@@ -204,16 +204,31 @@ void drawPass(const float view[16], ModelCull cull, float ambientAlpha, bool ref
 
 }  // namespace
 
-ModelEngineOps& modelEngineOps() { return g_m.ops; }
-void setProgressPresenter(void (*present)()) { g_m.presentNow = present; }
+void reportEngineStart(engine::EngineStart r) {
+  static bool told = false;
+  if (r == engine::EngineStart::Ready || told) return;
+  told = true;
+  if (r == engine::EngineStart::Missing)
+    platform::hudMessage(540, 300, 3.0f, true, 5000,
+                         "#cf00#renderingengine.dll not found: the table's 3D models are off#m0#");
+  else if (r == engine::EngineStart::Foreign)
+    platform::hudMessage(540, 300, 3.0f, true, 5000,
+                         "#cf00#renderingengine.dll is not the version this module needs: the table's 3D models are off#m0#");
+  else
+    platform::hudMessage(540, 300, 3.0f, true, 5000,
+                         "#cf00#The rendering engine cannot start: the table's 3D models are off#m0#");
+}
+
+ModelEngineEntries& modelEngineEntries() { return g_m.ops; }
+ProgressScreenEntries& progressScreenEntries() { return g_m.progress; }
 ModelsState modelsState() { return g_m.state; }
 table::ModelScene& modelScene() { return g_m.scene; }
 table::CommandQueue& modelCommandQueue() { return g_m.queue; }
 size_t rejectedModelCommands() { return g_m.rejected; }
 
 void resetModels() {
-  const ModelEngineOps ops = g_m.ops;
-  void (*const present)() = g_m.presentNow;
+  const ModelEngineEntries ops = g_m.ops;
+  const ProgressScreenEntries progress = g_m.progress;
   g_m.scene.reset();
   g_m.queue.clear();
   g_m.state = ModelsState::Disabled;
@@ -224,7 +239,7 @@ void resetModels() {
   g_m.insideMirror = false;
   g_m.lights = ModelLights{};
   g_m.ops = ops;
-  g_m.presentNow = present;
+  g_m.progress = progress;
 }
 
 void executeModelCommand(const char* text) {
@@ -309,7 +324,7 @@ void releaseModels() {
 }
 
 void applyModelLight(ModelLights& s, int32_t frame, const float view[16], uint32_t light, uint32_t pname,
-                     const float* p, bool newRenderer, const ModelEngineOps& ops) {
+                     const float* p, bool newRenderer, const ModelEngineEntries& ops) {
   auto* const setUniform = ops.setUniform;
   if (!p || light < glc::kLight0 || light >= glc::kLight0 + 8 || !setUniform) return;
   auto setCount = [&](int32_t n) {

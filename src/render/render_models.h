@@ -3,10 +3,13 @@
 // the table's model archives with a progress screen, the per-frame processing of the command
 // queue, drawing in and around the host's mirrored pass, and the lights mirrored for the models.
 // The models themselves are the rendering engine component's; it is reached through
-// ModelEngineOps, which stays empty while the component is absent (the feature is then inert).
+// ModelEngineEntries, which stays empty while the component is absent (the feature is then inert).
+// Both tables here are filled by the module's assembly: the component and the buffer swap are the
+// Windows build's.
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/engine_link.h"
 #include "table/table_commands.h"
 #include "table/table_models.h"
 
@@ -32,7 +35,7 @@ struct ModelDrawItem {
 };
 
 // The rendering engine component as the model commands use it.
-struct ModelEngineOps {
+struct ModelEngineEntries {
   // Log, shader groups "ZAX" and "DOTA2", common block, default draw parameters. False: no
   // component.
   bool (*start)() = nullptr;
@@ -52,9 +55,18 @@ struct ModelEngineOps {
   void (*drawText)(const char* text, float x, float y, float size) = nullptr;
   void (*releaseAll)() = nullptr;
 };
-ModelEngineOps& modelEngineOps();
-// Shows the progress screen's picture at once (the real buffer swap of the main window).
-void setProgressPresenter(void (*present)());
+ModelEngineEntries& modelEngineEntries();
+
+// The progress screen's way to the player's eyes.
+struct ProgressScreenEntries {
+  // Shows the progress screen's picture at once (the real buffer swap of the main window).
+  void (*present)() = nullptr;
+};
+ProgressScreenEntries& progressScreenEntries();
+
+// The start of the rendering engine component: when it did not start, the player is told once per
+// process that the table's 3D models are off.
+void reportEngineStart(engine::EngineStart r);
 
 enum class ModelsState : int32_t {
   Disabled = 0,     // nothing loaded (no table with the version constant yet, or released)
@@ -97,6 +109,6 @@ struct ModelLights {
 // Applies one parameter; writes the changed uniforms through setUniform. newRenderer: the
 // "Light System" is "New Renderer".
 void applyModelLight(ModelLights& s, int32_t frame, const float view[16], uint32_t light, uint32_t pname,
-                     const float* params, bool newRenderer, const ModelEngineOps& ops);
+                     const float* params, bool newRenderer, const ModelEngineEntries& ops);
 
 }  // namespace render

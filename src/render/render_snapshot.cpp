@@ -7,10 +7,9 @@
 
 #include "platform/platform_contexts.h"
 #include "settings/settings_host.h"
-#include "hud/hud_keys.h"
-#include "hud/hud_overlay.h"
-#include "platform/platform_file.h"
+#include "platform/platform_file_system.h"
 #include "platform/platform_gl.h"
+#include "platform/platform_screen_messages.h"
 #include "platform/platform_window.h"
 #include "render/render_snapshot_gl.h"
 #include "render/render_snapshot_writer.h"
@@ -19,6 +18,7 @@
 #include "settings/settings_store.h"
 
 namespace render {
+
 namespace {
 
 constexpr size_t kFolderMax = 259;  // characters, the added separator included
@@ -46,9 +46,9 @@ constexpr int kMaxSide = 16384;
 
 void reportWrite(bool written) {
   if (written)
-    hud::hudMessage(540, 300, 3.0f, true, 3000, "#ceea#Snapshot saved#m0#");
+    platform::hudMessage(540, 300, 3.0f, true, 3000, "#ceea#Snapshot saved#m0#");
   else
-    hud::hudMessage(540, 300, 3.0f, true, 3000, "#cf00#Snapshot not saved#m0#");
+    platform::hudMessage(540, 300, 3.0f, true, 3000, "#cf00#Snapshot not saved#m0#");
 }
 
 }  // namespace
@@ -136,8 +136,8 @@ bool saveWindow(int k, void* dc, bool composed) {
     cv::flip(picture, picture, 0);  // GL rows run bottom-up
     const settings::GlobalBlock& g = settings::globalBlock();
     if (k == 0) picture = orientPlayfield(picture, g.snapshotFlip, g.snapshotRotate);
-    const std::string playfieldFolder = snapshotFolder(hud::snapShotPath, settings::moduleFolder());
-    const std::string backboxFolder = snapshotFolder(hud::snapShotBackboxPath, settings::moduleFolder());
+    const std::string playfieldFolder = snapshotFolder(snapShotPath, settings::moduleFolder());
+    const std::string backboxFolder = snapshotFolder(snapShotBackboxPath, settings::moduleFolder());
     const std::string& folder = k == 0 ? playfieldFolder : backboxFolder;
     const char* suffix = k > 0 && sameFolder(playfieldFolder, backboxFolder) ? "backglass" : "";
     const std::string path = snapshotFileName(folder, settings::tableName(), suffix);
@@ -160,7 +160,7 @@ int windowCount() {
 uint32_t g_taken = 0;
 
 void finishRequest() {
-  hud::snapshotRequested = false;
+  snapshotRequested = false;
   g_taken = 0;
   dropStereoSnapshot();
 }
@@ -192,7 +192,7 @@ void TakeSnapshot() {
 // turn comes round again (a window that did not swap in a whole frame is left out).
 void takeSnapshotIfRequested(void* dc) {
   collectSnapshotWrites(reportWrite);
-  if (!hud::snapshotRequested) {
+  if (!snapshotRequested) {
     g_taken = 0;
     return;
   }

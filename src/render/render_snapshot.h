@@ -7,6 +7,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "render/render_snapshot_request.h"
+
 namespace render {
 
 // At the start of every swap of window `dc`, before its overlay: while a snapshot is requested, the

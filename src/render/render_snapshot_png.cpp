@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/platform_files.h"
+#include "platform/platform_data_files.h"
 #include "render/render_snapshot.h"
 
 namespace render {

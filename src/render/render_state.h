@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "render/render_material.h"
+#include "render/render_material_record.h"
 
 namespace render {
 

@@ -6,7 +6,6 @@
 #include "camera/camera_frame.h"
 #include "platform/platform_contexts.h"
 #include "settings/settings_host.h"
-#include "hud/hud_markup.h"
 #include "platform/platform_gl.h"
 #include "platform/platform_window.h"
 #include "render/render_draw.h"
@@ -46,7 +45,7 @@ struct State {
   int texW = 0, texH = 0;
   Program post, interH, interV, ana[6], qbsL, qbsR;
   StereoPrograms ids;
-  StereoHooks hooks;
+  StereoEntries entries;
   // A snapshot's first eye, kept before the overlay: its frame number, the picture itself in split
   // screen, a texture of the eye textures' size otherwise.
   struct {
@@ -96,7 +95,7 @@ const Program* findProgram(uint32_t id) {
 // Post-processing is wanted unless the renderer's own stage does it this frame.
 bool postProcessWanted() {
   if (!settings::globalBlock().ppEnabled) return false;
-  const StereoHooks& h = st().hooks;
+  const StereoEntries& h = st().entries;
   return !(h.rendererPostProcesses && h.rendererPostProcesses());
 }
 
@@ -210,7 +209,7 @@ void allocateTextures(int w, int h) {
 
 }  // namespace
 
-StereoHooks& stereoHooks() { return st().hooks; }
+StereoEntries& stereoEntries() { return st().entries; }
 const StereoPrograms& stereoPrograms() { return st().ids; }
 const uint32_t* stereoTextures() { return st().textures; }
 
@@ -257,9 +256,9 @@ void ReleaseStereoTextures() {
   if (s.textures[0] || s.textures[1]) G().glDeleteTextures(2, s.textures);
   s.textures[0] = s.textures[1] = 0;
   // The programs go with the context; a new context starts the output again.
-  const StereoHooks hooks = s.hooks;
+  const StereoEntries entries = s.entries;
   s = State{};
-  s.hooks = hooks;
+  s.entries = entries;
 }
 
 void resetStereoOutput() {
@@ -619,19 +618,6 @@ void stereoSettingsChanged() {
   camera::clearEyeViewport();
 }
 
-void DrawStereoNotice() {
-  const int mode = settings::globalBlock().stereoMode;
-  const bool stereoWindow = stereoPixelFormat(mainWindowDc());
-  if (stereoWindow && mode != 4) {
-    hud::hudPrintText(400, 250, 2.5f, true, "#c777#3D mode: #cbbb#active - shutter glasses is #c4a4#ON");
-    hud::hudPrintText(520, 210, 2.5f, true, "#cbbb#Will be #ca44#Off#cbbb# after restart");
-  } else if (mode == 4 && !stereoWindow) {
-    hud::hudPrintText(400, 250, 2.5f, true, "#c777#3D mode: #cbbb#active - shutter glasses is #ca44#OFF");
-    if (stereoFormatUnchecked)
-      hud::hudPrintText(520, 210, 2.5f, true, "#cbbb#Will be #c4a4#ON#cbbb# after restart");
-    else
-      hud::hudPrintText(700, 170, 5.0f, true, "#cb00#It is not available#m0#");
-  }
-}
+bool mainWindowStereo() { return stereoPixelFormat(mainWindowDc()); }
 
 }  // namespace render

@@ -42,16 +42,16 @@ void stereoViewport(int x, int y, int w, int h);
 void switchStereoOff();
 // The stereo pages changed a value: the next frame starts unconfined.
 void stereoSettingsChanged();
-// The shutter-glasses notice of the menu overlay.
-void DrawStereoNotice();
+// Whether the main window got a quad-buffered pixel format (the menu's shutter-glasses notice).
+bool mainWindowStereo();
 
 // What the stereo output asks the renderer above it (null: the renderer is not running).
-struct StereoHooks {
+struct StereoEntries {
   // The New Renderer draws this frame with settings of the current layout: its own
   // post-processing stage replaces the full-screen one.
   bool (*rendererPostProcesses)() = nullptr;
 };
-StereoHooks& stereoHooks();
+StereoEntries& stereoEntries();
 
 // --- For tests and benchmarks ---
 struct StereoPrograms {

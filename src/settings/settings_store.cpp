@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/platform_files.h"
+#include "platform/platform_data_files.h"
 #include "platform/platform_process.h"
 #include "settings/settings_clamp.h"
 #include "settings/settings_upgrade.h"

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/platform_clock.h"
-#include "platform/platform_files.h"
+#include "platform/platform_data_files.h"
 #include "settings/settings_store.h"
 
 namespace settings {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform_file.h"
+#include "platform/platform_file_system.h"
 
 namespace table {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/platform_file.h"
+#include "platform/platform_file_system.h"
 #include "platform/platform_process.h"
 #include "table/table_archive.h"
 

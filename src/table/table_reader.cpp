@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/platform_file.h"
+#include "platform/platform_file_system.h"
 #include "table/table_data.h"
 #include "table/table_sequence.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/platform_file.h"
+#include "platform/platform_file_system.h"
 #include "settings/settings_store.h"
 #include "settings/settings_writer.h"
 #include "table/table_sequence.h"

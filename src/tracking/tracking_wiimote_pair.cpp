@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/platform_files.h"
+#include "platform/platform_data_files.h"
 #include "settings/settings_store.h"
 
 namespace tracking {

@@ -12,6 +12,7 @@
 #include "host/host_assembly.h"
 #include "host/host_subsystems.h"
 #include "hud/hud_overlay.h"
+#include "platform/platform_screen_messages.h"
 #include "settings/settings_store.h"
 #include "support/child_process_win32.h"
 #include "support/in_process_module.h"
@@ -20,7 +21,7 @@ namespace {
 
 TEST(EngineForeign, ALibraryOfThatNameThatIsNotTheEngineIsRefused) {
   host::AssembleModule();
-  hud::clearMessages();
+  platform::clearMessages();
   // Another program's library (none of the engine's exports: the first delay-loaded call would
   // raise), then an engine of another interface version.
   for (const char* kind : {"foreign_plain", "foreign_version0"}) {
@@ -36,9 +37,9 @@ TEST(EngineForeign, ALibraryOfThatNameThatIsNotTheEngineIsRefused) {
     EXPECT_FALSE(engine::engineReady());
     EXPECT_EQ(GetModuleHandleA("renderingengine.dll"), nullptr);  // given back at once
   }
-  ASSERT_EQ(hud::messageCount(), 1);
-  hud::QueuedMessage m;
-  ASSERT_TRUE(hud::queuedMessage(0, m));
+  ASSERT_EQ(platform::messageCount(), 1);
+  platform::QueuedMessage m;
+  ASSERT_TRUE(platform::queuedMessage(0, m));
   EXPECT_STREQ(m.text,
                "#cf00#renderingengine.dll is not the version this module needs: the table's 3D models are off#m0#");
 }

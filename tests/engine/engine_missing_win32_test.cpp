@@ -10,6 +10,7 @@
 #include "host/host_assembly.h"
 #include "host/host_subsystems.h"
 #include "hud/hud_overlay.h"
+#include "platform/platform_screen_messages.h"
 #include "support/in_process_module.h"
 
 namespace {
@@ -17,16 +18,16 @@ namespace {
 TEST(EngineMissing, OneMessageAndTheModulePlaysOn) {
   host::AssembleModule();
   useFreshSettingsFolder("engine-missing");  // an empty folder: no library in it
-  hud::clearMessages();
+  platform::clearMessages();
   for (int start = 0; start < 3; ++start) {
     host::subsystems().initRenderingEngine(GetModuleHandleA(nullptr));
     host::subsystems().releaseEngineModels();
   }
   EXPECT_FALSE(engine::engineReady());
   EXPECT_EQ(GetModuleHandleA("renderingengine.dll"), nullptr);
-  ASSERT_EQ(hud::messageCount(), 1);
-  hud::QueuedMessage m;
-  ASSERT_TRUE(hud::queuedMessage(0, m));
+  ASSERT_EQ(platform::messageCount(), 1);
+  platform::QueuedMessage m;
+  ASSERT_TRUE(platform::queuedMessage(0, m));
   EXPECT_NE(std::strstr(m.text, "renderingengine.dll not found"), nullptr) << m.text;
 }
 

@@ -44,7 +44,7 @@ class EngineModels : public enginetest::EngineGl {
     platform::setClockSource(&kClock);
     g_ticks = 1000;
     render::resetModels();
-    render::modelEngineOps() = engine::modelEngineOps(nullptr);
+    render::modelEngineEntries() = engine::modelEngineEntries(nullptr);
     std::u16string out;
     table::RewriteParsedScript(u"Const ZAX_VERSION = 0\n", out);
     camera::resetFrameCamera();
@@ -60,17 +60,17 @@ class EngineModels : public enginetest::EngineGl {
     render::modelsFrameStep();  // loads
     ASSERT_EQ(render::modelsState(), render::ModelsState::Ready);
     // The archive the table's image would carry.
-    const int32_t before = render::modelEngineOps().modelCount();
+    const int32_t before = render::modelEngineEntries().modelCount();
     const std::vector<uint8_t> zip = makemodel::skinnedModelZip("Post");
-    ASSERT_EQ(render::modelEngineOps().loadArchive(zip.data(), zip.size()), 1);
+    ASSERT_EQ(render::modelEngineEntries().loadArchive(zip.data(), zip.size()), 1);
     render::modelScene().addGroup("Post", before, 1);
     const float full[4] = {1, 1, 1, 1};
-    render::modelEngineOps().setUniform("ambientLight", full, 4);
+    render::modelEngineEntries().setUniform("ambientLight", full, 4);
   }
   void TearDown() override {
     render::releaseModels();
     render::resetModels();
-    render::modelEngineOps() = render::ModelEngineOps{};
+    render::modelEngineEntries() = render::ModelEngineEntries{};
     table::resetVersionConstantDeclared();
     platform::setClockSource(nullptr);
     EngineGl::TearDown();

@@ -26,6 +26,7 @@
 #include "host/host_subsystems.h"
 #include "hud/hud_overlay.h"
 #include "model_writer.h"
+#include "platform/platform_screen_messages.h"
 #include "settings/settings_store.h"
 #include "support/gl_window_win32.h"
 #include "support/module_files_win32.h"
@@ -50,7 +51,7 @@ TEST(EngineInModule, TheDelayLoadedLibraryDrawsAModelAndIsReleasedWithTheContext
   host::AssembleModule();
   // The library is looked for in the module's folder: here the build's, where it was built.
   settings::setModuleFolder(wintest::windowsPath(ENGINE_DLL_DIR).c_str());
-  hud::clearMessages();
+  platform::clearMessages();
   wintest::GlWindow win = wintest::makeGlWindow("zaxEngineTest", "engine", W, H);
   ASSERT_TRUE(win.rc);
   ASSERT_TRUE(wglMakeCurrent(win.dc, win.rc));
@@ -58,7 +59,7 @@ TEST(EngineInModule, TheDelayLoadedLibraryDrawsAModelAndIsReleasedWithTheContext
   // The test program carries the module's shader resources, as ZAX.dll does.
   host::subsystems().initRenderingEngine(GetModuleHandleA(nullptr));
   ASSERT_TRUE(engine::engineReady());
-  EXPECT_EQ(hud::messageCount(), 0);
+  EXPECT_EQ(platform::messageCount(), 0);
   ASSERT_NE(GetModuleHandleA("renderingengine.dll"), nullptr);
   ASSERT_TRUE(ReZAX::ShaderManager::AddShadersFromResources("ZAX"));
   ASSERT_TRUE(ReZAX::ShaderManager::AddShadersFromResources("DOTA2"));

@@ -10,6 +10,7 @@
 
 #include "host/host_assembly.h"
 #include "hud/hud_overlay.h"
+#include "platform/platform_screen_messages.h"
 #include "settings/settings_store.h"
 #include "support/in_process_module.h"
 #include "table/table_data.h"
@@ -35,7 +36,7 @@ class SavedPhysics : public ::testing::Test {
     folder_ = settings::moduleFolder();
     table::ResolveTableData(folder_ + "\\mytable");
     settings::setTableName("mytable");
-    hud::clearMessages();
+    platform::clearMessages();
   }
   void TearDown() override {
     DeleteFileA(xmlPath().c_str());
@@ -45,9 +46,9 @@ class SavedPhysics : public ::testing::Test {
   }
   std::string xmlPath() const { return folder_ + "\\mytable.xml"; }
   static std::string lastMessage() {
-    hud::QueuedMessage m{};
-    const int n = hud::messageCount();
-    return n > 0 && hud::queuedMessage(n - 1, m) ? m.text : "";
+    platform::QueuedMessage m{};
+    const int n = platform::messageCount();
+    return n > 0 && platform::queuedMessage(n - 1, m) ? m.text : "";
   }
   static std::vector<char> hostDocument() {
     HRSRC r = FindResourceA(nullptr, MAKEINTRESOURCEA(464), "XML");

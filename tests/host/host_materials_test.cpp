@@ -12,7 +12,8 @@
 #include "host/host_assembly.h"
 #include "host/host_subsystems.h"
 #include "hud/hud_overlay.h"
-#include "render/render_materials.h"
+#include "platform/platform_screen_messages.h"
+#include "render/render_table_materials.h"
 #include "render/render_state.h"
 #include "table/table_records.h"
 #include "support/temp_folder.h"
@@ -27,7 +28,7 @@ class AssembledMaterials : public ::testing::Test {
     folder_ = testsupport::makeTempDir("zax-materials-");
     ASSERT_FALSE(folder_.empty());
     host::AssembleModule();
-    hud::clearDebugLog();
+    platform::clearDebugLog();
     render::TextureCatalogue& cat = render::textureCatalogue();
     cat.clear();
     cat.entry(3, true)->name = "Wood-ColorMap";
@@ -37,7 +38,7 @@ class AssembledMaterials : public ::testing::Test {
   void TearDown() override {
     render::collectMaterialDefinitions("", 0);
     render::textureCatalogue().clear();
-    hud::clearDebugLog();
+    platform::clearDebugLog();
     std::error_code ec;
     fs::remove_all(folder_, ec);
   }
@@ -68,7 +69,7 @@ TEST_F(AssembledMaterials, TheTablesLinesReachTheRecordsAndANextTableWithoutAScr
   render::buildMaterials();
   EXPECT_EQ(render::textureCatalogue().material(5).latlong, 1);
   EXPECT_EQ(render::textureCatalogue().material(3).normalMap, 4u);
-  EXPECT_STREQ(hud::debugLogText(), "Error in line: 3\n --- !shininess = \"none\"?\n");
+  EXPECT_STREQ(platform::debugLogText(), "Error in line: 3\n --- !shininess = \"none\"?\n");
 
   openTable(nullptr);
   render::buildMaterials();

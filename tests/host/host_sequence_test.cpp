@@ -18,12 +18,13 @@
 #include "host/host_lifecycle.h"
 #include "settings/settings_host.h"
 #include "host/host_subsystems.h"
-#include "hud/hud_keys.h"
+#include "hud/hud_key_file.h"
 #include "hud/hud_menu_items.h"
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
 #include "platform/platform_gl.h"
+#include "platform/platform_screen_messages.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 #include "table/table_records.h"
@@ -75,8 +76,8 @@ class AssembledSequences : public ::testing::Test {
     clock_.now = 1000;
     hud::setKeyFileFolder(folder_.string().c_str());
     hud::setKeyDownQuery(heldQuery);
-    hud::clearDebugLog();
-    hud::clearMessages();
+    platform::clearDebugLog();
+    platform::clearMessages();
     g_held.clear();
     frameCamera().frameNumber = 3;
     modelviewTracker().TrackerResetToBase();
@@ -87,7 +88,7 @@ class AssembledSequences : public ::testing::Test {
     tracking::setClocks(nullptr);
     hud::setKeyDownQuery(nullptr);
     hud::setKeyFileFolder(nullptr);
-    hud::clearMessages();
+    platform::clearMessages();
     table::resetSequencer();
     settings::resetStore();
     std::error_code ec;
@@ -164,7 +165,7 @@ TEST_F(AssembledSequences, F1PlaysTheTableScriptsSequenceToItsLastKey) {
   EXPECT_NEAR(scales.back().args[0], kLast[3], 1e-9);
   EXPECT_NEAR(scales.back().args[1], kLast[5], 1e-9);
   EXPECT_NEAR(scales.back().args[2], kLast[4], 1e-9);
-  EXPECT_TRUE(std::string(hud::debugLogText()).empty());
+  EXPECT_TRUE(std::string(platform::debugLogText()).empty());
 }
 
 // A settled pose belongs to the table that played it: the next table read, or the main context's
@@ -195,12 +196,12 @@ TEST_F(AssembledSequences, ASettledPoseDoesNotOutliveItsTableOrContext) {
 TEST_F(AssembledSequences, MalformedSequencesAreShownAndTheTablePlaysOn) {
   // Line 4 has nine numbers: reported, and the good key still plays.
   openTable("Option Explicit\r\n" + kBegin + kSeq + "'!\t1\t2\t3\t1\t1\t1\t0\t0\t0\r\n" + kKey2 + kEnd);
-  EXPECT_NE(std::string(hud::debugLogText()).find("Error in line: 4\n --- Key ignored: ten numbers expected"),
+  EXPECT_NE(std::string(platform::debugLogText()).find("Error in line: 4\n --- Key ignored: ten numbers expected"),
             std::string::npos)
-      << hud::debugLogText();
-  ASSERT_GE(hud::messageCount(), 1);
-  hud::QueuedMessage m;
-  ASSERT_TRUE(hud::queuedMessage(0, m));
+      << platform::debugLogText();
+  ASSERT_GE(platform::messageCount(), 1);
+  platform::QueuedMessage m;
+  ASSERT_TRUE(platform::queuedMessage(0, m));
   EXPECT_NE(std::string(m.text).find("#cf00#Errors in the animation sequences"), std::string::npos);
   hostFrame();
   pressKey(112);
@@ -209,9 +210,9 @@ TEST_F(AssembledSequences, MalformedSequencesAreShownAndTheTablePlaysOn) {
 
   // Without its end marker the block is dropped: F1 has nothing to play, the placement stands.
   table::resetSequencer();
-  hud::clearDebugLog();
+  platform::clearDebugLog();
   openTable(kBegin + kSeq + kKey1);
-  EXPECT_NE(std::string(hud::debugLogText()).find("without their end marker"), std::string::npos);
+  EXPECT_NE(std::string(platform::debugLogText()).find("without their end marker"), std::string::npos);
   hostFrame();
   double before[9];
   std::copy(tableTransform(), tableTransform() + 9, before);
@@ -220,12 +221,26 @@ TEST_F(AssembledSequences, MalformedSequencesAreShownAndTheTablePlaysOn) {
   for (int i = 0; i < 9; ++i) EXPECT_DOUBLE_EQ(tableTransform()[i], before[i]) << i;
 }
 
+// The row of the Animation Sequencer page whose text starts with `label`.
+hud::CMenuBack* sequencerRow(const std::string& label) {
+  for (const hud::NamedList& n : hud::buildMenuTree().all) {
+    if (std::string(n.name) != "Animation Sequencer") continue;
+    for (hud::MenuList row = n.list; !dynamic_cast<hud::CMenuLast*>(*row); ++row)
+      if (auto* b = dynamic_cast<hud::CMenuBack*>(*row); b && std::string(b->text).find(label) != std::string::npos)
+        return b;
+  }
+  return nullptr;
+}
+
 TEST_F(AssembledSequences, MenuRowsSaveAndLoadTheTablesFile) {
   openTable("Option Explicit\r\n" + kBegin + kSeq + kKey1 + kEnd);
-  hud::menuTreeHooks().saveSequences();
+  hud::CMenuBack* save = sequencerRow("Save tableName.seq");
+  hud::CMenuBack* load = sequencerRow("Load tableName.seq");
+  ASSERT_TRUE(save && load);
+  save->onKey(hud::navKeys().enter);
   settings::flushPendingSaves();
   table::animSequences()[0].keys.clear();
-  hud::menuTreeHooks().loadSequences();  // the menu reads the file even though the script had keys
+  load->onKey(hud::navKeys().enter);  // the menu reads the file even though the script had keys
   ASSERT_EQ(table::animSequences()[0].keys.size(), 1u);
   EXPECT_DOUBLE_EQ(table::animSequences()[0].keys[0].v[1], -20);
   EXPECT_TRUE(fs::exists(folder_ / "cfg" / "Seq.seq"));

@@ -66,7 +66,7 @@ class CamViews : public ::testing::Test {
     const double cam[3] = {0, 500, 0};
     settings::liveProfile() = settings::newDefaultProfile(cam, false);
     tracking::resetTrackerManager();
-    hud::overlayHooks() = hud::OverlayHooks{};
+    hud::overlayEntries() = hud::OverlayEntries{};
     hud::setOverlayClocks([] { return 1000.0; }, [] { return 1000u; });
     gPlain = platform::systemGl();
     platform::real() = gPlain;

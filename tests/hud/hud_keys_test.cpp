@@ -1,13 +1,7 @@
-// Key bindings: the key file's read and rewrite rules, press and repeat timing, the typing keys,
-// key capture, and the global key functions with their messages.
+// Key polling: press and repeat timing, the typing keys, key capture, and the global key functions
+// with their messages.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,232 +13,14 @@
 #include "hud/hud_overlay_clock.h"
 #include "settings/settings_store.h"
 #include "tracking/tracking_hold_mode.h"
+#include "render/render_snapshot_request.h"
 #include "tracking/tracking_manager.h"
-#include "support/temp_folder.h"
+#include "keys_fixture.h"
 
 using namespace hud;
+using namespace keys_test;
 
 namespace {
-
-using testsupport::makeTempDir;
-
-std::string readAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-void writeAll(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-}
-
-std::set<int> g_held;
-bool heldQuery(int vk) { return g_held.count(vk) != 0; }
-unsigned g_now = 1000;
-unsigned fakeClock() { return g_now; }
-
-std::vector<int> g_dispatched;
-void recordKey(int key) { g_dispatched.push_back(key); }
-
-struct Msg {
-  std::string text;
-  int x, y;
-  double size;
-  bool shadow;
-  int lifeMs;
-};
-double g_overlayNow = 5000;
-// The overlay's message queue as the keys left it.
-std::vector<Msg> queuedMessages() {
-  std::vector<Msg> out;
-  hud::QueuedMessage m;
-  for (int i = 0; hud::queuedMessage(i, m); ++i)
-    out.push_back({m.text, m.x, m.y, m.size, m.shadow, static_cast<int>(m.expiry - g_overlayNow)});
-  return out;
-}
-
-std::vector<std::string> g_prompts;
-double recordPrompt(double, double, float, bool, const char* text) {
-  g_prompts.push_back(text);
-  return 0;
-}
-int g_fronts = 0;
-void countFront() { ++g_fronts; }
-std::vector<int> g_sequences;
-void recordSequence(int index, double) { g_sequences.push_back(index); }
-
-class Keys : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = makeTempDir("zax-keys-");
-    ASSERT_FALSE(dir_.empty());
-    menuReset();
-    settings::resetStore();
-    settings::setModuleFolder(dir_.c_str());
-    setKeyFileFolder(dir_.c_str());
-    keysReset();
-    setKeyDownQuery(heldQuery);
-    keyClockMs = fakeClock;
-    drawKeyPrompt = recordPrompt;
-    hud::menuTreeHooks().bringPlayerWindowToFront = countFront;
-    hud::menuTreeHooks().startAnimationSequence = recordSequence;
-    hud::setOverlayClocks([] { return g_overlayNow; }, nullptr);
-    hud::clearMessages();
-    g_held.clear();
-    g_now = 1000;
-    g_dispatched.clear();
-    g_prompts.clear();
-    g_sequences.clear();
-    g_fronts = 0;
-  }
-  void TearDown() override {
-    hud::menuTreeHooks() = hud::MenuTreeHooks{};
-    hud::setOverlayClocks(nullptr, nullptr);
-    hud::clearMessages();
-    setKeyFileFolder(nullptr);
-    keysReset();
-    menuReset();
-    settings::resetStore();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string keyFile() const { return dir_ + "/zax.cfg"; }
-  // Record the codes that reach the menu instead of running the global functions.
-  void recordDispatch() { setKeyDispatchSink(recordKey); }
-  void frame(unsigned stepMs = 16) {
-    pollKeys();
-    g_now += stepMs;
-  }
-  void tap(int vk) {
-    g_held.insert(vk);
-    frame();
-    g_held.erase(vk);
-    frame();
-  }
-
-  std::string dir_;
-};
-
-const char kDefaultFile[] =
-    "Menu = 192\nMenu2 = \"Q\"\nLeft = 37\nRight = 39\nUp = 38\nDown = 40\nEnter = 13\n"
-    "Snapshot = 44\n3DSwitch = 9999\nSaveXML = 9999\nHeadTracking = 0\nForceArcadeMode = 0\n"
-    "SnapShotPath = \nSnapShotBackboxPath = \n";
-
-TEST_F(Keys, MissingFileIsWrittenWithTheDefaults) {
-  frame();
-  EXPECT_EQ(readAll(keyFile()), kDefaultFile);
-}
-
-TEST_F(Keys, FileReadRules) {
-  const std::string full =
-      "Menu = 192\nMenu2 = \"Q\"\nLeft = 37\nRight = 39\nUp = 38\nDown = 40\nEnter = 13\n"
-      "Snapshot = 44\n3DSwitch = 9999\nSaveXML = 9999\nHeadTracking = 72\nForceArcadeMode = 0\n"
-      "SnapShotPath = \t C:\\shots  \r\nSnapShotBackboxPath = D:\\bb\n";
-  struct Case {
-    const char* name;
-    std::string content;
-    int binding;
-    int expected;
-    bool rewritten;
-  } cases[] = {
-      {"only Menu in quotes", "Menu = \"A\"\n", kBindMenu, 65, true},
-      {"last line without newline", "Left = 37", kBindLeft, 37, true},
-      {"no equals sign keeps the default", "Left 37\n", kBindLeft, 37, true},
-      {"digits around junk", "Up =\t4x2\n", kBindUp, 42, true},
-      {"runaway number saturates", "Down = 99999999999999999999\n", kBindDown, 2147483647, true},
-      {"complete file", full, kBindHeadTracking, 72, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    keysReset();
-    writeAll(keyFile(), c.content);
-    frame();
-    EXPECT_EQ(keyCodes[c.binding], c.expected);
-    const std::string after = readAll(keyFile());
-    if (!c.rewritten) {
-      EXPECT_EQ(after, c.content);
-      EXPECT_STREQ(snapShotPath, "C:\\shots");
-      EXPECT_STREQ(snapShotBackboxPath, "D:\\bb");
-      continue;
-    }
-    // All 14 entries, one per line, with the value just read.
-    int lines = 0;
-    for (char ch : after) lines += ch == '\n';
-    EXPECT_EQ(lines, kKeyFileEntries);
-    char expectedLine[64];
-    const int v = c.expected;
-    if ((v >= 'A' && v <= 'Z') || (v >= '0' && v <= '9'))
-      std::snprintf(expectedLine, sizeof expectedLine, "%s = \"%c\"\n", keyFileName(c.binding), v);
-    else
-      std::snprintf(expectedLine, sizeof expectedLine, "%s = %d\n", keyFileName(c.binding), v);
-    EXPECT_NE(after.find(expectedLine), std::string::npos) << after;
-  }
-}
-
-TEST_F(Keys, LastLineWithoutNewlineIsReadAsWritten) {
-  struct Case {
-    const char* name;
-    std::string text;
-    int binding;
-    int expected;
-    int read;
-  } cases[] = {
-      {"number", "Left = 37", kBindLeft, 37, 1},
-      {"quoted letter", "Enter = \"W\"", kBindEnter, 'W', 1},
-      {"quote at the very end", "Up = \"", kBindUp, 38, 0},
-      {"nothing after the sign", "Down =  ", kBindDown, 40, 0},
-      {"whole file, binding last",
-       "SnapShotPath = a\nSnapShotBackboxPath = b\nMenu = 192\nMenu2 = \"Q\"\nLeft = 37\nRight = 39\n"
-       "Up = 38\nDown = 40\nEnter = 13\nSnapshot = 44\n3DSwitch = 9999\nSaveXML = 9999\n"
-       "HeadTracking = 0\nForceArcadeMode = 72",
-       kBindForceArcadeMode, 72, kKeyFileEntries},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    KeyFileValues v{};
-    for (int b = 0; b < kBindingCount; ++b) v.codes[b] = keyDefault(b);
-    const std::vector<char> exact(c.text.begin(), c.text.end());  // no terminator to read into
-    EXPECT_EQ(parseKeyFile(exact.data(), exact.size(), v), c.read);
-    EXPECT_EQ(v.codes[c.binding], c.expected);
-  }
-}
-
-TEST_F(Keys, FileIsReadOncePerProcess) {
-  writeAll(keyFile(), "Menu = \"A\"\n");
-  frame();
-  writeAll(keyFile(), "Menu = \"B\"\n");
-  frame();
-  EXPECT_EQ(keyCodes[kBindMenu], 65);
-  EXPECT_EQ(navKeys().menu, 65);
-}
-
-TEST_F(Keys, OldKeyFileIsRenamedUnlessTheNewOneExists) {
-  writeAll(dir_ + "/Keyboard.cfg", "Menu2 = \"W\"\n");
-  frame();
-  EXPECT_EQ(keyCodes[kBindMenu2], 'W');
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/Keyboard.cfg"));
-
-  keysReset();
-  writeAll(dir_ + "/Keyboard.cfg", "Menu2 = \"E\"\n");
-  frame();
-  EXPECT_EQ(keyCodes[kBindMenu2], 'W');  // zax.cfg wins; both stay
-  EXPECT_TRUE(std::filesystem::exists(dir_ + "/Keyboard.cfg"));
-}
-
-TEST_F(Keys, PathsAreTrimmedAndCut) {
-  KeyFileValues v{};
-  const std::string longPath(300, 'p');
-  const std::string text = "SnapShotPath =   " + longPath + "\nSnapShotBackboxPath=x\n";
-  EXPECT_EQ(parseKeyFile(text.data(), text.size(), v), 2);
-  EXPECT_EQ(std::string(v.snapShotPath), longPath.substr(0, kKeyPathMax));
-  EXPECT_STREQ(v.snapShotBackboxPath, "x");
-  // Only the first 4000 bytes count.
-  const std::string late = std::string(4000, ' ') + "Menu = 5\n";
-  v.codes[kBindMenu] = 192;
-  EXPECT_EQ(parseKeyFile(late.data(), late.size(), v), 0);
-  EXPECT_EQ(v.codes[kBindMenu], 192);
-}
 
 TEST_F(Keys, TypingKeysAreMapped) {
   recordDispatch();
@@ -377,7 +153,7 @@ TEST_F(Keys, GlobalFunctions) {
 
   // Snapshot request; F2 starts sequence 1.
   tap(44);
-  EXPECT_TRUE(snapshotRequested);
+  EXPECT_TRUE(render::snapshotRequested);
   tap(113);
   EXPECT_EQ(g_sequences, std::vector<int>{1});
 
@@ -396,9 +172,9 @@ TEST_F(Keys, GlobalFunctions) {
 
   // One code bound to two functions runs both.
   keyCodes[kBindSnapshot] = 192;
-  snapshotRequested = false;
+  render::snapshotRequested = false;
   globalKeys(192);
-  EXPECT_TRUE(snapshotRequested);
+  EXPECT_TRUE(render::snapshotRequested);
   EXPECT_TRUE(menuVisible);
   keyCodes[kBindSnapshot] = 44;
 
@@ -419,7 +195,7 @@ TEST_F(Keys, GlobalFunctions) {
   EXPECT_EQ(settings::globalBlock().forceArcadeMode, 1);
 
   // Unbound codes (0, 9999) never act.
-  snapshotRequested = false;
+  render::snapshotRequested = false;
   globalKeys(0);
   globalKeys(9999);
   EXPECT_EQ(camera::frameCamera().stereo3DActive, 1);

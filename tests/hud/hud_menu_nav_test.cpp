@@ -285,7 +285,7 @@ TEST_F(Menu, HomeListFollowsModeArcadeAndPlugins) {
   EXPECT_EQ(settings::liveProfile().cameraMode, 1);
   EXPECT_EQ(currentList, roots[1]);
 
-  menuTreeHooks().pluginSlotForTrackerId = [](int id) { return id == 0x22 ? 5 : -1; };
+  menuTreeEntries().pluginSlotForTrackerId = [](int id) { return id == 0x22 ? 5 : -1; };
   settings::liveProfile().cameraMode = 9;
   settings::liveProfile().trackerId = 0x22;
   menuInit();

@@ -14,8 +14,10 @@
 #include "camera/camera_frame.h"
 #include "platform/platform_contexts.h"
 #include "hud/hud_keys.h"
+#include "hud/hud_key_file.h"
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_menu_tree.h"
+#include "render/render_developer_page.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 #include "support/temp_folder.h"
@@ -37,7 +39,7 @@ class MenuTreeTest : public ::testing::Test {
     settings::resetStore();
     camera::resetFrameCamera();
     resetBasicMenuProxies();
-    menuTreeHooks() = MenuTreeHooks{};
+    menuTreeEntries() = MenuTreeEntries{};
     pluginEffectVars() = PluginEffectVars{};
     dir_ = makeTempDir("zax-tree-");
     ASSERT_FALSE(dir_.empty());
@@ -559,17 +561,19 @@ TEST_F(MenuTreeTest, PluginMenusReplaceNoPluginsThenAppend) {
 TEST_F(MenuTreeTest, MaterialSelectorShowsTheRenderersNamesFromNone) {
   CMenuSwitchMenu* sw = tree_->materialSelector;
   ASSERT_NE(sw, nullptr);
+  render::materialEntries().selectorChanged = showMaterialSelector;
   static const char* const kNames[] = {"none", "Sky", "Wood"};
-  menuTreeState().mtlTexture = 2;
-  setMaterialSelector(kNames, 3);
-  EXPECT_EQ(menuTreeState().mtlTexture, 0);
+  render::materialEditor().texture = 2;
+  render::setMaterialSelector(kNames, 3);
+  EXPECT_EQ(render::materialEditor().texture, 0);
   EXPECT_NE(std::strstr(sw->getText(), "none"), nullptr) << sw->getText();
   sw->onKey(navKeys().right);
   sw->onKey(navKeys().right);
   sw->onKey(navKeys().right);
-  EXPECT_EQ(menuTreeState().mtlTexture, 2) << "the list ends at its last name";
+  EXPECT_EQ(render::materialEditor().texture, 2) << "the list ends at its last name";
   EXPECT_NE(std::strstr(sw->getText(), "Wood"), nullptr) << sw->getText();
-  setMaterialSelector(nullptr, 0);
+  render::setMaterialSelector(nullptr, 0);
+  render::materialEntries() = render::MaterialEntries{};
 }
 
 TEST_F(MenuTreeTest, LeavingConfigAfterChoosingBasicGoesToTheBasicMenu) {

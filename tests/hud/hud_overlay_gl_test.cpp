@@ -22,6 +22,7 @@
 #include "hud/hud_overlay.h"
 #include "hud/hud_overlay_clock.h"
 #include "hud/hud_overlay_preview.h"
+#include "platform/platform_screen_messages.h"
 #include "settings/settings_records.h"
 #include "table/table_data.h"
 #include "tracking/tracking_filter_tester.h"
@@ -79,16 +80,16 @@ class Overlay : public ::testing::Test {
     ASSERT_TRUE(testsupport::buildTestFont());
     hud::setHostScreen(1080, 810, 0);
     settings::globalBlock() = settings::defaultGlobalBlock();
-    hud::overlayHooks() = hud::OverlayHooks{};
+    hud::overlayEntries() = hud::OverlayEntries{};
     hud::menuVisible = false;
     hud::currentList = nullptr;
     tracking::testerSettings() = {};
     tracking::dotQueue().clear();
     staticCamAt(0, 500, 0);
     hud::setOverlayClocks([] { return gNow; }, [] { return gTimer; });
-    hud::clearMessages();
-    hud::clearDebugLog();
-    hud::clearFrameDebugText();
+    platform::clearMessages();
+    platform::clearDebugLog();
+    platform::clearFrameDebugText();
     hud::showCheckerboard(0);
     hud::setMarkedPosition(nullptr);
     gPlain = platform::systemGl();
@@ -106,7 +107,7 @@ class Overlay : public ::testing::Test {
     }
     platform::real() = platform::systemGl();
     hud::setOverlayClocks(nullptr, nullptr);
-    hud::overlayHooks() = hud::OverlayHooks{};
+    hud::overlayEntries() = hud::OverlayEntries{};
     hud::menuVisible = false;
     hud::currentList = nullptr;
     hud::setHostScreen(1024, 768, 0);
@@ -123,37 +124,37 @@ class Overlay : public ::testing::Test {
 };
 
 TEST_F(Overlay, MessageWithDurationZeroIsNeverDrawn) {
-  hud::hudMessage(540, 300, 3.0f, true, 0, "#cfff#gone#m0#");
-  hud::hudMessage(540, 200, 3.0f, true, 500, "#cfff#%s#m0#", "stays");
+  platform::hudMessage(540, 300, 3.0f, true, 0, "#cfff#gone#m0#");
+  platform::hudMessage(540, 200, 3.0f, true, 500, "#cfff#%s#m0#", "stays");
   frame();
-  EXPECT_EQ(hud::messageCount(), 1);
+  EXPECT_EQ(platform::messageCount(), 1);
   EXPECT_EQ(gCallLists, 3);  // the live message only: measured for "#m0#", shadow, text
   gNow += 500;               // expiry is not later than now: removed, not drawn
   gCallLists = 0;
   frame();
-  EXPECT_EQ(hud::messageCount(), 0);
+  EXPECT_EQ(platform::messageCount(), 0);
   EXPECT_EQ(gCallLists, 0);
 }
 
 TEST_F(Overlay, MessageQueueHoldsAHundred) {
-  for (int i = 0; i < 101; ++i) hud::hudMessage(540, 300, 1.0f, false, 1000, "m%d", i);
-  EXPECT_EQ(hud::messageCount(), 100);
-  hud::hudMessage(540, 300, 1.0f, false, 1000, nullptr);
-  EXPECT_EQ(hud::messageCount(), 100);
+  for (int i = 0; i < 101; ++i) platform::hudMessage(540, 300, 1.0f, false, 1000, "m%d", i);
+  EXPECT_EQ(platform::messageCount(), 100);
+  platform::hudMessage(540, 300, 1.0f, false, 1000, nullptr);
+  EXPECT_EQ(platform::messageCount(), 100);
   frame();
   EXPECT_EQ(gCallLists, 100);
-  hud::clearMessages();
-  EXPECT_EQ(hud::messageCount(), 0);
+  platform::clearMessages();
+  EXPECT_EQ(platform::messageCount(), 0);
 }
 
 TEST_F(Overlay, ExpiredMessagesLeaveTheOthersInOrder) {
-  hud::hudMessage(100, 100, 1.0f, false, 10, "#c0f0#a");
-  hud::hudMessage(100, 200, 1.0f, false, 1000, "#cf00#b");
-  hud::hudMessage(100, 300, 1.0f, false, 10, "#c00f#c");
-  hud::hudMessage(100, 400, 1.0f, false, 1000, "#cfff#d");
+  platform::hudMessage(100, 100, 1.0f, false, 10, "#c0f0#a");
+  platform::hudMessage(100, 200, 1.0f, false, 1000, "#cf00#b");
+  platform::hudMessage(100, 300, 1.0f, false, 10, "#c00f#c");
+  platform::hudMessage(100, 400, 1.0f, false, 1000, "#cfff#d");
   gNow += 20;
   frame();
-  EXPECT_EQ(hud::messageCount(), 2);
+  EXPECT_EQ(platform::messageCount(), 2);
   EXPECT_EQ(find(0, 255, 0).count, 0);
   EXPECT_EQ(find(0, 0, 255).count, 0);
   EXPECT_NEAR(find(255, 0, 0).minY, 200, 1);
@@ -164,9 +165,9 @@ TEST_F(Overlay, ExpiredMessagesLeaveTheOthersInOrder) {
 // say) are both readable: the second is drawn below the first, whose place stays; a message
 // elsewhere keeps its own.
 TEST_F(Overlay, MessagesAtOnePlaceAreStackedNotDrawnOverEachOther) {
-  hud::hudMessage(540, 300, 3.0f, true, 1000, "#cf00#Sequence error in line 2#m0#");
-  hud::hudMessage(540, 300, 3.0f, true, 1000, "#c0f0#Rendering engine missing#m0#");
-  hud::hudMessage(540, 600, 3.0f, true, 1000, "#c00f#Elsewhere#m0#");
+  platform::hudMessage(540, 300, 3.0f, true, 1000, "#cf00#Sequence error in line 2#m0#");
+  platform::hudMessage(540, 300, 3.0f, true, 1000, "#c0f0#Rendering engine missing#m0#");
+  platform::hudMessage(540, 600, 3.0f, true, 1000, "#c00f#Elsewhere#m0#");
   frame();
   const PixelBox first = find(255, 0, 0), second = find(0, 255, 0), third = find(0, 0, 255);
   ASSERT_GT(first.count, 0);
@@ -177,57 +178,33 @@ TEST_F(Overlay, MessagesAtOnePlaceAreStackedNotDrawnOverEachOther) {
   EXPECT_NEAR(third.minY, 600, 1);
 }
 
-TEST_F(Overlay, DebugLogKeepsItsLastThirtyLines) {
-  for (int i = 1; i <= 40; ++i) hud::hudLogAppend("line %d\n", i);
-  const std::string log = hud::debugLogText();
-  EXPECT_EQ(log.rfind("line 11\n", 0), 0u) << log;  // lines 1-10 are gone
-  EXPECT_EQ(log.find("line 10\n"), std::string::npos);
-  EXPECT_NE(log.find("line 40\n"), std::string::npos);
-  int lines = 0;
-  for (char c : log) lines += c == '\n';
-  EXPECT_EQ(lines, 30);
-}
-
-TEST_F(Overlay, DebugTextsAreCutAt8191Characters) {
-  std::string big(5000, 'b');  // longer than one formatted append to either text
-  hud::hudDebugAppend("%s", big.c_str());
-  EXPECT_EQ(std::strlen(hud::frameDebugText()), 1999u);
-  for (int i = 0; i < 4; ++i) hud::hudDebugAppend("%s", big.c_str());
-  EXPECT_EQ(std::strlen(hud::frameDebugText()), 8191u);
-  hud::hudLogAppend("%s", big.c_str());
-  EXPECT_EQ(std::strlen(hud::debugLogText()), 3999u);
-  hud::hudLogAppendText(big.c_str());  // unformatted texts are appended whole
-  EXPECT_EQ(std::strlen(hud::debugLogText()), 8191u);
-}
-
 TEST_F(Overlay, HiddenMenuDrawsMessagesAndPluginOverlaysButKeepsTheDebugText) {
   static int osd = 0;
   osd = 0;
-  hud::overlayHooks().pluginOSD = [] { ++osd; };
+  hud::overlayEntries().pluginOSD = [] { ++osd; };
   camera::threePointPage().pointsTaken = 2;
-  hud::hudDebugAppend("#cfff#debug");
-  hud::hudMessage(540, 300, 3.0f, false, 1000, "#cf00#msg#m0#");
+  platform::hudDebugAppend("#cfff#debug");
+  platform::hudMessage(540, 300, 3.0f, false, 1000, "#cf00#msg#m0#");
   frame();
   EXPECT_EQ(osd, 1);
   EXPECT_EQ(camera::threePointPage().pointsTaken, 0);  // the three-point page starts again
   EXPECT_GT(find(255, 0, 0).count, 0);
   EXPECT_EQ(find(255, 255, 255).count, 0);
-  EXPECT_STREQ(hud::frameDebugText(), "#cfff#debug");
+  EXPECT_STREQ(platform::frameDebugText(), "#cfff#debug");
 }
 
 TEST_F(Overlay, ShownMenuRunsItsStepsInOrder) {
   static std::string order;
   order.clear();
-  auto& h = hud::overlayHooks();
+  auto& h = hud::overlayEntries();
   showMenuPage(3);
   h.pluginOSD = [] { order += "osd "; };
   h.pluginHudDisplay = [] { order += "plugins "; };
-  h.stereoNotice = [] { order += "stereo "; };
-  hud::hudDebugAppend("frame text");
+  platform::hudDebugAppend("frame text");
   frame();
-  EXPECT_EQ(order, "osd plugins stereo ");
+  EXPECT_EQ(order, "osd plugins ");
   EXPECT_GT(find(255, 255, 255).count, 0);  // the menu's row
-  EXPECT_STREQ(hud::frameDebugText(), "");  // shown and emptied
+  EXPECT_STREQ(platform::frameDebugText(), "");  // shown and emptied
   // The head marker: a red diamond at the centre of the HUD for an eye over the table's centre.
   PixelBox red = find(255, 0, 0);
   ASSERT_GT(red.count, 0);

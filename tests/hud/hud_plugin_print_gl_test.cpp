@@ -11,6 +11,7 @@
 #include "platform/platform_gl.h"
 #include "hud/hud_overlay.h"
 #include "platform/platform_dialog.h"
+#include "platform/platform_screen_messages.h"
 #include "settings/settings_records.h"
 #include "zax_plugin.h"
 
@@ -35,8 +36,8 @@ class PluginPrint : public ::testing::Test {
     hud::setHostScreen(1080, 810, 0);
     settings::globalBlock() = settings::defaultGlobalBlock();
     camera::resetFrameCamera();
-    hud::clearFrameDebugText();
-    hud::clearDebugLog();
+    platform::clearFrameDebugText();
+    platform::clearDebugLog();
     gPlain = platform::systemGl();
     platform::real() = gPlain;
     platform::real().glCallLists = countCallLists;
@@ -92,19 +93,19 @@ TEST_F(PluginPrint, DebugTextsAreFormattedAndCutToTheirPieces) {
   ZAX_hudDebug2("%s");
   ZAX_hudDebug2(nullptr);
   ZAX_hudDebug(nullptr);
-  EXPECT_STREQ(hud::frameDebugText(), "a=5 %s");
+  EXPECT_STREQ(platform::frameDebugText(), "a=5 %s");
 
-  hud::clearFrameDebugText();
+  platform::clearFrameDebugText();
   const std::string longText(5000, 'x');
   ZAX_hudDebug("%s", longText.c_str());
-  EXPECT_EQ(std::string(hud::frameDebugText()).size(), 1999u);  // one piece of the debug text
+  EXPECT_EQ(std::string(platform::frameDebugText()).size(), 1999u);  // one piece of the debug text
 
   ZAX_hudDebugLong("line %d\n", 1);
   ZAX_hudDebugLong2("line 2\n");
-  EXPECT_STREQ(hud::debugLogText(), "line 1\nline 2\n");
-  hud::clearDebugLog();
+  EXPECT_STREQ(platform::debugLogText(), "line 1\nline 2\n");
+  platform::clearDebugLog();
   ZAX_hudDebugLong("%s", longText.c_str());
-  EXPECT_EQ(std::string(hud::debugLogText()).size(), 2047u);  // the export's own buffer is smaller
+  EXPECT_EQ(std::string(platform::debugLogText()).size(), 2047u);  // the export's own buffer is smaller
 }
 
 TEST_F(PluginPrint, MessageBoxesCarryTheDebugTitle) {

@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 #endif
 
-#include "platform/platform_file.h"
-#include "platform/platform_files.h"
+#include "platform/platform_file_system.h"
+#include "platform/platform_data_files.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "platform/platform_dialog.h"
 #include "platform/platform_library.h"
 #include "platform/platform_process.h"
+#include "platform/platform_screen_messages.h"
 #include "plugins/plugin_loader.h"
 #include "plugins/plugin_loader_detours.h"
 #include "plugins/plugin_registry.h"
@@ -278,13 +279,13 @@ TEST_F(PluginLoader, StoppedActiveTrackerIsStartedAgainByTheNextActivation) {
 TEST_F(PluginLoader, MenuHiddenOverlayCallsOsdButNoHudDisplay) {
   platform::addFakeLibrary(kFolder, Fake<0>::library("a.dll", 0x4005, kAll));
   plugins::LoadPlugins();
-  hud::OverlayHooks& o = hud::overlayHooks();
-  const hud::OverlayHooks saved = o;
-  o = hud::OverlayHooks{};
+  hud::OverlayEntries& o = hud::overlayEntries();
+  const hud::OverlayEntries saved = o;
+  o = hud::OverlayEntries{};
   hud::menuVisible = false;
   o.pluginOSD = plugins::CallPluginOSD;
   o.pluginHudDisplay = plugins::CallPluginHudDisplay;
-  hud::clearMessages();  // no message to draw: this frame needs no OpenGL
+  platform::clearMessages();  // no message to draw: this frame needs no OpenGL
   g_events.clear();
   hud::drawOverlay();
   o = saved;

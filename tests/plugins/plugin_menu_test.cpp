@@ -124,7 +124,7 @@ TEST_F(PluginMenuTest, TrackerPluginsAreCameraModesInLoadOrder) {
   EXPECT_EQ(hud::currentList, hud::rootLists[6]);
 
   // The home list of a plug-in mode is found through the remembered tracker identifier.
-  hud::menuTreeHooks().pluginSlotForTrackerId = plugins::pluginSlotForTrackerId;
+  hud::menuTreeEntries().pluginSlotForTrackerId = plugins::pluginSlotForTrackerId;
   settings::liveProfile().cameraMode = 5;
   settings::liveProfile().trackerId = 3;
   hud::menuInit();

@@ -16,14 +16,13 @@
 #include "gl_state_audit.h"
 #include "gl_test_context.h"
 #include "settings/settings_host.h"
-#include "hud/hud_menu_tree.h"
-#include "hud/hud_overlay.h"
 #include "platform/platform_gl.h"
+#include "platform/platform_screen_messages.h"
 #include "render/render_capture.h"
 #include "render/render_draw.h"
 #include "render/render_hooks.h"
 #include "render/render_key.h"
-#include "render/render_materials.h"
+#include "render/render_table_materials.h"
 #include "render/render_programs.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
@@ -60,7 +59,7 @@ class DrawGl : public ::testing::Test {
     settings::setNewRendererDefaults(p);
     p.lightSize = 1;
     p.localNrState = 2;
-    hud::menuTreeState().drawMode = 0;
+    render::drawMode() = 0;
     camera::resetFrameCamera();
     camera::setTrackedMatrixMode(GL_MODELVIEW);
     camera::modelviewTracker() = camera::ModelviewTracker();
@@ -72,8 +71,8 @@ class DrawGl : public ::testing::Test {
   }
   void TearDown() override {
     collectMaterialDefinitions("", 0);
-    hud::menuTreeState().mtlTexture = 0;
-    hud::menuTreeState().mtlSpecularLevel = 1;
+    render::materialEditor().texture = 0;
+    render::materialEditor().specularLevel = 1;
     releaseRenderer();
     glDeleteTextures(1, &texture_);
     glDeleteLists(1, 1);
@@ -200,14 +199,14 @@ TEST_F(DrawGl, EachDrawFeedsTheColourOfItsOwnCall) {
 
 TEST_F(DrawGl, AnUnknownKeyIsDrawnRedAfterItsMessage) {
   startRenderer();
-  hud::clearFrameDebugText();
+  platform::clearFrameDebugText();
   // Unit 0 off, unit 2 on: no row of the key table.
   HookDisable(GL_TEXTURE_2D);
   HookActiveTexture(GL_TEXTURE2);
   HookEnable(GL_TEXTURE_2D);
   HookActiveTexture(GL_TEXTURE0);
   drawFrame(true);
-  EXPECT_STREQ(hud::frameDebugText(), "unknow shader: magic = 4000004 [L: 1]\n");
+  EXPECT_STREQ(platform::frameDebugText(), "unknow shader: magic = 4000004 [L: 1]\n");
   EXPECT_EQ(centre(), (std::vector<int>{255, 0, 0}));
   HookActiveTexture(GL_TEXTURE2);
   HookDisable(GL_TEXTURE_2D);
@@ -231,9 +230,9 @@ TEST_F(DrawGl, AnUnlitDrawRightAfterTheStencilTurnsEqualIsLit) {
 
 TEST_F(DrawGl, TheGreyDrawModeDrawsGrey) {
   startRenderer();
-  hud::menuTreeState().drawMode = 1;
+  render::drawMode() = 1;
   drawFrame(true);
-  hud::menuTreeState().drawMode = 0;
+  render::drawMode() = 0;
   EXPECT_EQ(rendererState().currentProgram, programRecord(Program::Grey).program);
   const std::vector<int> c = centre();
   EXPECT_GT(c[0], 40);
@@ -336,7 +335,7 @@ TEST_F(DrawGl, TheNormalsDrawModeTakesQuadsAndNormalsFollowTheInverseTranspose) 
   glDisableClientState(GL_NORMAL_ARRAY);
   startRenderer();
   ASSERT_NE(programRecord(Program::Normals).program, 0u);
-  hud::menuTreeState().drawMode = 2;
+  render::drawMode() = 2;
   startFrame();
   HookEnable(GL_LIGHTING);
   camera::HookScalef(2, 0.5f, 1);
@@ -344,7 +343,7 @@ TEST_F(DrawGl, TheNormalsDrawModeTakesQuadsAndNormalsFollowTheInverseTranspose) 
   }
   HookCallList(3);
   glFinish();
-  hud::menuTreeState().drawMode = 0;
+  render::drawMode() = 0;
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   const ProgramRecord& tex = programRecord(Program::Tex);
   ASSERT_GE(tex.NMatrix.location, 0);
@@ -578,8 +577,8 @@ TEST_F(DrawGl, AMaterialLineChoosesTheProgramAndItsValuesFeedTheUniforms) {
   glGetUniformfv(ll.program, ll.qivToneMap.location, tone);
   EXPECT_FLOAT_EQ(tone[3], 2.5f);
 
-  hud::menuTreeState().mtlTexture = 1;  // "none", then "panel"
-  hud::menuTreeState().mtlSpecularLevel = 0.5;
+  render::materialEditor().texture = 1;  // "none", then "panel"
+  render::materialEditor().specularLevel = 0.5;
   drawFrame(true);
   glGetUniformfv(ll.program, ll.qivToneMap.location, tone);
   EXPECT_FLOAT_EQ(tone[3], 0.5f);

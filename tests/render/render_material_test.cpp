@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "hud/hud_menu_tree.h"
-#include "hud/hud_overlay.h"
+#include "platform/platform_screen_messages.h"
 #include "render/render_material_lines.h"
-#include "render/render_materials.h"
+#include "render/render_table_materials.h"
 #include "render/render_state.h"
 
 namespace {
@@ -234,14 +233,14 @@ class ModuleMaterials : public ::testing::Test {
     textureCatalogue().clear();
     for (size_t i = 1; i < kTextures.size(); ++i)
       textureCatalogue().entry(static_cast<uint32_t>(i), true)->name = kTextures[i];
-    hud::clearDebugLog();
-    hud::menuTreeState() = hud::MenuTreeState{};
+    platform::clearDebugLog();
+    materialEditor() = MaterialEditor{};
   }
   void TearDown() override {
     collectMaterialDefinitions("", 0);
     textureCatalogue().clear();
-    hud::setMaterialSelector(nullptr, 0);
-    hud::clearDebugLog();
+    setMaterialSelector(nullptr, 0);
+    platform::clearDebugLog();
   }
   static void readScript(const std::string& s) { collectMaterialDefinitions(s.data(), s.size()); }
 };
@@ -251,7 +250,7 @@ TEST_F(ModuleMaterials, TheScriptsLinesBuildTheCataloguesRecordsAndReportToTheDe
   buildMaterials();
   EXPECT_EQ(textureCatalogue().material(6).latlong, 1);
   EXPECT_EQ(textureCatalogue().material(1).normalMap, 2u);
-  EXPECT_STREQ(hud::debugLogText(), "Error in line: 2\n --- !shininess = \"-2\"?\n");
+  EXPECT_STREQ(platform::debugLogText(), "Error in line: 2\n --- !shininess = \"-2\"?\n");
 
   // A new script replaces the lines; the next build starts every record from the defaults.
   readScript("Option Explicit\n");
@@ -260,14 +259,14 @@ TEST_F(ModuleMaterials, TheScriptsLinesBuildTheCataloguesRecordsAndReportToTheDe
 }
 
 TEST_F(ModuleMaterials, TheDeveloperPageSelectsAMaterialNameAndItsValuesReplaceThatTexturesRecord) {
-  hud::menuTreeState().mtlTexture = 2;
+  render::materialEditor().texture = 2;
   readScript("'[ZAX] !texture = Sky\n'[ZAX] !specularLevel = 3\n");
   buildMaterials();
   int count = 0;
-  const char* const* values = hud::materialSelectorValues(&count);
+  const char* const* values = materialSelectorValues(&count);
   const std::vector<std::string> shown(values, values + count);
   EXPECT_EQ(shown, (std::vector<std::string>{"none", "Odd", "Plate", "Sky", "Stone", "Wood"}));
-  EXPECT_EQ(hud::menuTreeState().mtlTexture, 0) << "every build selects \"none\"";
+  EXPECT_EQ(render::materialEditor().texture, 0) << "every build selects \"none\"";
 
   // "none" stands for untextured draws; the developer material starts as the default one.
   EXPECT_EQ(developerMaterialTexture(), 0u);
@@ -277,8 +276,8 @@ TEST_F(ModuleMaterials, TheDeveloperPageSelectsAMaterialNameAndItsValuesReplaceT
   EXPECT_EQ(none.specularBalance, -1);
   EXPECT_EQ(none.specularColorRed, 1);
 
-  hud::menuTreeState().mtlTexture = 3;  // "Sky"
-  hud::menuTreeState().mtlSpecularLevel = 0.25;
+  render::materialEditor().texture = 3;  // "Sky"
+  render::materialEditor().specularLevel = 0.25;
   EXPECT_EQ(developerMaterialTexture(), 6u);
   EXPECT_EQ(drawMaterial(6).specularLevel, 0.25);
   EXPECT_EQ(drawMaterial(1).shininess, 40) << "other textures keep their records";

@@ -89,8 +89,8 @@ class Models : public ::testing::Test {
     g_uniforms.clear();
     g_starts = g_releases = 0;
     g_engineThere = true;
-    ModelEngineOps& ops = modelEngineOps();
-    ops = ModelEngineOps{};
+    ModelEngineEntries& ops = modelEngineEntries();
+    ops = ModelEngineEntries{};
     ops.start = start;
     ops.modelCount = modelCount;
     ops.model = model;
@@ -105,7 +105,7 @@ class Models : public ::testing::Test {
   void TearDown() override {
     host::resetLifecycle();
     resetModels();
-    modelEngineOps() = ModelEngineOps{};
+    modelEngineEntries() = ModelEngineEntries{};
     table::resetVersionConstantDeclared();
     platform::real() = saved_;
     textureCatalogue().clear();

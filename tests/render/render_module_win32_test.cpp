@@ -190,8 +190,8 @@ TEST_F(RendererInHost, TheMenuAcceptsTheNewRendererOnceItRunsAndCountsProgramCha
   EXPECT_EQ(p.lightSystem, 3);
   frame(true);
   frame(true);
-  ASSERT_NE(hud::menuTreeHooks().glslProgramChanges, nullptr);
-  EXPECT_GE(hud::menuTreeHooks().glslProgramChanges(), 1);
+  ASSERT_NE(hud::menuTreeEntries().glslProgramChanges, nullptr);
+  EXPECT_GE(hud::menuTreeEntries().glslProgramChanges(), 1);
 }
 
 TEST_F(RendererInHost, TheHostIsHandedTheModulesTextureUnitAndProgramEntryPoints) {

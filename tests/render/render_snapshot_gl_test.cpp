@@ -20,6 +20,7 @@
 #include "hud/hud_keys.h"
 #include "hud/hud_overlay.h"
 #include "platform/platform_gl.h"
+#include "platform/platform_screen_messages.h"
 #include "render/render_snapshot.h"
 #include "render/render_snapshot_writer.h"
 #include "settings/settings_records.h"
@@ -69,8 +70,8 @@ class SnapshotGl : public ::testing::Test {
     platform::HostContextTable& t = platform::contextTable();
     t = platform::HostContextTable{};
     t.active = 1;
-    hud::snapShotPath[0] = hud::snapShotBackboxPath[0] = '\0';
-    hud::clearMessages();
+    render::snapShotPath[0] = render::snapShotBackboxPath[0] = '\0';
+    platform::clearMessages();
     collectSnapshotWrites([](bool) {});  // results of earlier tests' files
 
     // A grey picture with a red block at the bottom left of the window (GL rows run bottom-up).
@@ -116,19 +117,19 @@ TEST_F(SnapshotGl, TheRequestSavesTheBackBufferTopRowFirstWithItsMessage) {
   finishSnapshotWrites();
   EXPECT_FALSE(cv::imread(dir_ + "/table.png").data) << "no request, no file";
 
-  hud::snapshotRequested = true;
+  render::snapshotRequested = true;
   takeSnapshotIfRequested(nullptr);
-  EXPECT_FALSE(hud::snapshotRequested);
+  EXPECT_FALSE(render::snapshotRequested);
   finishSnapshotWrites();
-  EXPECT_EQ(hud::messageCount(), 0) << "the message follows the written file";
+  EXPECT_EQ(platform::messageCount(), 0) << "the message follows the written file";
   takeSnapshotIfRequested(nullptr);
   const cv::Mat file = cv::imread(dir_ + "/table.png");
   ASSERT_TRUE(file.data);
   EXPECT_TRUE(samePicture(file, framebuffer()));
   EXPECT_EQ(file.at<cv::Vec3b>(kH - 1, 0), cv::Vec3b(0, 0, 255)) << "the red block is at the bottom";
-  ASSERT_EQ(hud::messageCount(), 1);
-  hud::QueuedMessage m;
-  ASSERT_TRUE(hud::queuedMessage(0, m));
+  ASSERT_EQ(platform::messageCount(), 1);
+  platform::QueuedMessage m;
+  ASSERT_TRUE(platform::queuedMessage(0, m));
   EXPECT_STREQ(m.text, "#ceea#Snapshot saved#m0#");
   EXPECT_EQ(m.x, 540);
   EXPECT_EQ(m.y, 300);
@@ -150,15 +151,15 @@ TEST_F(SnapshotGl, OnlyThePlayfieldIsTurnedAndOtherWindowsGoToTheirFolder) {
   // A third window of the host is neither picture: its reading is not refused as a third
   // picture on its way to the disk either.
   platform::contextTable().active = 3;
-  hud::clearMessages();
+  platform::clearMessages();
   TakeSnapshot();
   finishSnapshotWrites();
   EXPECT_TRUE(cv::imread(dir_ + "/tablebackglass2.png").data);
-  EXPECT_EQ(hud::messageCount(), 0);
+  EXPECT_EQ(platform::messageCount(), 0);
   platform::contextTable().active = 2;
 
   // A folder of its own for the backbox: no suffix there.
-  std::strcpy(hud::snapShotBackboxPath, "backbox");
+  std::strcpy(render::snapShotBackboxPath, "backbox");
   ASSERT_EQ(mkdir((dir_ + "/backbox").c_str(), 0755), 0);
   TakeSnapshot();
   finishSnapshotWrites();
@@ -174,15 +175,15 @@ TEST_F(SnapshotGl, AtMostTwoPicturesArePendingAndTheirNamesAreTakenInMemory) {
   setSnapshotFileWriter(heldWrite);
   holdWrites(true);
   for (int i = 0; i < 5; ++i) {
-    hud::snapshotRequested = true;
+    render::snapshotRequested = true;
     takeSnapshotIfRequested(nullptr);
   }
-  EXPECT_FALSE(hud::snapshotRequested);
+  EXPECT_FALSE(render::snapshotRequested);
   struct stat st;
   EXPECT_NE(stat((dir_ + "/table.png").c_str(), &st), 0) << "no file before its picture is written";
-  ASSERT_EQ(hud::messageCount(), 3);
-  hud::QueuedMessage m;
-  ASSERT_TRUE(hud::queuedMessage(2, m));
+  ASSERT_EQ(platform::messageCount(), 3);
+  platform::QueuedMessage m;
+  ASSERT_TRUE(platform::queuedMessage(2, m));
   EXPECT_STREQ(m.text, "#cf00#Snapshot not saved#m0#");
   holdWrites(false);
   finishSnapshotWrites();
@@ -193,14 +194,14 @@ TEST_F(SnapshotGl, AtMostTwoPicturesArePendingAndTheirNamesAreTakenInMemory) {
 }
 
 TEST_F(SnapshotGl, AFolderThatCannotBeWrittenGivesTheFailureMessage) {
-  std::strcpy(hud::snapShotPath, "missing/folder");
-  hud::snapshotRequested = true;
+  std::strcpy(render::snapShotPath, "missing/folder");
+  render::snapshotRequested = true;
   takeSnapshotIfRequested(nullptr);
-  EXPECT_FALSE(hud::snapshotRequested);
+  EXPECT_FALSE(render::snapshotRequested);
   finishSnapshotWrites();
   takeSnapshotIfRequested(nullptr);  // the writer's result
-  hud::QueuedMessage m;
-  ASSERT_TRUE(hud::queuedMessage(0, m));
+  platform::QueuedMessage m;
+  ASSERT_TRUE(platform::queuedMessage(0, m));
   EXPECT_STREQ(m.text, "#cf00#Snapshot not saved#m0#");
 }
 

@@ -9,7 +9,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/platform_file.h"
+#include "platform/platform_file_system.h"
 #include "render/render_snapshot.h"
 #include "support/temp_folder.h"
 

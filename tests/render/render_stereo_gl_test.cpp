@@ -325,7 +325,7 @@ TEST_F(StereoOutput, ASnapshotHoldsTheComposedPictureWithoutTheOverlay) {
   camera::frameCamera().stereo3DActive = 1;
   platform::contextTable() = platform::HostContextTable{};
   platform::contextTable().active = 1;
-  hud::snapShotPath[0] = '\0';
+  render::snapShotPath[0] = '\0';
   struct Case {
     int mode, split, anaglyph;
   } cases[] = {{1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 0, 0}, {3, 0, 0}, {3, 0, 4}};
@@ -338,7 +338,7 @@ TEST_F(StereoOutput, ASnapshotHoldsTheComposedPictureWithoutTheOverlay) {
     g.anaglyphMode = c.anaglyph;
     camera::frameCamera().frameNumber = 0;
     render::stereoSettingsChanged();
-    hud::snapshotRequested = true;
+    render::snapshotRequested = true;
     for (int f = 0; f < 3; ++f) {
       const int aw = c.mode == 2 && c.split == 0 ? kW / 2 : kW, ah = c.mode == 2 && c.split == 1 ? kH / 2 : kH;
       // The eye's frame, within the confinement of split screen.
@@ -356,7 +356,7 @@ TEST_F(StereoOutput, ASnapshotHoldsTheComposedPictureWithoutTheOverlay) {
       render::PresentFrame(nullptr);
       if (f == 1) break;  // shown: the first eye's frame and this one
     }
-    EXPECT_FALSE(hud::snapshotRequested);
+    EXPECT_FALSE(render::snapshotRequested);
     render::finishSnapshotWrites();
     const cv::Mat file = cv::imread(folder_ + "/" + table + ".png");
     ASSERT_TRUE(file.data);

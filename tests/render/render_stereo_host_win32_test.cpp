@@ -17,6 +17,7 @@
 #include "host/host_lifecycle.h"
 #include "hud/hud_keys.h"
 #include "hud/hud_overlay.h"
+#include "platform/platform_screen_messages.h"
 #include "render/render_snapshot_writer.h"
 #include "render/render_stereo.h"
 #include "render/render_stereo_format.h"
@@ -190,8 +191,8 @@ TEST_F(StereoHost, StereoKeySwitchesToMonoWithItsMessage) {
   down = true;
   hostFrame();
   down = false;
-  hud::QueuedMessage m{};
-  ASSERT_TRUE(hud::queuedMessage(0, m));
+  platform::QueuedMessage m{};
+  ASSERT_TRUE(platform::queuedMessage(0, m));
   EXPECT_STREQ(m.text, "#caaa#Stereo 3D is OFF#m0#");
   EXPECT_EQ(camera::frameCamera().stereo3DActive, 0);
   hostFrame();
@@ -216,11 +217,11 @@ TEST_F(StereoHost, ASnapshotLeavesTheCallersContextCurrent) {
   ASSERT_EQ(platform::contextTable().active, 2);
   settings::globalBlock() = settings::defaultGlobalBlock();  // the pixel format reloaded the files
   ASSERT_TRUE(wglMakeCurrent(box.dc, box.rc));
-  hud::snapshotRequested = true;
+  render::snapshotRequested = true;
   SwapBuffers(win_.dc);
   EXPECT_EQ(wglGetCurrentContext(), box.rc);
   SwapBuffers(box.dc);  // the backbox gives its picture at its own swap
-  EXPECT_FALSE(hud::snapshotRequested);
+  EXPECT_FALSE(render::snapshotRequested);
   render::finishSnapshotWrites();
   // Deleted as the backbox's context: the main window's state stays.
   wglMakeCurrent(box.dc, box.rc);

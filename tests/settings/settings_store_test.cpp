@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform_file.h"
-#include "platform/platform_files.h"
+#include "platform/platform_file_system.h"
+#include "platform/platform_data_files.h"
 #include "settings/settings_store.h"
 #include "support/temp_folder.h"
 

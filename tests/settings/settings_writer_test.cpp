@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform_files.h"
+#include "platform/platform_data_files.h"
 #include "settings/settings_store.h"
 #include "support/temp_folder.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "hud/hud_keys.h"
+#include "hud/hud_key_file.h"
 #include "hud/hud_menu_items.h"
 #include "settings/settings_store.h"
 #include "support/temp_folder.h"

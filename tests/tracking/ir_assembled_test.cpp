@@ -12,6 +12,7 @@
 #include "hud/hud_overlay_calibration.h"
 #include "ir_ground_truth.h"
 #include "platform/platform_clock.h"
+#include "platform/platform_screen_messages.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 #include "settings/settings_writer.h"
@@ -214,7 +215,7 @@ TEST_F(AssembledIr, ACalibrationWhoseDotsDoNotFitTheBoardIsRefusedAndThePrevious
   };
   int& state = camera::threePointPage().pointsTaken;
   state = 0;
-  hud::clearMessages();
+  platform::clearMessages();
   report(board(0));
   hud::calibrationSequenceStep(g_ms);
   g_ms += 3000;
@@ -231,8 +232,8 @@ TEST_F(AssembledIr, ACalibrationWhoseDotsDoNotFitTheBoardIsRefusedAndThePrevious
   hud::calibrationSequenceStep(g_ms);
   EXPECT_EQ(state, 0) << "back to the board";
   std::string texts;
-  hud::QueuedMessage m;
-  for (int i = 0; hud::queuedMessage(i, m); ++i) texts += std::string(m.text) + "\n";
+  platform::QueuedMessage m;
+  for (int i = 0; platform::queuedMessage(i, m); ++i) texts += std::string(m.text) + "\n";
   EXPECT_NE(texts.find("Calibration refused: quality"), std::string::npos) << texts;
   EXPECT_NE(texts.find("do not fit the board"), std::string::npos) << texts;
   const tracking::StereoCalibration now = tracking::stereoCalibrationSnapshot();

@@ -257,7 +257,7 @@ TEST_F(WiimotePair, ConnectReportLoseAndResume) {
   const uint8_t* second = device0IsCamera0 ? kIdentityB : kIdentityA;
   EXPECT_EQ(std::memcmp(file.data(), first, 8), 0);
   EXPECT_EQ(file[8], 7);
-  hud::menuTreeHooks().swapCams();
+  hud::menuTreeEntries().swapCams();
   settings::settingsSaved = false;
   settings::saveChangedFiles();
   settings::flushPendingSaves();
@@ -271,9 +271,9 @@ TEST_F(WiimotePair, ConnectReportLoseAndResume) {
   // The "Sesitivity" row: a new index goes to both Wiimotes and into the camera file, and the
   // menu shows the file's index after the next load.
   hud::menuTreeState().wiiSensitivity = 1;
-  hud::menuTreeHooks().sendIrSensitivity(1);
+  hud::menuTreeEntries().sendIrSensitivity(1);
   EXPECT_TRUE(waitFor([&] { return registersOfPreset(0x96, 0xBE, 0xB3); }, 3000)) << "\"< Wii 2 >\" sent";
-  hud::menuTreeHooks().writeCameraFile();
+  hud::menuTreeEntries().writeCameraFile();
   settings::flushPendingSaves();
   file = fileBytes(path);
   ASSERT_EQ(file.size(), 16u);
@@ -371,7 +371,7 @@ TEST_F(WiimotePairAsPlayersHaveThem, BothConnectTheLightOnTheEdgeHidesNothingAnd
 TEST_F(WiimotePairAsPlayersHaveThem, ASensitivityChosenDuringTheSearchIsSentWhenBothAreConnected) {
   host::LoadSettingsForPixelFormat();
   hud::menuTreeState().wiiSensitivity = 2;
-  hud::menuTreeHooks().sendIrSensitivity(2);
+  hud::menuTreeEntries().sendIrSensitivity(2);
   EXPECT_FALSE(bothConnected()) << "the search was still running";
   ASSERT_TRUE(waitFor(bothConnected, 20000)) << "both Wiimotes connect:" << devicesText();
   EXPECT_TRUE(waitFor([&] { return registersOfPreset(0xAA, 0x65, 0x63); }, 5000)) << "\"< Wii 3 >\" sent";

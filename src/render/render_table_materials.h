@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/render_material.h"
+#include "render/render_material_record.h"
 #include "render/render_material_lines.h"
+#include "render/render_developer_page.h"
 
 namespace render {
 
@@ -21,6 +22,7 @@ const std::vector<DefinitionLine>& materialDefinitionLines();
 // and the material names, its selection "none".
 void buildMaterials();
 const MaterialNames& materialNames();
+
 
 // The texture the developer page selects: 0 for "none" (untextured draws), a value no texture has
 // when the selection names nothing.

@@ -1,4 +1,4 @@
-#include "platform/platform_files.h"
+#include "platform/platform_data_files.h"
 
 #include <cstdio>
 #include <cstring>

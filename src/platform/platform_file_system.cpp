@@ -1,4 +1,4 @@
-#include "platform/platform_file.h"
+#include "platform/platform_file_system.h"
 
 #include <new>
 

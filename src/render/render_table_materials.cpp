@@ -1,10 +1,9 @@
-#include "render/render_materials.h"
+#include "render/render_table_materials.h"
 
 #include <string>
 #include <string_view>
 
-#include "hud/hud_menu_tree.h"
-#include "hud/hud_overlay.h"
+#include "platform/platform_screen_messages.h"
 #include "render/render_state.h"
 
 namespace render {
@@ -24,7 +23,7 @@ Materials& materials() {
   return m;
 }
 
-void toDebugLog(void*, const char* text) { hud::hudLogAppend("%s", text); }
+void toDebugLog(void*, const char* text) { platform::hudLogAppend("%s", text); }
 
 }  // namespace
 
@@ -53,12 +52,12 @@ void buildMaterials() {
   }
   m.selectorValues.clear();
   for (const std::string& s : m.selectorTexts) m.selectorValues.push_back(s.c_str());
-  hud::setMaterialSelector(m.selectorValues.data(), static_cast<int>(m.selectorValues.size()));
+  setMaterialSelector(m.selectorValues.data(), static_cast<int>(m.selectorValues.size()));
 }
 
 uint32_t developerMaterialTexture() {
   const Materials& m = materials();
-  const int k = hud::menuTreeState().mtlTexture;
+  const int k = materialEditor().texture;
   // Before the first build the row shows its placeholder values: only "none" names a texture.
   if (m.selectorTextures.empty()) return k == 0 ? 0 : UINT32_MAX;
   return k >= 0 && static_cast<size_t>(k) < m.selectorTextures.size() ? m.selectorTextures[static_cast<size_t>(k)]
@@ -66,16 +65,16 @@ uint32_t developerMaterialTexture() {
 }
 
 Material developerMaterial() {
-  const hud::MenuTreeState& s = hud::menuTreeState();
+  const MaterialEditor& s = materialEditor();
   Material d;
-  d.heightMap_scale = s.mtlHeightMapScale;
-  d.heightMap_bias = s.mtlHeightMapBias;
-  d.shininess = s.mtlShininess;
-  d.specularLevel = s.mtlSpecularLevel;
-  d.specularBalance = s.mtlSpecularBalance;
-  d.specularColorRed = s.mtlSpecularColor[0];
-  d.specularColorGreen = s.mtlSpecularColor[1];
-  d.specularColorBlue = s.mtlSpecularColor[2];
+  d.heightMap_scale = s.heightMapScale;
+  d.heightMap_bias = s.heightMapBias;
+  d.shininess = s.shininess;
+  d.specularLevel = s.specularLevel;
+  d.specularBalance = s.specularBalance;
+  d.specularColorRed = s.specularColor[0];
+  d.specularColorGreen = s.specularColor[1];
+  d.specularColorBlue = s.specularColor[2];
   return d;
 }
 

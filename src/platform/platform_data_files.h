@@ -3,7 +3,7 @@
 // prefix, and writes that never leave a damaged file behind.
 #include <cstddef>
 
-#include "platform/platform_file.h"  // isRegularFile, kPathSeparator
+#include "platform/platform_file_system.h"  // isRegularFile, kPathSeparator
 
 namespace platform {
 
