@@ -298,7 +298,6 @@ void AssembleModule() {
   // The overlay and the menu: what they need from the plug-ins and the host.
   hud::OverlayEntries& o = hud::overlayEntries();
   o = hud::OverlayEntries{};
-  o.calibrationSequence = hud::CalibrationSequence;
   o.pluginOSD = guarded<plugins::CallPluginOSD>;
   o.pluginHudDisplay = guarded<plugins::CallPluginHudDisplay>;
   hud::MenuTreeEntries& m = hud::menuTreeEntries();
@@ -307,13 +306,7 @@ void AssembleModule() {
   m.bringPlayerWindowToFront = bringPlayerWindowToFrontNow;
 #endif
   m.pluginSlotForTrackerId = plugins::pluginSlotForTrackerId;
-  m.newRendererRunning = render::newRendererRunning;
-  m.glslProgramChanges = render::glslProgramChanges;
-  m.swapCams = tracking::SwapCams;
-  m.sendIrSensitivity = tracking::setWiimoteSensitivity;
   m.writeCameraFile = writeCameraFile;
-  m.startAnimationSequence = table::startSequence;
-  m.stereoSettingsChanged = render::stereoSettingsChanged;
   render::materialEntries().selectorChanged = hud::showMaterialSelector;
   hud::registerMenuTree();
 

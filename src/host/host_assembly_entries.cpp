@@ -21,8 +21,8 @@ namespace host {
 
 static_assert(sizeof(host::Subsystems) == 41 * sizeof(void (*)()), "list every entry of Subsystems below");
 static_assert(sizeof(camera::RendererEntries) == 6 * sizeof(void (*)()), "list every entry of RendererEntries below");
-static_assert(sizeof(hud::OverlayEntries) == 3 * sizeof(void (*)()), "list every entry of OverlayEntries below");
-static_assert(sizeof(hud::MenuTreeEntries) == 9 * sizeof(void (*)()), "list every entry of MenuTreeEntries below");
+static_assert(sizeof(hud::OverlayEntries) == 2 * sizeof(void (*)()), "list every entry of OverlayEntries below");
+static_assert(sizeof(hud::MenuTreeEntries) == 3 * sizeof(void (*)()), "list every entry of MenuTreeEntries below");
 static_assert(sizeof(settings::StoreEntries) == 8 * sizeof(void (*)()), "list every entry of StoreEntries below");
 static_assert(sizeof(tracking::TrackingSystemEntries) == 6 * sizeof(void (*)()), "list every entry of TrackingSystemEntries below");
 static_assert(sizeof(tracking::TrackerPluginEntries) == 9 * sizeof(void (*)()), "list every entry of TrackerPluginEntries below");
@@ -88,16 +88,9 @@ const AssemblyEntry* assemblyEntries(int& count) {
     ENTRY(renderer, camera::rendererEntries(), unbindProgram),
     ENTRY(renderer, camera::rendererEntries(), lightChanged),
     ENTRY(renderer, camera::rendererEntries(), refreshToneMap),
-    ENTRY(overlay, hud::overlayEntries(), calibrationSequence),
     ENTRY(overlay, hud::overlayEntries(), pluginOSD),
     ENTRY(overlay, hud::overlayEntries(), pluginHudDisplay),
-    ENTRY(menuTree, hud::menuTreeEntries(), swapCams),
-    ENTRY(menuTree, hud::menuTreeEntries(), sendIrSensitivity),
     ENTRY(menuTree, hud::menuTreeEntries(), writeCameraFile),
-    ENTRY(menuTree, hud::menuTreeEntries(), newRendererRunning),
-    ENTRY(menuTree, hud::menuTreeEntries(), glslProgramChanges),
-    ENTRY(menuTree, hud::menuTreeEntries(), stereoSettingsChanged),
-    ENTRY(menuTree, hud::menuTreeEntries(), startAnimationSequence),
     ENTRY(menuTree, hud::menuTreeEntries(), bringPlayerWindowToFront),
     ENTRY(menuTree, hud::menuTreeEntries(), pluginSlotForTrackerId),
     ENTRY(store, settings::storeEntries(), screenScaleRatio),

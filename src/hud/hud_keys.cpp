@@ -15,6 +15,7 @@
 #include "platform/platform_process.h"
 #include "platform/platform_screen_messages.h"
 #include "settings/settings_store.h"
+#include "table/table_sequence.h"
 #include "tracking/tracking_hold_mode.h"
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_clock.h"
@@ -174,9 +175,7 @@ void pollKeys() {
 
 void globalKeys(int c) {
   if (bound(kBindSnapshot, c)) render::snapshotRequested = true;
-  const MenuTreeEntries& entries = menuTreeEntries();
-  if (c >= 112 && c <= 114 && entries.startAnimationSequence)
-    entries.startAnimationSequence(c - 112, g_poll.frameTrackingMs);
+  if (c >= 112 && c <= 114) table::startSequence(c - 112, g_poll.frameTrackingMs);
   if (bound(kBindSaveXML, c)) settings::requestTableXmlSave();  // saved at the next swap
   if (bound(kBind3DSwitch, c)) {
     const bool on = camera::stereoActive();
@@ -206,6 +205,7 @@ void globalKeys(int c) {
   }
   if (bound(kBindMenu, c) || bound(kBindMenu2, c)) {
     menuVisible = !menuVisible;
+    const MenuTreeEntries& entries = menuTreeEntries();
     if (entries.bringPlayerWindowToFront) entries.bringPlayerWindowToFront();
   }
 }

@@ -44,22 +44,12 @@ MenuTreeState& menuTreeState();
 // Proxies back to "not set" (the copy actions and the one-time start do this).
 void resetBasicMenuProxies();
 
-// Entry points of the menu and keys into subsystems above them or not built yet. Each stays null
-// until the module's assembly fills it; a null entry point makes the row's action do nothing.
+// Entry points of the menu and keys into what is above them or differs in the Windows build. Each
+// stays null until the module's assembly fills it; a null entry point makes the row's action do
+// nothing. Calls into the layers below (tracking, render, table) are plain calls.
 struct MenuTreeEntries {
-  // Wiimote layer: swap the two cameras; send sensitivity preset n to both; apply the camera
-  // settings and write the camera file.
-  void (*swapCams)() = nullptr;
-  void (*sendIrSensitivity)(int index) = nullptr;
+  // Wiimote layer: apply the camera settings and write the camera file.
   void (*writeCameraFile)() = nullptr;
-  // New Renderer: running in this process.
-  bool (*newRendererRunning)() = nullptr;
-  // Renderer: number of GLSL program changes.
-  int (*glslProgramChanges)() = nullptr;
-  // Stereo output: writes its record when the stereo settings changed.
-  void (*stereoSettingsChanged)() = nullptr;
-  // Animation sequencer: F1..F3 start sequence 0..2 at this frame's tracking time.
-  void (*startAnimationSequence)(int index, double trackingMs) = nullptr;
   // The host: its player window to the foreground (pressing ALT around it).
   void (*bringPlayerWindowToFront)() = nullptr;
   // Plug-in loader: slot in rootLists of the tracker plug-in with this identifier, -1 when none.

@@ -9,10 +9,13 @@
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_menu_tree_internal.h"
+#include "render/render_draw.h"
+#include "render/render_stereo.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 #include "tracking/tracking_filter_tester.h"
 #include "tracking/tracking_manager.h"
+#include "tracking/tracking_wiimote_pair.h"
 
 namespace hud {
 
@@ -44,7 +47,7 @@ bool takeUserValue(double proxy, double prev) {
 }
 bool takeUserChoice(int proxy, int prev) { return proxy >= 0 && proxy != prev; }
 
-bool nrRunning() { return entriesStorage().newRendererRunning && entriesStorage().newRendererRunning(); }
+bool nrRunning() { return render::newRendererRunning(); }
 
 // Light presets: Size, Diffuse, Specular, Ambient, main constant, linear, quadratic, table
 // constant, linear, quadratic.
@@ -350,8 +353,8 @@ bool hookTrackedCam() {
 bool hookSensitivity() {
   MenuTreeState& s = stateStorage();
   s.wiiSensitivity = std::clamp(s.wiiSensitivity, 0, 7);
-  if (s.wiiSensitivity != s.wiiSensitivitySent && entriesStorage().sendIrSensitivity) {
-    entriesStorage().sendIrSensitivity(s.wiiSensitivity);
+  if (s.wiiSensitivity != s.wiiSensitivitySent) {
+    tracking::setWiimoteSensitivity(s.wiiSensitivity);
     s.wiiSensitivitySent = s.wiiSensitivity;
   }
   return true;
@@ -363,7 +366,7 @@ bool hookTesterMirror() {
   return true;
 }
 bool hookGlslCounter() {
-  stateStorage().glslProgramChangesShown = entriesStorage().glslProgramChanges ? entriesStorage().glslProgramChanges() : 0;
+  stateStorage().glslProgramChangesShown = render::glslProgramChanges();
   return true;
 }
 
@@ -384,7 +387,7 @@ void cabinetUpdate(int) {
 void stereoSave(int) {
   if (!g_stereoRange.changed()) return;
   settings::saveGlobalIfChanged();
-  if (entriesStorage().stereoSettingsChanged) entriesStorage().stereoSettingsChanged();
+  render::stereoSettingsChanged();
 }
 
 void postProcessingSave(int) {
@@ -448,8 +451,7 @@ void postProcessingReset(int) {
 }
 
 void actSwapCams(int) {
-  if (!entriesStorage().swapCams) return;
-  entriesStorage().swapCams();
+  tracking::SwapCams();
   settings::settingsSaved = false;
   settings::saveChangedFiles();
 }

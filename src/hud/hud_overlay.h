@@ -66,12 +66,9 @@ struct TableGeometry {
   double glassA = 0;     // A
 };
 
-// Entry points of the subsystems above the overlay, or not built yet, that it calls. Each stays
-// null, and its step is skipped, until the module's assembly fills it.
+// Entry points of the plug-ins, above the overlay, that it calls. Each stays null, and its step is
+// skipped, until the module's assembly fills it.
 struct OverlayEntries {
-  // Wiimote calibration page.
-  void (*calibrationSequence)() = nullptr;
-  // Plug-ins.
   void (*pluginOSD)() = nullptr;         // CallPluginOSD
   void (*pluginHudDisplay)() = nullptr;  // CallPluginHudDisplay
 };

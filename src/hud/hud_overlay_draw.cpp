@@ -12,6 +12,7 @@
 #include "hud/hud_markup.h"
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_overlay.h"
+#include "hud/hud_overlay_calibration.h"
 #include "hud/hud_overlay_clock.h"
 #include "platform/platform_clock.h"
 #include "platform/platform_screen_messages.h"
@@ -153,7 +154,7 @@ void drawPagePicture(const OverlayEntries& h) {
   const bool calibration = currentList && currentList == home.wiimoteCalibration;
   const bool threePoints = currentList && currentList == home.threePoints;
   if (kind == 2 || kind == 4) {
-    if (calibration && h.calibrationSequence) h.calibrationSequence();
+    if (calibration) CalibrationSequence();
     if (threePoints) drawThreePointPrompts(overlayTimerMs());
   }
   if (!calibration && !threePoints) camera::resetPointCounter();

@@ -155,7 +155,7 @@ TEST_F(Keys, GlobalFunctions) {
   tap(44);
   EXPECT_TRUE(render::snapshotRequested);
   tap(113);
-  EXPECT_EQ(g_sequences, std::vector<int>{1});
+  EXPECT_EQ(table::activeSequence(), 1);
 
   // The stereo switch toggles and says the new state.
   camera::frameCamera().stereo3DActive = 1;

@@ -16,6 +16,7 @@
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay_clock.h"
 #include "platform/platform_screen_messages.h"
+#include "table/table_sequence.h"
 #include "settings/settings_store.h"
 #include "support/temp_folder.h"
 
@@ -69,8 +70,6 @@ inline double recordPrompt(double, double, float, bool, const char* text) {
 }
 inline int g_fronts = 0;
 inline void countFront() { ++g_fronts; }
-inline std::vector<int> g_sequences;
-inline void recordSequence(int index, double) { g_sequences.push_back(index); }
 
 class Keys : public ::testing::Test {
  protected:
@@ -86,14 +85,15 @@ class Keys : public ::testing::Test {
     keyClockMs = fakeClock;
     drawKeyPrompt = recordPrompt;
     hud::menuTreeEntries().bringPlayerWindowToFront = countFront;
-    hud::menuTreeEntries().startAnimationSequence = recordSequence;
+    // Each sequence one key long, so that F1..F3 start them.
+    table::resetSequencer();
+    for (table::AnimSequence& s : table::animSequences()) s.keys.assign(1, table::AnimKey{{0, 0, 0, 1, 1, 1, 0, 0, 0, 1000}});
     hud::setOverlayClocks([] { return g_overlayNow; }, nullptr);
     platform::clearMessages();
     g_held.clear();
     g_now = 1000;
     g_dispatched.clear();
     g_prompts.clear();
-    g_sequences.clear();
     g_fronts = 0;
   }
   void TearDown() override {
@@ -102,6 +102,7 @@ class Keys : public ::testing::Test {
     platform::clearMessages();
     setKeyFileFolder(nullptr);
     keysReset();
+    table::resetSequencer();
     menuReset();
     settings::resetStore();
     std::error_code ec;

@@ -190,8 +190,7 @@ TEST_F(RendererInHost, TheMenuAcceptsTheNewRendererOnceItRunsAndCountsProgramCha
   EXPECT_EQ(p.lightSystem, 3);
   frame(true);
   frame(true);
-  ASSERT_NE(hud::menuTreeEntries().glslProgramChanges, nullptr);
-  EXPECT_GE(hud::menuTreeEntries().glslProgramChanges(), 1);
+  EXPECT_GE(render::glslProgramChanges(), 1);
 }
 
 TEST_F(RendererInHost, TheHostIsHandedTheModulesTextureUnitAndProgramEntryPoints) {

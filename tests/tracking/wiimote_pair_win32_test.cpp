@@ -257,7 +257,7 @@ TEST_F(WiimotePair, ConnectReportLoseAndResume) {
   const uint8_t* second = device0IsCamera0 ? kIdentityB : kIdentityA;
   EXPECT_EQ(std::memcmp(file.data(), first, 8), 0);
   EXPECT_EQ(file[8], 7);
-  hud::menuTreeEntries().swapCams();
+  tracking::SwapCams();
   settings::settingsSaved = false;
   settings::saveChangedFiles();
   settings::flushPendingSaves();
