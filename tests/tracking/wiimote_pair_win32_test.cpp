@@ -271,7 +271,7 @@ TEST_F(WiimotePair, ConnectReportLoseAndResume) {
   // The "Sesitivity" row: a new index goes to both Wiimotes and into the camera file, and the
   // menu shows the file's index after the next load.
   hud::menuTreeState().wiiSensitivity = 1;
-  hud::menuTreeEntries().sendIrSensitivity(1);
+  tracking::setWiimoteSensitivity(1);
   EXPECT_TRUE(waitFor([&] { return registersOfPreset(0x96, 0xBE, 0xB3); }, 3000)) << "\"< Wii 2 >\" sent";
   hud::menuTreeEntries().writeCameraFile();
   settings::flushPendingSaves();
@@ -371,7 +371,7 @@ TEST_F(WiimotePairAsPlayersHaveThem, BothConnectTheLightOnTheEdgeHidesNothingAnd
 TEST_F(WiimotePairAsPlayersHaveThem, ASensitivityChosenDuringTheSearchIsSentWhenBothAreConnected) {
   host::LoadSettingsForPixelFormat();
   hud::menuTreeState().wiiSensitivity = 2;
-  hud::menuTreeEntries().sendIrSensitivity(2);
+  tracking::setWiimoteSensitivity(2);
   EXPECT_FALSE(bothConnected()) << "the search was still running";
   ASSERT_TRUE(waitFor(bothConnected, 20000)) << "both Wiimotes connect:" << devicesText();
   EXPECT_TRUE(waitFor([&] { return registersOfPreset(0xAA, 0x65, 0x63); }, 5000)) << "\"< Wii 3 >\" sent";
