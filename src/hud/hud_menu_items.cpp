@@ -159,7 +159,7 @@ const char* CMenuBase::getText() { return nullptr; }
 bool CMenuBase::onKey(int) { return false; }
 const char* CMenuBase::getHelp() { return help; }
 bool CMenuBase::isSelectable() { return true; }
-bool CMenuBase::isVisible() { return visibleHook ? visibleHook() : true; }
+bool CMenuBase::isVisible() { return visibleWhen ? visibleWhen() : true; }
 uint32_t CMenuBase::getColour() { return kColourDefault; }
 void CMenuBase::onListChanged(int) {}
 MenuList CMenuBase::getInlineList() { return nullptr; }

@@ -50,7 +50,7 @@ class CMenuBase {
   CMenuBase* next = nullptr;
   int savedIndex = 0;
   bool notify = false;
-  bool (*visibleHook)() = nullptr;
+  bool (*visibleWhen)() = nullptr;  // the row shows while it returns true (none: always)
   int overlayKind = 0;
 
   virtual const char* getText();

@@ -1,13 +1,36 @@
-// Builds the menu tree once and registers its root and home lists with the navigation.
+// Builds the menu tree once and registers its root and home lists with the navigation; the state
+// the rows edit, and the row kinds and the "Settings" block that several pages share.
 #include "hud/hud_menu_tree.h"
 
 #include <algorithm>
 #include <deque>
 
+#include "camera/camera_frame.h"
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_menu_tree_internal.h"
+#include "settings/settings_records.h"
+#include "settings/settings_store.h"
 
 namespace hud {
+
+// Function-local, so the tree may be built during static initialisation of the module.
+MenuTreeState& menuTreeState() {
+  static MenuTreeState s;
+  return s;
+}
+MenuTreeEntries& menuTreeEntries() {
+  static MenuTreeEntries e;
+  return e;
+}
+PluginEffectVars& pluginEffectVars() {
+  static PluginEffectVars e;
+  return e;
+}
+
+bool arcadeModeInEffect() {
+  return settings::globalBlock().forceArcadeMode != 0 || !camera::frameCamera().hostOwnCamera;
+}
+
 namespace tree {
 
 namespace {
@@ -106,6 +129,20 @@ MenuList ListBuilder::finish(CMenuBase* terminator) {
 }
 MenuList ListBuilder::end() { return finish(new CMenuLast()); }
 MenuList ListBuilder::change(void (*fn)(int)) { return finish(new CMenuChange(fn)); }
+
+CMenuValueReal* realRow(const char* label, const char* preview, int component) {
+  return new CMenuValueReal(valueText(label, "%.2f %s", preview), settings::liveProfile().camPos,
+                            menuTreeState().physicalCam, component, 1, 0.1, 1.0, kUnitHelp);
+}
+
+namespace {
+void actResetSession(int) { settings::actionResetSession(); }
+void actResetToDefault(int) { settings::actionResetToDefault(); }
+void actSaveAsDefault(int) { settings::actionSaveAsDefault(); }
+void actCopySettings(int) { settings::actionCopySettings(); }
+}  // namespace
+
+void actSaveTableXml(int) { settings::actionSaveTableXml(); }
 
 void appendSettingsBlock(ListBuilder& b, const char* copyText, const char* resetSessionHelp) {
   b.info("\\0#2\\#caaa##-Settings#m350#")

@@ -1,6 +1,6 @@
 #pragma once
 // The menu tree: every item list of the configuration menu, built once, with the settings each row
-// edits, the visibility hooks (some of which reconcile a proxy value with the settings it stands
+// edits, the visibility checks (some of which reconcile a proxy value with the settings it stands
 // for), the actions and the change notifications. registerMenuTree puts the camera-mode root lists
 // and the home lists into the menu's navigation state.
 #include <cstddef>
@@ -117,27 +117,19 @@ int addPluginMenu(const char* name, MenuList list);
 // Back to the single value "No Plugins" (the plug-in loader empties the plug-in menus first).
 void clearPluginMenus();
 
-// Visibility hooks and proxies (the rows call them; exposed for the wiring and the tests).
+// Visibility checks of rows that also reconcile a proxy value with the settings it stands for
+// (the rows call them when the list is drawn; exposed for the plug-in menus and the tests).
 bool arcadeModeInEffect();
-bool hookBrightnessProxy();
-bool hookDayNightProxy();
-bool hookReflectionsProxy();
-bool hookModeProxy();
-bool hookAspectProxy();
-bool hookMenuTypeProxy();
-bool hookLightPresetMatcher();
-bool hookLightSystemGuard();
-bool hookBloomPresetMatcher();
-bool hookAmbientOcclusionMirror();
-
-// Actions and notifications.
-void cabinetUpdate(int selectedIndex);
-void lightsReset(int key);
-void postProcessingReset(int key);
-
-// The conversions of the unit rows.
-double inchesToUnit(double inches, const char* unitText);
-double centimetresToUnit(double cm, const char* unitText);
-double hostToUnit(double hostValue, const char* unitText);
+bool reconcileBrightness();      // basic menu "Brightness"
+bool reconcileDayNight();        // basic menu "Day/Night balance"
+bool reconcileReflections();     // basic menu "Lights reflections"
+bool reconcileLightMode();       // basic menu "Mode"
+bool reconcileAspect();          // basic menu "Table" section (hidden outside arcade mode)
+bool reconcileMenuType();        // "Menu type" (Config, Options, Addons)
+bool matchLightPreset();         // Lights "Preset"
+bool guardLightSystem();         // "Light System": the New Renderer only where allowed and running
+bool matchBloomPreset();         // basic menu "Bloom" (a plug-in's bloom variables)
+bool mirrorAmbientOcclusion();   // basic menu "SSAO" (a plug-in's ambient-occlusion variables)
+bool refreshTrackedCam();        // the read-only tracked cam position (also in plug-in menus)
 
 }  // namespace hud

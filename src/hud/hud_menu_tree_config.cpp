@@ -1,13 +1,27 @@
-// Config, Options and the pages below them: Reality, Stereo 3D, Snapshot utility, Player
-// Tracking with the filter pages, Cam Filtering Tester, Redefine keys, Plugins, Addons with Kick
-// and Trails, DEV options, about (the Animation Sequencer is in hud_menu_tree_sequences.cpp).
+// Config, Options and the pages below them: Reality, Snapshot utility, Redefine keys, Plugins,
+// Addons with Kick and Trails, DEV options, about (Stereo 3D, Player Tracking and the Animation
+// Sequencer have files of their own).
+#include <cstring>
+
+#include "camera/camera_frame.h"
 #include "hud/hud_keys.h"
+#include "hud/hud_menu_settings_save.h"
 #include "hud/hud_menu_tree_internal.h"
 #include "render/render_developer_page.h"
+#include "render/render_draw.h"
 #include "settings/settings_records.h"
-#include "tracking/tracking_filter_tester.h"
 
 namespace hud {
+
+// "Menu type" stands for the global "basic menu" flag.
+bool reconcileMenuType() {
+  MenuTreeState& s = menuTreeState();
+  settings::GlobalBlock& g = settings::globalBlock();
+  if (s.menuType == -1) s.menuType = 1 - (g.basicMenu ? 1 : 0);
+  else g.basicMenu = s.menuType > 0 ? 0 : 1;
+  return true;
+}
+
 namespace tree {
 
 namespace {
@@ -28,7 +42,12 @@ settings::ProfileRecord& P() { return settings::liveProfile(); }
 
 ListBuilder& menuTypeRow(ListBuilder& b, const char* text) {
   return b.add(new CMenuSwitchMenu(text, kMenuTypes, 2, &menuTreeState().menuType),
-               hookMenuTypeProxy);
+               reconcileMenuType);
+}
+
+// The Reality page's lengths are kept in inches and shown in the chosen unit.
+double inchesToUnit(double inches, const char* unit) {
+  return unit && std::strstr(unit, "cm") ? inches * 2.54 : inches;
 }
 
 CMenuValueUnit* unitRow(const char* text, double* v, double step, double fast, UnitConvert conv,
@@ -67,82 +86,6 @@ MenuList buildReality() {
   return b.end();
 }
 
-MenuList stereoTail(ListBuilder& b) { return b.back().change(stereoSave); }
-
-MenuList buildStereo() {
-  settings::GlobalBlock& g = G();
-  ListBuilder none("Stereo 3D: disable");
-  MenuList noneList = stereoTail(none);
-  MenuList passive[2];
-  for (int i = 0; i < 2; ++i) {
-    ListBuilder p(i == 0 ? "Stereo 3D: split screen" : "Stereo 3D: interlaced");
-    p.sw(switchText("Split"), &g.split, {"vertical >", "< horizontal"})
-        .sw(switchText("Direction"), &g.direction, {"+ >", "< -"},
-            "Half pixel shif for second Eye");
-    passive[i] = stereoTail(p);
-  }
-  // Anaglyph modes.
-  MenuList ana[6];
-  for (int m = 0; m < 6; ++m) {
-    static const char* const names[] = {"Half-Color", "Optimized",   "Anachrome",
-                                        "Triochrome", "ColorCode3D", "Anachrome HC"};
-    ListBuilder a(keep(std::string("Stereo 3D: anaglyph ") + names[m]));
-    if (m < 2) {
-      a.value(valueText("Gamma", "%.2f"), &g.anaglyphGamma, 0.01, 0.1, "Gamma correction");
-    } else {
-      a.value(valueText("Contrast", "%.2f"), &g.anaglyphContrast, 0.01, 0.1,
-              "Better left between 0.5 and 1.0")
-          .value(valueText("Deghost", "%.2f"), &g.anaglyphDeghost, 0.01, 0.1,
-                 "Amount of deghosting (via channel subtraction)");
-    }
-    if (m == 5) {
-      static const char* const parts[] = {"\\0#2\\#caaa##-Left eye#m350#",
-                                          "\\0#2\\#caaa##-Right eye#m350#",
-                                          "\\0#2\\#caaa##-combined#m350#"};
-      for (int e = 0; e < 3; ++e) {
-        double lo = e < 2 ? 0.01 : 0.2, hi = e < 2 ? 10.0 : 3.0;
-        double blo = e < 2 ? -0.9 : -0.5, bhi = e < 2 ? 0.9 : 0.5;
-        a.info(parts[e]);
-        a.add(new CMenu4F("#-Saturation:#r110##+ #-#.%.2f#r70##+ | #-#.%.2f#r70##+ | "
-                          "#-#.%.2f#r70##+",
-                          g.anaMatSaturation[e], lo, hi));
-        a.add(new CMenu4F("#-Contrast:#r110##+ #-#.%.2f#r70##+ | #-#.%.2f#r70##+ | "
-                          "#-#.%.2f#r70##+",
-                          g.anaMatContrast[e], lo, hi));
-        a.add(new CMenu4F("#-Brighness:#r110##+ #-#.%.2f#r70##+ | #-#.%.2f#r70##+ | "
-                          "#-#.%.2f#r70##+",
-                          g.anaMatBrightness[e], blo, bhi));
-      }
-      a.add(new CMenuValue(valueText("Gamma", "%.2f"), 'f', &g.anaMatGamma, 0.01, 0.1, kStdHelp));
-    }
-    ana[m] = stereoTail(a);
-  }
-  ListBuilder anaglyph("Stereo 3D: anaglyph");
-  anaglyph.add(new CMenuSwitchSubmenu(
-      switchText("AnaglyphMode"),
-      valueArray({"Half-Color >", "< Optimized >", "< Anachrome >", "< Triochrome >",
-                  "< ColorCode3D >", "< Anachrome HC"}),
-      6, &g.anaglyphMode, listArray({ana[0], ana[1], ana[2], ana[3], ana[4], ana[5]})));
-  MenuList anaglyphList = anaglyph.change(stereoSave);
-  ListBuilder shutter("Stereo 3D: shutter glasses");
-  shutter.sw(switchText("Sequence"), &g.shutterSequence, {"normal >", "< swaped"});
-  MenuList shutterList = stereoTail(shutter);
-
-  ListBuilder b("Stereo 3D");
-  b.info(titleText("Stereo View - REAL 3D")).back(kBackFirst);
-  b.add(unitRow(valueText("Eyes separation", "%.2f %s"), &g.eyeSeparationCm, 0.05, 1.0,
-                centimetresToUnit, "Distance between eyes (default: 6.5 cm / ~2.5 in.)"));
-  b.sw(switchText("Swap Eyes"), &g.swapEyes, {"normal >", "< swaped"});
-  b.sw(switchText("On start 3D is"), &g.stereoOnStart, {"#c3a3#ON >", "#ca33#< OFF"});
-  b.add(new CMenuSwitchSubmenu(
-      "\\-7#-7\\#-3D mode:#r165##+ #cfff#%s",
-      valueArray({"disable >", "< passive - split screen >", "< passive - interleced >",
-                  "< anaglyph >", "< active - shutter glasses"}),
-      5, &g.stereoMode, listArray({noneList, passive[0], passive[1], anaglyphList, shutterList}),
-      "Select Stereo 3D Mode"));
-  return b.change(stereoSave);
-}
-
 MenuList buildSnapshot() {
   settings::GlobalBlock& g = G();
   ListBuilder b("Snapshot utility");
@@ -154,148 +97,6 @@ MenuList buildSnapshot() {
        "Rotate playfield image before save.");
   b.back();
   return b.change(snapshotBackboxSave);
-}
-
-MenuList buildFilterTester() {
-  MenuTreeState& s = menuTreeState();
-  tracking::TesterSettings& t = tracking::testerSettings();
-  s.showDots = t.showDots ? 1 : 0;
-  s.fakeCam = t.fakeCamera ? 1 : 0;
-  ListBuilder b("Cam Filtering Tester");
-  b.info(titleText("Cam Filtering Tester"));
-  b.sw(switchText("Show dots"), &s.showDots, {"NO", "YES"}, "Display more dots on ZAX menu.",
-       hookTesterMirror);
-  b.sw(switchText("Fake CAM"), &s.fakeCam, {"NO", "YES"},
-       "In Happy Cab mode imitate real camera: add jittering.", hookTesterMirror);
-  b.value(valueText("rnd range", "%.1f"), &t.rndRange, 1, 10)
-      .value(valueText("Cam FPS", "%.1f"), &t.camFps, 1, 10)
-      .value(valueText("Cam FPS instability", "%.1f"), &t.camFpsInstability, 1, 10)
-      .value("#-Cam Delay:#r165##+ #cfff#%.1f [ms]", &t.camDelayMs, 1, 10);
-  b.back();
-  return b.end();
-}
-
-// Help texts of the smoothing rows.
-constexpr const char* kHelpSpeed =
-    "Level of speed required to move. Bigger value will decrease jittering but increase "
-    "latency.\n[0.1 - 50.00] Default: 5.0";
-constexpr const char* kHelpExponent = "[0.1 - 5.0] Default: 1.5";
-constexpr const char* kHelpAddLatency =
-    "Additiona filtering based on first Latency filter.\n[0 - 500]ms Default: 0";
-constexpr const char* kHelpMinDist =
-    "Minimal required player move required to move camera.\n[0 - 50.0] Default: 0";
-constexpr const char* kHelpAccel = "Level of move acceleration used in calcs.\n[0.00 - 1.00] Default: 0.5";
-constexpr const char* kHelpPredict = "Number of predicted player positions.\n[0.0 - 30.00] Default: 1.0";
-constexpr const char* kHelpSteps =
-    "Number of previous player positions used in calculations.\n[3-10] Default: 4";
-constexpr const char* kHelpRange = "[1.0 - 10.0] Default: 1.0 - no filtering";
-constexpr const char* kHelpAvgSteps =
-    "[1-3] Default: 3\nPlayer move speed is calculated as average from X frames.";
-constexpr const char* kHelpInFuture3 = "[-50.0 - 300.0 ms] Default: 0.0 ms";
-constexpr const char* kHelpAdvance =
-    "[0.5 - 3.0] Default: 1.0. Calc player position X frames in advance.";
-
-MenuList filterTail(ListBuilder& b) { return b.back().change(cabinetUpdate); }
-
-MenuList buildPlayerTracking(MenuList tester) {
-  settings::GlobalBlock& g = G();
-  MenuTreeState& s = menuTreeState();
-  MenuList modes[6];
-  {
-    ListBuilder b("Smoothing: None");
-    modes[0] = filterTail(b);
-  }
-  {
-    ListBuilder b("Smoothing: Latency");
-    b.value("\\-7\\#-Min dist:#r165##+ #cfff#%.1f", &g.latencyMinDist, 0.5, 5,
-            "Player postion anti-jittering")
-        .value(valueText("Latency", "%.0f#- ms"), &g.latencyMs, 1, 10,
-               "Player postion anti-jittering");
-    modes[1] = filterTail(b);
-  }
-  {
-    ListBuilder b("Smoothing: Accel mk3");
-    b.section("Primary jittering filter.")
-        .value(valueText("Speed modifier", "%.2f"), &g.accelSpeedModifier, 0.01, 0.2, kHelpSpeed)
-        .value(valueText("Exponent", "%.3f"), &g.accelExponent, 0.001, 0.02, kHelpExponent)
-        .section("Additional jittering filter.")
-        .value(valueText("Latency", "%.0f#- ms"), &g.accelLatency, 1, 10, kHelpAddLatency)
-        .value(valueText("Min dist", "%.1f"), &g.accelMinDist, 0.5, 5, kHelpMinDist);
-    modes[2] = filterTail(b);
-  }
-  {
-    ListBuilder b("Smoothing: Predict");
-    b.section("Primary jittering filter.")
-        .value(valueText("Speed modifier", "%.2f"), &g.predictSpeedModifier, 0.01, 0.2,
-               kHelpSpeed)
-        .value(valueText("Exponent", "%.3f"), &g.predictExponent, 0.001, 0.02, kHelpExponent)
-        .section("Predic of next position.")
-        .value(valueText("Acceleration", "%.2f"), &g.predictAcceleration, 0.01, 0.1, kHelpAccel)
-        .value(valueText("Predict", "%.2f"), &g.predictPredict, 0.01, 0.1, kHelpPredict)
-        .value(valueText("Steps", "%.0f"), &g.predictSteps, 1, 1, kHelpSteps)
-        .section("Additional jittering filter.")
-        .value(valueText("Latency", "%.0f#- ms"), &g.predictLatency, 1, 10, kHelpAddLatency)
-        .value(valueText("Min dist", "%.1f"), &g.predictMinDist, 0.5, 5, kHelpMinDist);
-    modes[3] = filterTail(b);
-  }
-  {
-    ListBuilder b("Smoothing: Predict v2");
-    b.section("Predict player position")
-        .value(valueText("in future", "%.1f ms"), &g.predict2InFuture, 0.5, 5, "Default: 10.0 ms")
-        .section("Jittering filter.")
-        .value(valueText("Speed modifier", "%.2f"), &g.predict2SpeedModifier, 0.01, 0.2,
-               kHelpSpeed)
-        .value(valueText("Exponent", "%.3f"), &g.predict2Exponent, 0.001, 0.02, kHelpExponent)
-        .section("Additional jittering filter.")
-        .value(valueText("Latency", "%.0f#- ms"), &g.predict2Latency, 1, 10, kHelpAddLatency);
-    modes[4] = filterTail(b);
-  }
-  {
-    ListBuilder b("Smoothing: Predict v3");
-    b.section("Predict player position")
-        .sw(switchText("Set Framerate"), &g.setFramerateManual, {"auto", "manual"})
-        .value(valueText("Framerate", "%.2f"), &g.framerate, 0.05, 1.0, "[10.0-150.0]",
-               hookFrameRateManual)
-        .add(new CMenuValue(valueText("Framerate", "%.2f"), 'd', &s.measuredFrameRateShown, 0, 0,
-                            "readonly"),
-             hookFrameRateAuto)
-        .section("Jittering filter")
-        .value(valueText("Range", "%.2f"), &g.predict3Range, 0.01, 0.5, kHelpRange)
-        .value(valueText("Exponent", "%.2f"), &g.predict3Exponent, 0.01, 0.2, kHelpExponent)
-        .section("Lag filter.")
-        .sw(switchText("avg speed steps"), &g.avgSpeedSteps, {"1 >", "< 2 >", "< 3"},
-            kHelpAvgSteps)
-        .value(valueText("in future", "%.1f ms"), &g.predict3InFuture, 0.5, 5, kHelpInFuture3)
-        .section("Smooth cam move.")
-        .value(valueText("Frames in advance", "%.1f#-"), &g.framesInAdvance, 0.1, 1.0,
-               kHelpAdvance);
-    modes[5] = filterTail(b);
-  }
-  ListBuilder manual("Filtering: Manual");
-  manual.section("ZAX Tools")
-      .sub(subText("Cam Filtering Test"), tester)
-      .section("Cam move smoothing")
-      .add(new CMenuSwitchSubmenu(
-          switchText("Mode"),
-          valueArray({"None >", "< Latency >", "< Accel mk3 >", "< Predict >", "< Predict v2 >",
-                      "< Predict v3"}),
-          6, &g.filterType,
-          listArray({modes[0], modes[1], modes[2], modes[3], modes[4], modes[5]}),
-          "Select smoothing algorithm"));
-  MenuList manualList = manual.end();
-  ListBuilder autoB("Filtering: Auto");
-  MenuList autoList = filterTail(autoB);
-
-  ListBuilder b("Player Tracking");
-  b.info(titleText("Player Tracking Options")).back(kBackFirst);
-  b.section("Tracked IR-LEDs");
-  b.sw(switchText("Num of leds"), &g.numLeds, {"single led >", "< two leds"});
-  b.sw(switchText("Eye"), &g.eye, {"left >", "< center >", "< right"},
-       "In normal mode (not Stereo 3D)");
-  b.add(new CMenuSwitchSubmenu(switchText("Filtering"), valueArray({"Auto >", "< Manual"}), 2,
-                               &g.filteringManual, listArray({autoList, manualList}),
-                               "Select smoothing config type."));
-  return b.end();
 }
 
 void keysResetAction(int) { resetKeys(); }
@@ -329,12 +130,15 @@ MenuList buildPlugins(MenuTree& t) {
   return b.end();
 }
 
+// ZAX's arcade mode can be forced only while the host does not draw its own arcade view.
+bool forceArcadeAvailable() { return !camera::hostInArcadeView(); }
+
 ListBuilder& forceArcadeRow(ListBuilder& b, const char* yes) {
   settings::GlobalBlock& g = G();
   return b.add(new CMenuSwitchMenu(switchText("Force Arcade Mode"),
                                    valueArray({"#cf22#No >", yes}), 2, &g.forceArcadeMode, nullptr,
                                    kForceArcadeHelp),
-               hookForceArcadeAvailable);
+               forceArcadeAvailable);
 }
 
 MenuList buildKick() {
@@ -394,6 +198,12 @@ MenuList buildAddons(MenuList kick, MenuList trails) {
   return b.end();
 }
 
+// The read-only count of GLSL program changes, refreshed when drawn.
+bool refreshGlslProgramChanges() {
+  menuTreeState().glslProgramChangesShown = render::glslProgramChanges();
+  return true;
+}
+
 MenuList buildDev(MenuTree& t) {
   MenuTreeState& s = menuTreeState();
   settings::GlobalBlock& g = G();
@@ -423,7 +233,7 @@ MenuList buildDev(MenuTree& t) {
   b.back();
   b.add(new CMenuValue(valueText("GLSL program changes", "%d"), 'i', &s.glslProgramChangesShown, 0,
                        0, "readonly"),
-        hookGlslCounter);
+        refreshGlslProgramChanges);
   b.sw(switchText("Use OneShader"), &g.useOneShader, {"off", "on"});
   return b.end();
 }
@@ -444,7 +254,7 @@ MenuList buildAbout() {
 
 void buildConfigPages(MenuTree& t) {
   t.reality = buildReality();
-  t.stereo = buildStereo();
+  t.stereo = buildStereoPages();
   t.snapshot = buildSnapshot();
   t.filterTester = buildFilterTester();
   t.playerTracking = buildPlayerTracking(t.filterTester);
@@ -489,11 +299,11 @@ void buildConfigPages(MenuTree& t) {
         .sub(subText("Postprocess"), t.postBasic, "contrast, brightness, gamma, blur")
         .sub(subText("Snapshot utility"), t.snapshot,
              "Set rotation & orientation of playfield snapshots");
-    b.section("in Arcade Mode", hookArcade)
-        .sub(subText("Reality"), t.reality, "Tell ZAX about your cabinet", hookArcade)
-        .sub(subText("Stereo 3D"), t.stereo, nullptr, hookArcade)
-        .info("\\-7#0\\Head Tracking is available#m350#", hookArcade)
-        .info("only in ADVANCED menu#m350#", hookArcade);
+    b.section("in Arcade Mode", arcadeModeInEffect)
+        .sub(subText("Reality"), t.reality, "Tell ZAX about your cabinet", arcadeModeInEffect)
+        .sub(subText("Stereo 3D"), t.stereo, nullptr, arcadeModeInEffect)
+        .info("\\-7#0\\Head Tracking is available#m350#", arcadeModeInEffect)
+        .info("only in ADVANCED menu#m350#", arcadeModeInEffect);
     b.back();
     appendSettingsBlock(b, "Copy settings to Advanced menu#m350#",
                         "Undo all changes since session started");

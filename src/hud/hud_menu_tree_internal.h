@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the files that build the menu tree: the list builder, the row texts, and the hooks and
-// actions the pages bind.
+// Shared by the files that build the menu tree: the list builder, the row texts, and the few
+// operations that rows of more than one page file use. Each page's own visibility checks, actions
+// and change notifications are in the page's file.
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -39,21 +40,21 @@ class ListBuilder {
     rows_.push_back(row);
     return *this;
   }
-  ListBuilder& add(CMenuBase* row, bool (*hook)()) {
-    row->visibleHook = hook;
+  ListBuilder& add(CMenuBase* row, bool (*visible)()) {
+    row->visibleWhen = visible;
     rows_.push_back(row);
     return *this;
   }
-  ListBuilder& info(const char* text, bool (*hook)() = nullptr);
-  ListBuilder& section(const char* name, bool (*hook)() = nullptr);
+  ListBuilder& info(const char* text, bool (*visible)() = nullptr);
+  ListBuilder& section(const char* name, bool (*visible)() = nullptr);
   ListBuilder& back(const char* text = kBackLast);
   ListBuilder& action(const char* text, void (*fn)(int), const char* help = nullptr);
   ListBuilder& sub(const char* text, MenuList child, const char* help = nullptr,
-                   bool (*hook)() = nullptr);
+                   bool (*visible)() = nullptr);
   ListBuilder& value(const char* text, double* v, double step, double fast,
-                     const char* help = kStdHelp, bool (*hook)() = nullptr);
+                     const char* help = kStdHelp, bool (*visible)() = nullptr);
   ListBuilder& sw(const char* text, int* sel, std::initializer_list<const char*> values,
-                  const char* help = nullptr, bool (*hook)() = nullptr);
+                  const char* help = nullptr, bool (*visible)() = nullptr);
   MenuList end();
   MenuList change(void (*fn)(int));
 
@@ -76,53 +77,32 @@ MenuList* pluginSwitchLists();
 
 // The page groups (each fills its part of the tree).
 void buildLightingPages(MenuTree& t);   // Lights, post-processing, BackBox, Table & Lighting
-void buildConfigPages(MenuTree& t);     // Config, Options, Reality, Stereo, tracking, addons ...
-void buildRootPages(MenuTree& t);       // camera-mode roots, WiiMote sub-lists, homes, question
+void buildNewRendererQuestion(MenuTree& t);  // the question the Light System switch opens
+void buildConfigPages(MenuTree& t);     // Config, Options, Reality, Snapshot, keys, addons ...
+MenuList buildStereoPages();            // Stereo 3D and its per-mode lists
+MenuList buildFilterTester();           // Cam Filtering Tester
+MenuList buildPlayerTracking(MenuList tester);  // Player Tracking and the smoothing pages
+void buildRootPages(MenuTree& t);       // camera-mode roots, WiiMote sub-lists, non-arcade home
 void buildBasicMenu(MenuTree& t);       // the basic menu
 MenuList buildAnimSequencer();         // the Animation Sequencer and its three sequences
+
+// The "Settings" block that closes the home lists, and the "Save tableName.xml" row after it.
 void appendSettingsBlock(ListBuilder& b, const char* copyText, const char* resetSessionHelp);
+void actSaveTableXml(int);
+
+// A "NEW Camera real world position" row: one component of the profile's camera position, edited
+// in the physical unit (Static Cam and the basic menu).
+CMenuValueReal* realRow(const char* label, const char* preview, int component);
+
+// The placements of the backbox "Mode" switches (the basic menu and the BackBox page).
+inline constexpr const char* kBackboxModes[] = {"import from FP", "manual",     "Backglass",
+                                                "Backglass stretch", "Full width", "Backbox 1",
+                                                "Backbox 2"};
+
+// The post-processing values of the global block copied into the table's New Renderer values,
+// while the table uses the New Renderer (the basic menu's "Mode" and "Postprocessing").
+void copyPostProcessingToNewRenderer();
 
 }  // namespace tree
-
-// Hooks (menu_tree_hooks.cpp).
-bool hookArcade();
-bool hookBackbox();
-bool hookBackboxPreset();
-bool hookBackboxManual();
-bool hookPostProcessingCopy();
-bool hookLightUnlocked();
-bool hookLightLocked();
-bool hookNewRendererNotStarted();
-bool hookNewRendererActive();
-bool hookNewRendererInactive();
-bool hookFrameRateManual();
-bool hookFrameRateAuto();
-bool hookBackboxUseGlobal();
-bool hookBackboxUseTable();
-bool hookBackboxTableValues();
-bool hookBackboxNotUsed();
-bool hookForceArcadeAvailable();
-bool hookTrackedCam();
-bool hookSensitivity();
-bool hookTesterMirror();
-bool hookGlslCounter();
-
-// Actions and notifications (menu_tree_hooks.cpp).
-void stereoSave(int);
-void postProcessingSave(int);
-void snapshotBackboxSave(int);
-void cameraFileSave(int);
-void rootChanged(int);
-void wiimoteRootChanged(int);
-void tableLightingReset(int);
-void actSwapCams(int);
-void actSetPoint(int);
-void actResetSession(int);
-void actResetToDefault(int);
-void actSaveAsDefault(int);
-void actCopySettings(int);
-void actSaveTableXml(int);
-void actNewRendererYes(int);
-void actNewRendererNo(int);
 
 }  // namespace hud

@@ -1,17 +1,65 @@
-// The camera-mode root lists, the WiiMote sub-lists, the non-arcade home list, the basic menu and
-// the New Renderer question list.
+// The camera-mode root lists with the WiiMote Cam's sub-lists, and the non-arcade home list. A
+// change of a root list starts the tracker of the chosen camera mode.
+#include <algorithm>
+#include <cmath>
+
+#include "camera/camera_geometry.h"
+#include "camera/camera_three_point.h"
+#include "hud/hud_menu_nav.h"
 #include "hud/hud_menu_tree_internal.h"
 #include "settings/settings_records.h"
+#include "settings/settings_store.h"
+#include "tracking/tracking_manager.h"
+#include "tracking/tracking_wiimote_pair.h"
 
 namespace hud {
+
+bool refreshTrackedCam() {
+  const tracking::Vec3 w = tracking::trackingInputSnapshot().worldPoint;
+  MenuTreeState& s = menuTreeState();
+  s.trackedCam[0] = w.x;
+  s.trackedCam[1] = w.y;
+  s.trackedCam[2] = w.z;
+  return true;
+}
+
 namespace tree {
 
 namespace {
 
 settings::ProfileRecord& P() { return settings::liveProfile(); }
 
-const char* const kBackboxModes[] = {"import from FP", "manual",     "Backglass", "Backglass stretch",
-                                     "Full width",     "Backbox 1", "Backbox 2"};
+// The root lists' change: the tracker of a newly chosen camera mode starts.
+void rootChanged(int) { tracking::ActivateModeTracker(); }
+// The WiiMote Cam's list also applies the camera settings and writes the camera file.
+void wiimoteRootChanged(int index) {
+  rootChanged(index);
+  if (menuTreeEntries().writeCameraFile) menuTreeEntries().writeCameraFile();
+}
+
+// "Sesitivity": the index sent to both cameras when it changes.
+bool applyIrSensitivity() {
+  MenuTreeState& s = menuTreeState();
+  s.wiiSensitivity = std::clamp(s.wiiSensitivity, 0, 7);
+  if (s.wiiSensitivity != s.wiiSensitivitySent) {
+    tracking::setWiimoteSensitivity(s.wiiSensitivity);
+    s.wiiSensitivitySent = s.wiiSensitivity;
+  }
+  return true;
+}
+
+void actSwapCams(int) {
+  tracking::SwapCams();
+  settings::settingsSaved = false;
+  settings::saveChangedFiles();
+}
+void actSetPoint(int) { camera::SetPoint(menuOverlayKind()); }
+
+// Static Cam's real-world rows: host units in the chosen unit (UnitToFp follows the setting).
+double hostToUnit(double hostValue, const char*) {
+  const double perUnit = camera::UnitToFp(1.0);
+  return perUnit != 0 && std::isfinite(perUnit) ? hostValue / perUnit : hostValue;
+}
 
 ListBuilder& rootRow(ListBuilder& b, const char* mode, const char* help) {
   return b.add(new CMenuRoot(keep(std::string("#caaa#Mode:#r160# #cfff#") + mode),
@@ -29,11 +77,6 @@ void camPosition(ListBuilder& b, bool previews) {
 void standardOptions(ListBuilder& b, MenuList tableLighting, MenuList config) {
   b.section("Standard options");
   b.sub(subText("Table & Lighting"), tableLighting).sub("Config#m350#", config, "Configuration");
-}
-
-CMenuValueReal* realRow(const char* label, const char* preview, int component) {
-  return new CMenuValueReal(valueText(label, "%.2f %s", preview), P().camPos,
-                            menuTreeState().physicalCam, component, 1, 0.1, 1.0, kUnitHelp);
 }
 
 void buildWiimoteSubLists(MenuTree& t) {
@@ -96,11 +139,11 @@ void buildRoots(MenuTree& t) {
     b.section("Tracked cam position");
     b.add(new CMenuPoint("#-Cam:#r160##+ #cfff#%.1f#r70#,#l5# %.1f#r70#,#l5# %.1f#r70#",
                          &s.trackedCam[0], &s.trackedCam[1], &s.trackedCam[2], "readonly"),
-          hookTrackedCam);
+          refreshTrackedCam);
     b.section("WiiMote params");
     b.sw(switchText("Sesitivity"), &s.wiiSensitivity,
          {"Wii 1", "Wii 2", "Wii 3", "defalut", "High", "Wii 4", "Wii 5", "Max"},
-         "Cams sesitivity.\nUse arrows LEFT/RIGHT", hookSensitivity);
+         "Cams sesitivity.\nUse arrows LEFT/RIGHT", applyIrSensitivity);
     b.action("Swap Cams#m350#", actSwapCams);
     b.section("Head treacking params & commands");
     b.sub(subText("Calibration Board"), t.calibrationBoard)
@@ -145,85 +188,12 @@ void buildNonArcade(MenuTree& t) {
   t.nonArcade = b.end();
 }
 
-void buildQuestion(MenuTree& t) {
-  ListBuilder b("New Renderer question");
-  b.info("#m350#")
-      .info("\\-7#2\\#caaa##-To use #c777#New Renderer#caaa# you have to #c2f2#allow#caaa# ZAX to "
-            "use it")
-      .info("\\0#2\\#caaa##-Right now New Renderer state is: #cf22#forbidden")
-      .info("\\0#-25\\#caaa##-Do you want to #c2f2#allow#caaa# ZAX to use #c777#New Renderer#caaa#?");
-  b.action("\\0#-10\\#-#cfff#Yes, I want #r100##c2f2#allow#cfff# ZAX to use #c777#New Renderer",
-           actNewRendererYes)
-      .action("#-#cfff#No, I want #r100##cf22#forbid#cfff# ZAX to use #c777#New Renderer",
-              actNewRendererNo);
-  b.info("\\-25#2\\#caaa##-ZAX starts with #c777#New Renderer#caaa# state: #cf22#forbidden",
-         hookNewRendererNotStarted)
-      .info("\\0#2\\#caaa##-To use New Renderer ZAX must start with state: #c2f2#allowed",
-            hookNewRendererNotStarted)
-      .info("\\0#2\\#caaa##-You need to restart ZAX", hookNewRendererNotStarted);
-  t.newRendererQuestion = b.end();
-}
-
 }  // namespace
-
-void buildBasicMenu(MenuTree& t) {
-  settings::ProfileRecord& p = P();
-  MenuTreeState& s = menuTreeState();
-  ListBuilder b("Basic menu");
-  b.info("\\0#-2\\#cbbf##+ZAX basic menu#m350#");
-  b.section("Light");
-  b.value(valueText("Brightness", "%.2f"), &s.brightness, 0.02, 0.1,
-          "Default: 0.0   Range: [-1, 1]", hookBrightnessProxy)
-      .value(valueText("Day/Night balance", "%.2f"), &s.dayNight, 0.02, 0.1,
-             "Default: 0.0   Range: [-1, +2]", hookDayNightProxy)
-      .value(valueText("Lights reflections", "%.2f"), &s.reflections, 0.02, 0.1,
-             "Default: 0.0   Range: [-1, +1]", hookReflectionsProxy);
-  b.sw("#-Mode:#r100##+ #cfff#%s", &s.lightMode,
-       {"FP 1", "FP 2", "New Renderer 1", "New Renderer 2"}, nullptr, hookModeProxy);
-  b.sw(switchText("Bloom"), &s.bloom, {"none", "little bit", "a lot", "too much", "unknown"},
-       nullptr, hookBloomPresetMatcher);
-  b.sw(switchText("SSAO"), &s.ssao,
-       {"none", "fastest / low", "fastest / hi", "fast / low", "fast / hi", "normal / low",
-        "normal / hi", "slow / low", "slow / hi"},
-       nullptr, hookAmbientOcclusionMirror);
-  b.section("Table", hookAspectProxy);
-  b.value(valueText("Scale", "%.3f"), &p.tableScale[1], 0.005, 0.05, kStdHelp, hookArcade)
-      .value(valueText("Screen Aspect Dist.", "%.3f"), &s.aspect, 0.001, 0.01,
-             "Default: 1.0\nI'm SAD when it is not 1.0", hookArcade)
-      .value(valueText("Translate Y", "%.1f"), &p.tableTranslate[1], 1, 10, kStdHelp, hookArcade)
-      .value(valueText("Translate Z", "%.1f"), &p.tableTranslate[2], 1, 10, kStdHelp, hookArcade)
-      .value(valueText("Angle", "%.2f#r55# #-deg."), &p.tableRotation, 0.01, 0.5, kStdHelp,
-             hookArcade);
-  b.section("BackBox", hookBackbox);
-  b.add(new CMenuSwitchMenu(switchText("Mode"), kBackboxModes, 7, &p.backboxMode, nullptr,
-                            "#-import from FP: the table's own backbox placement.\n"
-                            "#-manual: Translate and Scale below.\n"
-                            "#-Backglass ... Backbox 2: ready presets."),
-        hookBackbox);
-  struct BoxRow {
-    const char* label;
-    const char* conversion;
-    double* v;
-    double step, fast;
-  } const box[4] = {{"Translate X", "%.2f", &p.backboxTranslate[0], 0.25, 10},
-                    {"Translate Y", "%.2f", &p.backboxTranslate[1], 0.25, 10},
-                    {"Scale X", "%.3f", &p.backboxScale[0], 0.005, 0.1},
-                    {"Scale Y", "%.3f", &p.backboxScale[1], 0.005, 0.1}};
-  for (const BoxRow& r : box) {
-    b.value(keep(std::string("#c444##-") + r.label + ":#r165##+ #cfff#" + r.conversion), r.v,
-            r.step, r.fast, kStdHelp, hookBackboxPreset);
-    b.value(valueText(r.label, r.conversion), r.v, r.step, r.fast, kStdHelp, hookBackboxManual);
-  }
-  b.section("Camera/Player", hookArcade);
-  b.add(realRow("Cam Y", "04", 1), hookArcade).add(realRow("Cam Z", "03", 2), hookArcade);
-  b.sub("\\-7#\\#cfff#Options#m350#", t.options);
-  t.basic = b.end();
-}
 
 void buildRootPages(MenuTree& t) {
   buildWiimoteSubLists(t);
   buildNonArcade(t);
-  buildQuestion(t);
+  buildNewRendererQuestion(t);
   buildRoots(t);
 }
 

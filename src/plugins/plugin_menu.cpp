@@ -130,7 +130,7 @@ void captureEffectsRow(hud::CMenuBase* row, RowKind kind) {
       v.aoMode = selection;
       pluginBridge().aoMode = selection;  // the tracker manager sets it every frame
     }
-    row->visibleHook = hiddenRow;
+    row->visibleWhen = hiddenRow;
     return;
   }
   if (contains(text, "Type:")) {
@@ -141,7 +141,7 @@ void captureEffectsRow(hud::CMenuBase* row, RowKind kind) {
                                         "Max:",          "BScale:", "BStrength:"};
   for (const char* word : kHidden)
     if (contains(text, word)) {
-      row->visibleHook = hiddenRow;
+      row->visibleWhen = hiddenRow;
       return;
     }
 }

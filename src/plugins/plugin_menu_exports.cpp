@@ -129,7 +129,7 @@ void ZAX_menu_add_cam(int target) {
   hud::CMenuPoint* point = addNew<hud::CMenuPoint>(
       target, RowKind::Other, "#-Cam:#r160##+ #cfff#%.1f#r70#,#l5# %.1f#r70#,#l5# %.1f#r70#",
       &s.trackedCam[0], &s.trackedCam[1], &s.trackedCam[2], "readonly");
-  if (point && !point->visibleHook) point->visibleHook = hud::hookTrackedCam;  // refreshes it
+  if (point && !point->visibleWhen) point->visibleWhen = hud::refreshTrackedCam;  // refreshes it
 }
 
 void ZAX_menu_add_3Points(int target) {

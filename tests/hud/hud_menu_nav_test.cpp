@@ -62,7 +62,7 @@ TEST_F(Menu, UpAndDownSkipRowsThatCannotBeSelectedAndStopAtTheEnds) {
   CMenuValue r1("#-A:#r165##+ #cfff#%.1f", 'd', &a, 1, 10);
   CMenuInfo section("\\-7#2\\#caaa##-Section#m350#");
   CMenuValue r3("#-B:#r165##+ #cfff#%.1f", 'd', &b, 1, 10);
-  r3.visibleHook = visibleFlag;
+  r3.visibleWhen = visibleFlag;
   CMenuValue r4("#-C:#r165##+ #cfff#%.1f", 'd', &c, 1, 10);
   CMenuLast end;
   CMenuBase* list[] = {&title, &r1, &section, &r3, &r4, &end};

@@ -278,28 +278,28 @@ TEST_F(MenuTreeTest, BasicMenuLightProxiesFollowTheSettings) {
   settings::ProfileRecord& p = settings::liveProfile();
   MenuTreeState& s = menuTreeState();
   p.lightDiffuse = 1.5;
-  hookBrightnessProxy();  // not set: derived
+  reconcileBrightness();  // not set: derived
   EXPECT_DOUBLE_EQ(s.brightness, 0.5);
   p.lightDiffuse = 0.8;   // the settings changed elsewhere: the unchanged proxy follows
-  hookBrightnessProxy();
+  reconcileBrightness();
   EXPECT_NEAR(s.brightness, -0.2, 1e-12);
   s.brightness = 0.25;    // the user's value is applied
-  hookBrightnessProxy();
+  reconcileBrightness();
   EXPECT_DOUBLE_EQ(p.lightDiffuse, 1.25);
   EXPECT_DOUBLE_EQ(p.lightSize, 1.0);
   EXPECT_DOUBLE_EQ(p.lightSpecular, 0.75 * 1.25);
   s.brightness = 5;       // clamped
-  hookBrightnessProxy();
+  reconcileBrightness();
   EXPECT_DOUBLE_EQ(s.brightness, 1.0);
   EXPECT_DOUBLE_EQ(p.lightDiffuse, 2.0);
 
   p.mainLightAtten[0] = 10;
   p.tableLightsAtten[0] = 0.1;
   p.lightSystem = 2;
-  hookDayNightProxy();
+  reconcileDayNight();
   EXPECT_DOUBLE_EQ(s.dayNight, 2.0);
   s.dayNight = 0;
-  hookDayNightProxy();
+  reconcileDayNight();
   EXPECT_DOUBLE_EQ(p.mainLightAtten[0], 1.0);
   EXPECT_DOUBLE_EQ(p.tableLightsAtten[0], 1.0);
   EXPECT_DOUBLE_EQ(p.tableLightsAtten[2], 0.0);
@@ -309,7 +309,7 @@ TEST_F(MenuTreeTest, BasicMenuLightProxiesFollowTheSettings) {
   p.lightDiffuse = 1;
   p.lightSpecular = 7.5;
   s.brightness = s.brightnessPrev = 0;
-  hookReflectionsProxy();
+  reconcileReflections();
   EXPECT_NEAR(s.reflections, 1.0, 1e-12);
   EXPECT_NEAR(p.lightSpecular, 7.5, 1e-9);
   EXPECT_NEAR(p.srcSpecular, 3.0, 1e-12);
@@ -321,20 +321,20 @@ TEST_F(MenuTreeTest, MenuTypeAndModeAndAspectProxies) {
   settings::GlobalBlock& g = settings::globalBlock();
   settings::ProfileRecord& p = settings::liveProfile();
   g.basicMenu = 1;
-  hookMenuTypeProxy();
+  reconcileMenuType();
   EXPECT_EQ(s.menuType, 0);  // "Basic"
   s.menuType = 1;
-  hookMenuTypeProxy();
+  reconcileMenuType();
   EXPECT_EQ(g.basicMenu, 0);
 
   p.cameraMode = 0;
   p.lightSystem = 2;
   p.lockLightPosition = 0;
-  hookModeProxy();
+  reconcileLightMode();
   EXPECT_EQ(p.cameraMode, 2);
   EXPECT_EQ(s.lightMode, 1);
   s.lightMode = 0;  // "FP 1": lock on
-  hookModeProxy();
+  reconcileLightMode();
   EXPECT_EQ(p.lockLightPosition, 1);
   EXPECT_EQ(p.lightSystem, 2);
 
@@ -342,41 +342,41 @@ TEST_F(MenuTreeTest, MenuTypeAndModeAndAspectProxies) {
   p.tableScale[1] = 2.0;
   p.tableScale[0] = 2.0;
   p.tableTranslate[0] = 5;
-  ASSERT_TRUE(hookAspectProxy());
+  ASSERT_TRUE(reconcileAspect());
   EXPECT_DOUBLE_EQ(s.aspect, 1.0);
   s.aspect = 1.1;
-  hookAspectProxy();
+  reconcileAspect();
   EXPECT_NEAR(p.tableScale[0], 2.2, 1e-12);
   EXPECT_DOUBLE_EQ(p.tableScale[2], 2.0);
   EXPECT_DOUBLE_EQ(p.tableTranslate[0], 0.0);
   arcadeOff();
-  EXPECT_FALSE(hookAspectProxy());
+  EXPECT_FALSE(reconcileAspect());
 }
 
 TEST_F(MenuTreeTest, LightPresetAndBloomMatchersWriteAndRecognise) {
   MenuTreeState& s = menuTreeState();
   settings::ProfileRecord& p = settings::liveProfile();
   s.lightPreset = 3;  // "Bright Day"
-  hookLightPresetMatcher();
+  matchLightPreset();
   EXPECT_DOUBLE_EQ(p.lightDiffuse, 2.0);
   EXPECT_DOUBLE_EQ(p.tableLightsAtten[0], 5.0);
-  hookLightPresetMatcher();  // unchanged: recognised again
+  matchLightPreset();  // unchanged: recognised again
   EXPECT_EQ(s.lightPreset, 3);
   p.lightDiffuse = 2.1;
-  hookLightPresetMatcher();
+  matchLightPreset();
   EXPECT_EQ(s.lightPreset, 0);  // "custom"
 
   int enabled = 1;
   double gamma = 4.5, scale = 2.7, strength = 0.42, amount = 1.3;
-  EXPECT_FALSE(hookBloomPresetMatcher());  // no plug-in rows yet
+  EXPECT_FALSE(matchBloomPreset());  // no plug-in rows yet
   pluginEffectVars() = {&enabled, &gamma, &scale, &strength, &amount, nullptr, nullptr};
-  ASSERT_TRUE(hookBloomPresetMatcher());
+  ASSERT_TRUE(matchBloomPreset());
   EXPECT_EQ(s.bloom, 2);  // "a lot"
   amount = 1.0;
-  hookBloomPresetMatcher();
+  matchBloomPreset();
   EXPECT_EQ(s.bloom, 4);  // "unknown"
   s.bloom = 0;            // "none"
-  hookBloomPresetMatcher();
+  matchBloomPreset();
   EXPECT_EQ(enabled, 0);
   EXPECT_DOUBLE_EQ(gamma, 0.0);
 }

@@ -466,12 +466,12 @@ TEST_F(PluginMenuTest, EffectsPluginRowsFeedTheBasicMenuAndHideTheManualOnes) {
 
   // The basic menu's "Bloom:" row writes the plug-in's variables ("a lot"), "SSAO:" its type.
   hud::MenuTreeState& s = hud::menuTreeState();
-  ASSERT_TRUE(hud::hookBloomPresetMatcher());
+  ASSERT_TRUE(hud::matchBloomPreset());
   s.bloom = 2;
-  hud::hookBloomPresetMatcher();
+  hud::matchBloomPreset();
   EXPECT_EQ(enabled, 1);
   EXPECT_DOUBLE_EQ(scale, 2.7);
-  ASSERT_TRUE(hud::hookAmbientOcclusionMirror());
+  ASSERT_TRUE(hud::mirrorAmbientOcclusion());
   EXPECT_EQ(s.ssao, 3);
 
   // "Mode:" follows arcade mode every frame.

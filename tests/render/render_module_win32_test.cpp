@@ -180,13 +180,13 @@ TEST_F(RendererInHost, TheMenuAcceptsTheNewRendererOnceItRunsAndCountsProgramCha
   loadTable();
   settings::ProfileRecord& p = settings::liveProfile();
   p.lightSystem = 3;
-  hud::hookLightSystemGuard();
+  hud::guardLightSystem();
   EXPECT_EQ(p.lightSystem, 2);  // not running yet
   p.lightSystem = 3;
   p.localNrState = 2;
   startUp();
   p.lightSystem = 3;
-  hud::hookLightSystemGuard();
+  hud::guardLightSystem();
   EXPECT_EQ(p.lightSystem, 3);
   frame(true);
   frame(true);
