@@ -74,13 +74,9 @@ void BM_HandleIrReport(benchmark::State& st) {
   tracking::CameraToWorld w;
   sceneW(scene(), calibration(), w);
   tracking::setCameraToWorld(w.m, true);
-  tracking::setIrCaptureStep(tracking::CaptureStep);
-  tracking::setIrHeadComputation(tracking::LocateHead);
   irscene::Observer o({});
   const tracking::IrInput ir = irtruth::observe(s, o, &s.headCentre, 1);
   for (auto _ : st) tracking::handleIrReport(ir.points1, ir.count1, ir.points2, ir.count2);
-  tracking::setIrCaptureStep(nullptr);
-  tracking::setIrHeadComputation(nullptr);
 }
 BENCHMARK(BM_HandleIrReport);
 

@@ -12,13 +12,13 @@
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
 #include "tracking/tracking_calibration_records.h"
+#include "tracking/tracking_ir_head.h"
 
 namespace camera {
 
 namespace {
 
 ThreePointPage g_page;
-DotTriangulation g_triangulate = nullptr;
 
 void sub(const double a[3], const double b[3], double out[3]) {
   for (int i = 0; i < 3; ++i) out[i] = a[i] - b[i];
@@ -156,19 +156,17 @@ bool SolveFromRawPoints(bool force) {
   return solveAndStore(c);
 }
 
-void setDotTriangulation(DotTriangulation fn) { g_triangulate = fn; }
-
 bool SolveFromCameraDots(bool force) {
   tracking::CalibrationBoard& b = tracking::calibrationBoard();
   if (!force && b.threePointKind != tracking::kThreePointCameraDots) return false;
-  if (!g_triangulate || !(tracking::stereoCalibration().quality > 0)) return false;
+  if (!(tracking::stereoCalibration().quality > 0)) return false;
   for (const auto& d : b.cameraDots)
     for (double x : d)
       if (!(x >= 0)) return false;
   b.threePointKind = tracking::kThreePointCameraDots;
   double M[3][3];
   for (int i = 0; i < 3; ++i)
-    if (!g_triangulate(b.cameraDots[i], M[i])) return false;
+    if (!tracking::triangulateDots(b.cameraDots[i], M[i])) return false;
   return solveAndStore(M);
 }
 

@@ -33,14 +33,10 @@ bool solveThreePoints(const double M[3][3], const double T[3][3], double angle, 
 
 // Solve W from the stored captures (see the record's three-point kind). Each sets W and marks it
 // valid when it solved; false when it did not run or the captures were degenerate (W is then
-// left as it was).
+// left as it was). The camera dots are triangulated with the stereo calibration
+// (tracking::triangulateDots); without a calibration (quality 0) that solver does not run.
 bool SolveFromRawPoints(bool force);
 bool SolveFromCameraDots(bool force);
-
-// Triangulation of one dot pair (camera 0 x, y, camera 1 x, y) into camera space. Null until the
-// IR tracking provides it; without it the camera-dot solver never runs.
-using DotTriangulation = bool (*)(const double dots[4], double out[3]);
-void setDotTriangulation(DotTriangulation fn);
 
 // Page state, shared with the stereo calibration sequence: points taken (0 to 3) and the
 // multimedia time of the last one.

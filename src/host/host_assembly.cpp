@@ -40,8 +40,6 @@
 #include "tracking/tracking_calibration_files.h"
 #include "tracking/tracking_clock.h"
 #include "tracking/tracking_cam_images.h"
-#include "tracking/tracking_ir_capture.h"
-#include "tracking/tracking_ir_head.h"
 #include "tracking/tracking_head.h"
 #include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_hold_mode.h"
@@ -326,11 +324,6 @@ void AssembleModule() {
   c = tracking::CalibrationFileEntries{};
   c.boardLoaded = boardToMenu;
   c.syncBoard = syncBoardWithMenu;
-  // Every IR input: the calibration's frame capture, then the head location. The three-point
-  // setup triangulates its camera dots with the same calibration.
-  tracking::setIrCaptureStep(tracking::CaptureStep);
-  tracking::setIrHeadComputation(tracking::LocateHead);
-  camera::setDotTriangulation(tracking::triangulateDots);
 
   // Plug-ins: their interception transactions use the module's interception library.
   plugins::DetourEntries& d = plugins::detourEntries();

@@ -13,6 +13,8 @@
 #include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_clock.h"
 #include "tracking/tracking_head.h"
+#include "tracking/tracking_ir_capture.h"
+#include "tracking/tracking_ir_head.h"
 #include "tracking/tracking_manager_internal.h"
 
 namespace tracking {
@@ -24,8 +26,8 @@ struct SharedInput {
   std::mutex mutex;
   TrackingInput input;
   IrInput ir{{-1, -1, -1, -1, -1, -1, -1, -1}, 0, {-1, -1, -1, -1, -1, -1, -1, -1}, 0};
-  IrStepFn capture = nullptr;
-  IrStepFn headComputation = nullptr;
+  IrStepFn capture = CaptureStep;
+  IrStepFn headComputation = LocateHead;
   // The last real-world position pushed; realSource while it is the input's source (a raw push
   // clears it), so that each frame converts it with the current cabinet transform, as W converts
   // the raw point.
@@ -353,8 +355,8 @@ int pushRawCam(const double* points1, int count1, const double* points2, int cou
   if (count1 > 0 || count2 > 0) s.input.lastUpdateMs = now;
   s.realSource = s.worldSource = false;
   storeIr(s, points1, count1, points2, count2);
-  if (s.capture) s.capture(s.ir, s.input, now);
-  if (s.headComputation) s.headComputation(s.ir, s.input, now);
+  s.capture(s.ir, s.input, now);
+  s.headComputation(s.ir, s.input, now);
   Vec3 axis{1, 0, 0};
   if (settings::globalBlock().stereoMode != 0 && std::abs(s.input.twoEyeMs - s.input.lastUpdateMs) < 100) {
     axis = applyCameraToWorld(lockedW(), s.input.secondEye) - applyCameraToWorld(lockedW(), s.input.firstEye);
@@ -369,8 +371,8 @@ void handleIrReport(const double* points1, int count1, const double* points2, in
   std::lock_guard<std::mutex> lock(s.mutex);
   const double now = trackingNowMs();
   storeIr(s, points1, count1, points2, count2);
-  if (s.capture) s.capture(s.ir, s.input, now);
-  if (s.headComputation) s.headComputation(s.ir, s.input, now);
+  s.capture(s.ir, s.input, now);
+  s.headComputation(s.ir, s.input, now);
 }
 
 IrInput irInput() {
@@ -382,13 +384,13 @@ IrInput irInput() {
 void setIrCaptureStep(IrStepFn fn) {
   SharedInput& s = shared();
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.capture = fn;
+  s.capture = fn ? fn : CaptureStep;
 }
 
 void setIrHeadComputation(IrStepFn fn) {
   SharedInput& s = shared();
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.headComputation = fn;
+  s.headComputation = fn ? fn : LocateHead;
 }
 
 int testingSetCamXYZ(Vec3 p) {
@@ -554,7 +556,8 @@ void resetTrackerManager() {
     s.realPoint = {};
     s.realSource = false;
     storeIr(s, nullptr, 0, nullptr, 0);
-    s.capture = s.headComputation = nullptr;
+    s.capture = CaptureStep;
+    s.headComputation = LocateHead;
   }
   fs() = FrameState{};
   resetHoldMode();

@@ -72,9 +72,11 @@ struct IrInput {
   double points2[8];
   int count2;
 };
-// Steps that the calibration capture and the IR head computation fill in. They run under the
-// tracking-input lock (so two read threads never run them at once) and may update the input
-// (raw point, eyes, twoEyeMs, lastUpdateMs, world point). Null until those subsystems exist.
+// The two steps of every IR input: the stereo calibration's frame capture (CaptureStep) and the
+// head location (LocateHead). They run under the tracking-input lock (so two read threads never
+// run them at once) and may update the input (raw point, eyes, twoEyeMs, lastUpdateMs, world
+// point). Tests and benchmarks put a stand-in in place of a step; null puts the module's own step
+// back, as resetTrackerManager does for both.
 using IrStepFn = void (*)(const IrInput& ir, TrackingInput& input, double trackingNow);
 void setIrCaptureStep(IrStepFn fn);
 void setIrHeadComputation(IrStepFn fn);

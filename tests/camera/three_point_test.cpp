@@ -24,6 +24,7 @@
 #include "settings/settings_store.h"
 #include "tracking/tracking_calibration_files.h"
 #include "tracking/tracking_calibration_records.h"
+#include "tracking/tracking_ir_calibrate.h"
 #include "tracking/tracking_manager.h"
 #include "support/temp_folder.h"
 
@@ -191,13 +192,11 @@ class ThreePoint : public ::testing::Test {
     tracking::calibrationBoard() = tracking::defaultCalibrationBoard();
     tracking::stereoCalibration() = tracking::StereoCalibration{};
     tracking::setCameraToWorld(sentinel, true);
-    camera::setDotTriangulation(nullptr);
     camera::resetPointCounter();
     hud::showCheckerboard(0);
     std::memset(hud::checkerboard().hud, 0, sizeof hud::checkerboard().hud);
   }
   void TearDown() override {
-    camera::setDotTriangulation(nullptr);
     camera::resetTableDimensions();
     settings::setHostSettings(settings::HostSettings{});
     settings::flushPendingSaves();  // Reality.dat may still be written into the folder
@@ -277,23 +276,28 @@ TEST_F(ThreePoint, CapturesWithoutDepthGetAThirdPointInFrontOfTheBottomEdge) {
   EXPECT_EQ(c[2][1], 20);
 }
 
-// Stand-in triangulation: camera 0's pixel and camera 1's x as a point.
-bool stubTriangulation(const double dots[4], double out[3]) {
-  out[0] = dots[0];
-  out[1] = dots[1];
-  out[2] = dots[2];
-  return true;
+// Two rectified cameras with unit intrinsics: the dot pair (x0, y0, x1, y1) triangulates to
+// (x0, y0, x0 - x1).
+tracking::StereoCalibration rectifiedPair() {
+  tracking::StereoCalibration c{};
+  for (int i = 0; i < 3; ++i) {
+    c.M0[i * 4] = c.M1[i * 4] = 1;
+    c.R0[i * 4] = c.R1[i * 4] = 1;
+    c.P0[i * 5] = c.P1[i * 5] = 1;
+  }
+  for (int i = 0; i < 4; ++i) c.Q[i * 5] = 1;
+  c.quality = 0.4;
+  return c;
 }
 
-TEST_F(ThreePoint, CameraDotSolverNeedsTriangulationAQualityAndNoMissingDot) {
+TEST_F(ThreePoint, CameraDotSolverNeedsAQualityNoMissingDotAndDotsThatTriangulate) {
   const double dots[3][4] = {{100, 700, 50, 0}, {900, 700, 60, 0}, {500, 300, 70, 0}};
   std::memcpy(tracking::calibrationBoard().cameraDots, dots, sizeof dots);
-  tracking::stereoCalibration().quality = 0.4;
-  EXPECT_FALSE(camera::SolveFromCameraDots(true)) << "no triangulation";
-  camera::setDotTriangulation(stubTriangulation);
-  tracking::stereoCalibration().quality = 0;
+  tracking::StereoCalibration cal = rectifiedPair();
+  cal.quality = 0;
+  tracking::publishStereoCalibration(cal);
   EXPECT_FALSE(camera::SolveFromCameraDots(true)) << "quality 0: no stereo calibration";
-  tracking::stereoCalibration().quality = 0.4;
+  tracking::publishStereoCalibration(rectifiedPair());
   tracking::calibrationBoard().cameraDots[1][3] = -1;
   EXPECT_FALSE(camera::SolveFromCameraDots(true)) << "a dot was missing";
   EXPECT_TRUE(wUnchanged());
@@ -308,6 +312,14 @@ TEST_F(ThreePoint, CameraDotSolverNeedsTriangulationAQualityAndNoMissingDot) {
   const double m1[3] = {100, 700, 50};
   world(m1, w);
   expectNear3(w, T[0], 1e-6, "first dot pair");
+
+  // A calibration the dots do not triangulate with (the zero record) leaves W as it was.
+  tracking::setCameraToWorld(sentinel, true);
+  tracking::StereoCalibration zero{};
+  zero.quality = 0.4;
+  tracking::publishStereoCalibration(zero);
+  EXPECT_FALSE(camera::SolveFromCameraDots(true)) << "no dot pair triangulates";
+  EXPECT_TRUE(wUnchanged());
 }
 
 tracking::IrInput irWith(std::initializer_list<double> cam0, std::initializer_list<double> cam1) {

@@ -185,7 +185,6 @@ TEST(IrGroundTruth, ThreePointTransformFromCameraDotsMapsTheMarksOntoTheirTarget
   const irtruth::Calibrated c = irtruth::calibrate(s, 0.2, 11, true);
   ASSERT_TRUE(c.ok);
   tracking::publishStereoCalibration(c.record);
-  camera::setDotTriangulation(tracking::triangulateDots);
   // The dots of the marks as the pinhole model places them: this checks the transform's maths;
   // a Wiimote's integer pixels add about a pixel's worth of depth error at this range (docs).
   tracking::CalibrationBoard& b = tracking::calibrationBoard();
@@ -214,7 +213,6 @@ TEST(IrGroundTruth, ThreePointTransformFromCameraDotsMapsTheMarksOntoTheirTarget
   const tracking::Vec3 head = tracking::applyCameraToWorld(w, {m[0], m[1], m[2]});
   EXPECT_NEAR(head.y, T[2][1] + (s.headCentre.y - centre.y) / mmPerUnit, 0.02 * s.headCentre.y / mmPerUnit);
   EXPECT_GT(head.y, 5);
-  camera::setDotTriangulation(nullptr);
   tracking::publishStereoCalibration(tracking::StereoCalibration{});
   settings::setHostSettings(settings::HostSettings{});
 }

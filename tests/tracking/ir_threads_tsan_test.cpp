@@ -43,9 +43,7 @@ int main() {
   settings::setModuleFolder("/nonexistent-zax-folder");
   tracking::publishStereoCalibration(pair(1000));
   const double w[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  tracking::setCameraToWorld(w, true);
-  tracking::setIrCaptureStep(tracking::CaptureStep);
-  tracking::setIrHeadComputation(tracking::LocateHead);
+  tracking::setCameraToWorld(w, true);  // the module's own IR steps run on every report
 
   constexpr int kReports = 2000;
   std::vector<std::thread> readers;
