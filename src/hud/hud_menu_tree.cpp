@@ -93,29 +93,29 @@ void recordList(const char* name, MenuList list) {
   if (g_building) g_building->all.push_back({name, list});
 }
 
-ListBuilder& ListBuilder::info(const char* text, bool (*hook)()) {
-  return add(new CMenuInfo(text), hook);
+ListBuilder& ListBuilder::info(const char* text, bool (*visible)()) {
+  return add(new CMenuInfo(text), visible);
 }
-ListBuilder& ListBuilder::section(const char* name, bool (*hook)()) {
-  return info(sectionText(name), hook);
+ListBuilder& ListBuilder::section(const char* name, bool (*visible)()) {
+  return info(sectionText(name), visible);
 }
 ListBuilder& ListBuilder::back(const char* text) { return add(new CMenuBack(text)); }
 ListBuilder& ListBuilder::action(const char* text, void (*fn)(int), const char* help) {
   return add(new CMenuBack(text, fn, help));
 }
 ListBuilder& ListBuilder::sub(const char* text, MenuList child, const char* help,
-                              bool (*hook)()) {
-  return add(new CMenuSubMenu(text, child, help), hook);
+                              bool (*visible)()) {
+  return add(new CMenuSubMenu(text, child, help), visible);
 }
 ListBuilder& ListBuilder::value(const char* text, double* v, double step, double fast,
-                                const char* help, bool (*hook)()) {
-  return add(new CMenuValue(text, 'd', v, step, fast, help), hook);
+                                const char* help, bool (*visible)()) {
+  return add(new CMenuValue(text, 'd', v, step, fast, help), visible);
 }
 ListBuilder& ListBuilder::sw(const char* text, int* sel, std::initializer_list<const char*> values,
-                             const char* help, bool (*hook)()) {
+                             const char* help, bool (*visible)()) {
   return add(new CMenuSwitchMenu(text, valueArray(values), static_cast<int>(values.size()), sel,
                                  nullptr, help),
-             hook);
+             visible);
 }
 
 MenuList ListBuilder::finish(CMenuBase* terminator) {

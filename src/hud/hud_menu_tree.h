@@ -117,9 +117,13 @@ int addPluginMenu(const char* name, MenuList list);
 // Back to the single value "No Plugins" (the plug-in loader empties the plug-in menus first).
 void clearPluginMenus();
 
-// Visibility checks of rows that also reconcile a proxy value with the settings it stands for
-// (the rows call them when the list is drawn; exposed for the plug-in menus and the tests).
+// Arcade mode is in effect: the host draws without its own camera, or ZAX forces it (the rows
+// that only arcade mode uses show while it is).
 bool arcadeModeInEffect();
+
+// Visibility checks of rows that also reconcile a proxy value with the settings it stands for, or
+// refresh what the row shows (the rows call them when the list is drawn; exposed for the plug-in
+// menus and the tests).
 bool reconcileBrightness();      // basic menu "Brightness"
 bool reconcileDayNight();        // basic menu "Day/Night balance"
 bool reconcileReflections();     // basic menu "Lights reflections"
