@@ -10,7 +10,6 @@
 #include "platform/platform_gl.h"
 #include "host/host_lifecycle.h"
 #include "settings/settings_host.h"
-#include "host/host_subsystems.h"
 #include "settings/settings_records.h"
 
 namespace {

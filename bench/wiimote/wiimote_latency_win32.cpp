@@ -11,10 +11,10 @@
 
 #include "host/host_assembly.h"
 #include "host/host_lifecycle.h"
-#include "host/host_subsystems.h"
 #include "support/in_process_module.h"
 #include "tracking/tracking_cam_figures.h"
 #include "tracking/tracking_manager.h"
+#include "tracking/tracking_wiimote_pair.h"
 #include "wiisim_server_win32.h"
 
 namespace {
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   g_measuring = true;
   for (int i = 0; i < reports / 100 * 100 + 100 && g_latencyUs.size() < static_cast<size_t>(reports); ++i) Sleep(10);
   g_measuring = false;
-  host::subsystems().stopWiimotes();
+  tracking::stopWiimotes();
   server.stop();
   std::vector<double> v = g_latencyUs;
   if (v.empty()) {

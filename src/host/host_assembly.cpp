@@ -1,7 +1,8 @@
 // The one place where the module is put together. Each subsystem keeps a table of the entry points
 // it calls in subsystems above it; this file fills all of them, table by table, in the order the
 // module works: start-up, settings, the frame, the overlay and menu, tracking, plug-ins. Calls
-// within a layer or downwards are plain calls and do not appear here.
+// within a layer or downwards are plain calls and do not appear here (the start-up and file-open
+// sequences call the subsystems themselves, in host_lifecycle.cpp).
 #include "host/host_assembly.h"
 
 #include <string>
@@ -10,9 +11,9 @@
 #include "camera/camera_geometry.h"
 #include "camera/camera_renderer_entries.h"
 #include "camera/camera_three_point.h"
+#include "host/host_guarded.h"
 #include "host/host_lifecycle.h"
 #include "settings/settings_host.h"
-#include "host/host_subsystems.h"
 #include "hud/hud_frame.h"
 #include "hud/hud_keys.h"
 #include "hud/hud_menu_nav.h"
@@ -41,8 +42,6 @@
 #include "tracking/tracking_clock.h"
 #include "tracking/tracking_cam_images.h"
 #include "tracking/tracking_head.h"
-#include "tracking/tracking_sample_history.h"
-#include "tracking/tracking_hold_mode.h"
 #include "tracking/tracking_manager.h"
 #include "tracking/tracking_wiimote_pair.h"
 
@@ -58,77 +57,6 @@
 
 namespace host {
 namespace {
-
-// Plug-in code runs inside these: nothing thrown there may leave into the host's call.
-template <void (*Step)()>
-void guarded() {
-  try {
-    Step();
-  } catch (...) {
-  }
-}
-
-// --- Start-up: settings and table files ---
-
-// Set once the settings files have been loaded for a pixel format: a table opened after that
-// (another table in the same play session) loads its own profile and sequence file then.
-bool g_settingsLoaded = false;
-
-void loadSettingsFiles() {
-  g_settingsLoaded = true;
-  settings::HostView view;
-  settings::hostArcadeCamera(view.arcadeCamera);
-  view.arcadeMode = settings::hostSettings().ArcadeMode != 0;
-  settings::setHostView(view);
-  settings::setTableName(table::tableName().c_str());
-  settings::loadGlobalSettings();
-  settings::loadTableSettings();
-}
-
-void readTableFile(const char* path) {
-  const std::string before = table::tableName();
-  table::ReadTableFile(path);
-  const table::TableValues& v = table::tableValues();
-  camera::setTableDimensions(v.width, v.length, v.glassB, v.glassA);
-  camera::setBackboxPictureSize(v.backboxWidth, v.backboxHeight);
-  settings::setTableName(table::tableName().c_str());
-  // The previous table's profile must not be saved under this table's name, nor played with it.
-  if (g_settingsLoaded && table::tableName() != before) {
-    settings::loadTableSettings();
-    hud::loadTableSequenceFile();
-  }
-}
-
-// A command file opened by a table script: nothing thrown may reach the script engine's file open.
-void executeCommand(const char* text) {
-  try {
-    render::executeModelCommand(text);
-  } catch (...) {
-  }
-}
-
-// Context deletion: the models' scene first (it still names the library's models), then the
-// library's own.
-void releaseEngineModels() {
-  render::releaseModels();
-#ifdef _WIN32
-  engine::releaseEngineModels();
-#endif
-}
-
-void solveDisplayTransform() {
-  camera::SolveFromCameraDots(false);
-  camera::SolveFromRawPoints(false);
-}
-
-void clearSettingsSaved() { settings::settingsSaved = false; }
-// At context deletion the saves are written before the host goes on (it may be quitting).
-void saveChangedSettings() {
-  settings::saveChangedFiles();
-  settings::flushPendingSaves();
-}
-void resetHistory() { tracking::ResetHistory(); }
-void setHoldModeTracking() { tracking::setHoldMode(0); }
 
 // --- Settings store ---
 
@@ -146,12 +74,6 @@ void presentProgress() {
   if (platform::real().SwapBuffers) platform::real().SwapBuffers(wglGetCurrentDC());
 }
 
-// --- The rendering engine library: the module plays on without it, and says so once ---
-
-void initRenderingEngine(void* module) {
-  render::reportEngineStart(engine::startEngine(module, settings::moduleFolder()));
-}
-
 bool physicsXmlResource(const void** data, size_t* size) { return hostPhysicsXmlResource(data, size); }
 void bringPlayerWindowToFrontNow() { bringPlayerWindowToFront(platform::contextTable()); }
 #endif
@@ -166,7 +88,6 @@ bool loadWiimoteCams() {
   m.wiiSensitivity = m.wiiSensitivitySent = tracking::sensitivityPreset();
   return read;
 }
-void sendIrSensitivityForced() { tracking::ApplySensitivity(true); }
 // The sensitivity menu's change: the index as the menu shows it, then the file.
 void writeCameraFile() {
   tracking::WiimoteCams c = tracking::wiimoteCams();
@@ -199,52 +120,18 @@ void AssembleModule() {
   static const std::string folder = platform::moduleFolder();
   settings::setModuleFolder(folder.c_str());
 
-  // Start-up and shutdown sequence, and the host's file opens.
-  Subsystems& s = subsystems();
-  s = Subsystems{};
-  s.prepareWiimotes = tracking::StartConnecting;
-  s.loadSettingsFiles = loadSettingsFiles;
-  s.loadAnimationFile = hud::loadTableSequenceFile;
-  s.menuInit = hud::menuInit;
-  s.solveDisplayTransform = solveDisplayTransform;
+  // The start-up steps only the Windows build has; the start-up and file-open sequences call
+  // every other subsystem directly.
+  LifecycleEntries& le = lifecycleEntries();
+  le = LifecycleEntries{};
 #ifdef _WIN32
-  s.initExtensionLoader = initExtensionLoader;
-  s.initExtensionLoaderWgl = initExtensionLoaderWgl;
-  s.initRenderingEngine = initRenderingEngine;
-  s.bringPlayerWindowToFront = bringPlayerWindowToFront;
-  s.isPlayerWindow = isPlayerWindow;
+  le.initExtensionLoader = initExtensionLoader;
+  le.initExtensionLoaderWgl = initExtensionLoaderWgl;
+  le.startRenderingEngine = engine::startEngine;
+  le.releaseEngineModels = engine::releaseEngineModels;
+  le.isPlayerWindow = isPlayerWindow;
+  le.bringPlayerWindowToFront = bringPlayerWindowToFront;
 #endif
-  s.createCameraImageTextures = tracking::CreateCamImageTextures;
-  s.createStereoTextures = render::StartStereoOutput;
-  s.allocateCameraImageBuffers = tracking::AllocateCamImageBuffers;
-  s.deleteCameraImageTextures = tracking::ReleaseCamImages;
-  s.chooseRendererShaderSet = guarded<render::initialiseRenderer>;
-  s.resetBasicMenuLights = hud::resetBasicMenuProxies;
-  s.startNonTrackerPlugins = guarded<plugins::StartNonTrackerPlugins>;
-  s.setHoldModeTracking = setHoldModeTracking;
-  s.activateModeTracker = tracking::ActivateModeTracker;
-  s.sendIrSensitivity = sendIrSensitivityForced;
-  s.startWiimoteConnection = tracking::StartConnecting;
-  s.resetHistory = resetHistory;
-  s.stopActiveTrackerPlugin = guarded<tracking::stopActiveTrackerPlugin>;
-  s.stopWiimotes = tracking::stopWiimotes;
-  s.clearSettingsSaved = clearSettingsSaved;
-  s.saveChangedSettings = saveChangedSettings;
-  s.releaseStereoTextures = render::ReleaseStereoTextures;
-  s.stopNonTrackerPlugins = guarded<plugins::StopNonTrackerPlugins>;
-  s.rendererSessionStarted = render::resetRendererFrameData;
-  s.rendererContextCreated = render::rendererContextCreated;
-  s.rendererContextCurrent = render::rendererContextCurrent;
-  s.rendererContextDeleted = render::rendererContextDeleted;
-  s.rendererContextLeaving = render::rendererContextLeaving;
-  s.releaseRenderer = render::releaseRenderer;
-  s.loadPlugins = guarded<plugins::LoadPlugins>;
-  s.unloadPlugins = guarded<plugins::UnloadPlugins>;
-  s.readTableFile = readTableFile;
-  s.tableReaderBusy = table::readerOwnsFileOpen;
-  s.executeCommand = executeCommand;
-  s.releaseEngineModels = releaseEngineModels;
-  s.resetSequencePlayback = table::resetSequencePlayback;
   // The model commands reach the rendering engine library while it is started for the context;
   // the progress screen of their loading is shown by the real buffer swap.
 #ifdef _WIN32

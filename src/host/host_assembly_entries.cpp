@@ -4,7 +4,7 @@
 #include "host/host_assembly.h"
 
 #include "camera/camera_renderer_entries.h"
-#include "host/host_subsystems.h"
+#include "host/host_lifecycle.h"
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_menu_tree.h"
 #include "hud/hud_overlay.h"
@@ -19,7 +19,7 @@
 
 namespace host {
 
-static_assert(sizeof(host::Subsystems) == 41 * sizeof(void (*)()), "list every entry of Subsystems below");
+static_assert(sizeof(host::LifecycleEntries) == 6 * sizeof(void (*)()), "list every entry of LifecycleEntries below");
 static_assert(sizeof(camera::RendererEntries) == 6 * sizeof(void (*)()), "list every entry of RendererEntries below");
 static_assert(sizeof(hud::OverlayEntries) == 2 * sizeof(void (*)()), "list every entry of OverlayEntries below");
 static_assert(sizeof(hud::MenuTreeEntries) == 3 * sizeof(void (*)()), "list every entry of MenuTreeEntries below");
@@ -41,47 +41,12 @@ static_assert(sizeof(plugins::DetourEntries) == 5 * sizeof(void (*)()), "list ev
 
 const AssemblyEntry* assemblyEntries(int& count) {
   static const AssemblyEntry kEntries[] = {
-    ENTRY(subsystems, host::subsystems(), prepareWiimotes),
-    ENTRY(subsystems, host::subsystems(), loadSettingsFiles),
-    ENTRY(subsystems, host::subsystems(), loadAnimationFile),
-    ENTRY(subsystems, host::subsystems(), menuInit),
-    ENTRY(subsystems, host::subsystems(), solveDisplayTransform),
-    ENTRY(subsystems, host::subsystems(), initExtensionLoader),
-    ENTRY(subsystems, host::subsystems(), initExtensionLoaderWgl),
-    ENTRY(subsystems, host::subsystems(), initRenderingEngine),
-    ENTRY(subsystems, host::subsystems(), createCameraImageTextures),
-    ENTRY(subsystems, host::subsystems(), createStereoTextures),
-    ENTRY(subsystems, host::subsystems(), chooseRendererShaderSet),
-    ENTRY(subsystems, host::subsystems(), resetBasicMenuLights),
-    ENTRY(subsystems, host::subsystems(), startNonTrackerPlugins),
-    ENTRY(subsystems, host::subsystems(), setHoldModeTracking),
-    ENTRY(subsystems, host::subsystems(), activateModeTracker),
-    ENTRY(subsystems, host::subsystems(), sendIrSensitivity),
-    ENTRY(subsystems, host::subsystems(), bringPlayerWindowToFront),
-    ENTRY(subsystems, host::subsystems(), startWiimoteConnection),
-    ENTRY(subsystems, host::subsystems(), allocateCameraImageBuffers),
-    ENTRY(subsystems, host::subsystems(), isPlayerWindow),
-    ENTRY(subsystems, host::subsystems(), rendererSessionStarted),
-    ENTRY(subsystems, host::subsystems(), rendererContextCreated),
-    ENTRY(subsystems, host::subsystems(), rendererContextCurrent),
-    ENTRY(subsystems, host::subsystems(), rendererContextDeleted),
-    ENTRY(subsystems, host::subsystems(), rendererContextLeaving),
-    ENTRY(subsystems, host::subsystems(), releaseEngineModels),
-    ENTRY(subsystems, host::subsystems(), resetSequencePlayback),
-    ENTRY(subsystems, host::subsystems(), resetHistory),
-    ENTRY(subsystems, host::subsystems(), stopActiveTrackerPlugin),
-    ENTRY(subsystems, host::subsystems(), stopWiimotes),
-    ENTRY(subsystems, host::subsystems(), clearSettingsSaved),
-    ENTRY(subsystems, host::subsystems(), saveChangedSettings),
-    ENTRY(subsystems, host::subsystems(), releaseStereoTextures),
-    ENTRY(subsystems, host::subsystems(), stopNonTrackerPlugins),
-    ENTRY(subsystems, host::subsystems(), releaseRenderer),
-    ENTRY(subsystems, host::subsystems(), deleteCameraImageTextures),
-    ENTRY(subsystems, host::subsystems(), loadPlugins),
-    ENTRY(subsystems, host::subsystems(), unloadPlugins),
-    ENTRY(subsystems, host::subsystems(), readTableFile),
-    ENTRY(subsystems, host::subsystems(), tableReaderBusy),
-    ENTRY(subsystems, host::subsystems(), executeCommand),
+    ENTRY(lifecycle, host::lifecycleEntries(), initExtensionLoader),
+    ENTRY(lifecycle, host::lifecycleEntries(), initExtensionLoaderWgl),
+    ENTRY(lifecycle, host::lifecycleEntries(), startRenderingEngine),
+    ENTRY(lifecycle, host::lifecycleEntries(), releaseEngineModels),
+    ENTRY(lifecycle, host::lifecycleEntries(), isPlayerWindow),
+    ENTRY(lifecycle, host::lifecycleEntries(), bringPlayerWindowToFront),
     ENTRY(renderer, camera::rendererEntries(), ballMultMatrix),
     ENTRY(renderer, camera::rendererEntries(), ballTranslate),
     ENTRY(renderer, camera::rendererEntries(), ballReset),

@@ -1,14 +1,32 @@
 #include "host/host_lifecycle.h"
 
 #include <cstring>
+#include <string>
 
 #include "camera/camera_frame.h"
+#include "camera/camera_geometry.h"
+#include "camera/camera_three_point.h"
 #include "host/host_frame.h"
-#include "platform/platform_gl.h"
+#include "host/host_guarded.h"
 #include "host/host_module.h"
+#include "hud/hud_menu_nav.h"
+#include "hud/hud_menu_tree.h"
+#include "platform/platform_gl.h"
+#include "plugins/plugin_loader.h"
+#include "render/render_draw.h"
+#include "render/render_models.h"
+#include "render/render_stereo.h"
 #include "settings/settings_host.h"
-#include "host/host_subsystems.h"
 #include "settings/settings_records.h"
+#include "settings/settings_store.h"
+#include "settings/settings_writer.h"
+#include "table/table_reader.h"
+#include "table/table_sequence.h"
+#include "tracking/tracking_cam_images.h"
+#include "tracking/tracking_hold_mode.h"
+#include "tracking/tracking_manager.h"
+#include "tracking/tracking_sample_history.h"
+#include "tracking/tracking_wiimote_pair.h"
 
 namespace host {
 using platform::real;
@@ -31,10 +49,52 @@ struct PlaySession {
 PlaySession g_session;
 TableOpenChannel g_narrow;
 TableOpenChannel g_wide;
+LifecycleEntries g_entries;
+// Set once the settings files have been loaded for a pixel format: a table opened after that
+// (another table in the same play session) loads its own profile and sequence file then.
+bool g_settingsLoaded = false;
 
-template <typename F, typename... A>
-void step(F* fn, A... args) {
-  if (fn) fn(args...);
+bool isPlayerWindow(void* dc) { return g_entries.isPlayerWindow && g_entries.isPlayerWindow(dc); }
+
+// The global settings and the table's profile, for the host's registry view and the table read last.
+void loadSettingsFiles() {
+  g_settingsLoaded = true;
+  settings::HostView view;
+  settings::hostArcadeCamera(view.arcadeCamera);
+  view.arcadeMode = settings::hostSettings().ArcadeMode != 0;
+  settings::setHostView(view);
+  settings::setTableName(table::tableName().c_str());
+  settings::loadGlobalSettings();
+  settings::loadTableSettings();
+}
+
+// The table file the host opens: its dimensions and backbox picture reach the camera.
+void readTableFile(const char* path) {
+  const std::string before = table::tableName();
+  table::ReadTableFile(path);
+  const table::TableValues& v = table::tableValues();
+  camera::setTableDimensions(v.width, v.length, v.glassB, v.glassA);
+  camera::setBackboxPictureSize(v.backboxWidth, v.backboxHeight);
+  settings::setTableName(table::tableName().c_str());
+  // The previous table's profile must not be saved under this table's name, nor played with it.
+  if (g_settingsLoaded && table::tableName() != before) {
+    settings::loadTableSettings();
+    hud::loadTableSequenceFile();
+  }
+}
+
+// A command file opened by a table script: nothing thrown may reach the script engine's file open.
+void executeCommand(const char* text) {
+  try {
+    render::executeModelCommand(text);
+  } catch (...) {
+  }
+}
+
+// The three-point setup and the display transform from the calibration as loaded, not forced.
+void solveDisplayTransform() {
+  camera::SolveFromCameraDots(false);
+  camera::SolveFromRawPoints(false);
 }
 
 // Keeps every recorded context, in order: the ones written since the last compaction and the ones
@@ -75,28 +135,26 @@ bool isRecorded(const HostContextTable& t, void* rc) {
 // and the session was begun, not yet initialised, by a context created before it (a backbox made
 // first).
 bool beginsSession(void* dc) {
-  const bool titled = subsystems().isPlayerWindow && subsystems().isPlayerWindow(dc);
+  const bool titled = isPlayerWindow(dc);
   if (g_session.rc == nullptr) return true;
   return titled && !g_session.playerTitle && !g_flags.systemInitialised;
 }
 
 void BeginSession(void* dc, void* rc) {
-  Subsystems& s = subsystems();
-  g_session = PlaySession{dc, rc, s.isPlayerWindow && s.isPlayerWindow(dc), false};
+  g_session = PlaySession{dc, rc, isPlayerWindow(dc), false};
   g_flags.awaitingHostScene = 1;
   g_flags.warmupCountdown = 3;  // a later session waits as long as the first
   g_flags.systemInitialised = 0;
   g_flags.firstSwapDone = 0;
-  step(s.rendererSessionStarted);
+  render::resetRendererFrameData();
 }
 
 // The player window's context that outlives the one being deleted (the host made a new one
 // before letting the old one go): the next session plays in it.
 int successorOf(void* rc) {
-  Subsystems& s = subsystems();
   for (int i = 0; i < kMaxContexts; ++i) {
     if (g_table.rc[i] == nullptr || g_table.rc[i] == rc) continue;
-    if (g_table.dc[i] == g_session.dc || (s.isPlayerWindow && s.isPlayerWindow(g_table.dc[i]))) return i;
+    if (g_table.dc[i] == g_session.dc || isPlayerWindow(g_table.dc[i])) return i;
   }
   return -1;
 }
@@ -105,54 +163,57 @@ int successorOf(void* rc) {
 // OpenGL objects in the current context, which may be the backbox's or none when the host deletes
 // the player's context.
 void EndSession(void* rc) {
-  Subsystems& s = subsystems();
   void* callerDc = nullptr;
   void* callerRc = nullptr;
   platform::lastMadeCurrent(callerDc, callerRc);
   const bool borrow = g_session.rc == rc && rc != nullptr && callerRc != rc && real().wglMakeCurrent;
   if (borrow) {
-    step(s.rendererContextLeaving);
+    render::rendererContextLeaving();
     const bool made = real().wglMakeCurrent(g_session.dc, rc) != 0;
     if (!made) real().wglMakeCurrent(nullptr, nullptr);
-    step(s.rendererContextCurrent, made ? rc : nullptr);
+    render::rendererContextCurrent(made ? rc : nullptr);
   }
-  step(s.releaseEngineModels);
-  step(s.resetSequencePlayback);
-  step(s.resetHistory);
-  step(s.stopActiveTrackerPlugin);
-  step(s.stopWiimotes);
-  step(s.clearSettingsSaved);
-  step(s.saveChangedSettings);
-  step(s.releaseStereoTextures);
-  step(s.stopNonTrackerPlugins);
-  step(s.releaseRenderer);
-  step(s.deleteCameraImageTextures);
+  ReleaseEngineModels();
+  table::resetSequencePlayback();
+  tracking::ResetHistory();
+  guarded<tracking::stopActiveTrackerPlugin>();
+  tracking::stopWiimotes();  // the Wiimote threads end with play, never at the unload
+  settings::settingsSaved = false;
+  // The calibration files and the global settings file are written before the host goes on (it
+  // may be quitting).
+  settings::saveChangedFiles();
+  settings::flushPendingSaves();
+  render::ReleaseStereoTextures();
+  guarded<plugins::StopNonTrackerPlugins>();
+  render::releaseRenderer();
+  tracking::ReleaseCamImages();
   if (borrow) {
-    step(s.rendererContextLeaving);
+    render::rendererContextLeaving();
     real().wglMakeCurrent(callerDc, callerRc);
-    step(s.rendererContextCurrent, callerRc);
+    render::rendererContextCurrent(callerRc);
   }
 }
 
 // Swaps while waiting for the host's first 3D frame, then the one-time initialisation.
 void OneTimeInitialisation() {
-  Subsystems& s = subsystems();
+  const LifecycleEntries& e = g_entries;
   g_flags.systemInitialised = 1;
-  if (s.initExtensionLoader && s.initExtensionLoader()) step(s.initExtensionLoaderWgl);
-  step(s.initRenderingEngine, moduleHandle());
-  step(s.createCameraImageTextures);
-  step(s.createStereoTextures);
-  step(s.chooseRendererShaderSet);
-  step(s.resetBasicMenuLights);
-  step(s.startNonTrackerPlugins);
-  step(s.setHoldModeTracking);
-  step(s.activateModeTracker);
-  step(s.sendIrSensitivity);
-  if (s.bringPlayerWindowToFront) s.bringPlayerWindowToFront(g_table);
+  if (e.initExtensionLoader && e.initExtensionLoader() && e.initExtensionLoaderWgl) e.initExtensionLoaderWgl();
+  StartRenderingEngine(moduleHandle());
+  tracking::CreateCamImageTextures();
+  render::StartStereoOutput();
+  guarded<render::initialiseRenderer>();  // chooses the shader set
+  hud::resetBasicMenuProxies();
+  guarded<plugins::StartNonTrackerPlugins>();  // also resets the head-sample history
+  tracking::setHoldMode(0);
+  tracking::ActivateModeTracker();
+  tracking::ApplySensitivity(true);
+  if (e.bringPlayerWindowToFront) e.bringPlayerWindowToFront(g_table);
 }
 }  // namespace
 
 StartupFlags& startupFlags() { return g_flags; }
+LifecycleEntries& lifecycleEntries() { return g_entries; }
 TableOpenChannel& narrowTableChannel() { return g_narrow; }
 TableOpenChannel& wideTableChannel() { return g_wide; }
 
@@ -162,45 +223,47 @@ void resetLifecycle() {
   g_session = PlaySession{};
   g_narrow = TableOpenChannel{};
   g_wide = TableOpenChannel{};
+  g_settingsLoaded = false;
+}
+
+void StartRenderingEngine(void* module) {
+  if (g_entries.startRenderingEngine)
+    render::reportEngineStart(g_entries.startRenderingEngine(module, settings::moduleFolder()));
+}
+
+void ReleaseEngineModels() {
+  render::releaseModels();
+  if (g_entries.releaseEngineModels) g_entries.releaseEngineModels();
 }
 
 const settings::GlobalBlock& LoadSettingsForPixelFormat() {
-  Subsystems& s = subsystems();
-  step(s.prepareWiimotes);
+  tracking::StartConnecting();  // the Wiimote layer first
   settings::ImportHostSettings();
-  if (s.loadSettingsFiles) {
-    s.loadSettingsFiles();
-  } else {
-    // No settings store: a new default profile, whose camera is the host's arcade camera.
-    double cam[3];
-    settings::hostArcadeCamera(cam);
-    settings::liveProfile() = settings::newDefaultProfile(cam, settings::hostSettings().ArcadeMode != 0);
-  }
-  step(s.loadAnimationFile);
+  loadSettingsFiles();
+  hud::loadTableSequenceFile();
   return settings::globalBlock();
 }
 
 void StartTrackingSystem() {
-  Subsystems& s = subsystems();
-  step(s.startWiimoteConnection);
+  tracking::StartConnecting();
   settings::ImportHostSettings();
-  step(s.loadSettingsFiles);
+  loadSettingsFiles();
   // No frame runs for an outside program: the tracker manager gets the screen it is measured
   // against (the host's registry screen and the cabinet) here.
   camera::publishTrackingFacts();
-  step(s.loadAnimationFile);
-  step(s.menuInit);
+  hud::loadTableSequenceFile();
+  hud::menuInit();
   camera::ComputeExpectedArcadeOrientation();
-  step(s.solveDisplayTransform);
-  step(s.sendIrSensitivity);
-  step(s.allocateCameraImageBuffers);
+  solveDisplayTransform();
+  tracking::ApplySensitivity(true);
+  tracking::AllocateCamImageBuffers();  // the four plug-in camera images
 }
 
 void* OnCreateContext(void* dc) {
-  Subsystems& s = subsystems();
   void* rc = real().wglCreateContext(dc);
   if (rc == nullptr) return rc;
-  step(s.rendererContextCreated, rc);
+  // The renderer keeps its capture and texture catalogue per context.
+  render::rendererContextCreated(rc);
   // The first free entry: a context created again after a deletion takes the freed place, and no
   // context still in use is overwritten. With all ten entries in use it is not recorded.
   for (int i = 0; i < kMaxContexts; ++i) {
@@ -217,7 +280,6 @@ void* OnCreateContext(void* dc) {
 }
 
 int OnDeleteContext(void* rc) {
-  Subsystems& s = subsystems();
   // Decided from the context being deleted, not from the one made current last: the host may
   // delete its backbox while the player's context is current, or with none current.
   const bool endsSession = g_session.rc != nullptr ? rc == g_session.rc : !isRecorded(g_table, rc);
@@ -242,17 +304,17 @@ int OnDeleteContext(void* rc) {
     compact(g_table);  // its entry first now
   }
   const int deleted = real().wglDeleteContext(rc);
-  if (deleted) step(s.rendererContextDeleted, rc);
+  if (deleted) render::rendererContextDeleted(rc);
   return deleted;
 }
 
 int OnMakeCurrent(void* dc, void* rc) {
   platform::noteActivation(dc);
-  step(subsystems().rendererContextLeaving);
+  render::rendererContextLeaving();
   int result = real().wglMakeCurrent(dc, rc);
   if (result) {
     platform::noteMadeCurrent(dc, rc);
-    step(subsystems().rendererContextCurrent, rc);
+    render::rendererContextCurrent(rc);
   }
   return result;
 }
@@ -263,9 +325,9 @@ int OnSwapBuffers(void* dc) {
   if (g_session.over) return real().SwapBuffers(dc);
   if (!g_flags.firstSwapDone) {
     real().SwapBuffers(dc);
-    step(subsystems().menuInit);
+    hud::menuInit();  // the home list of the current camera mode, the menu hidden
     camera::ComputeExpectedArcadeOrientation();
-    step(subsystems().solveDisplayTransform);
+    solveDisplayTransform();
     g_flags.firstSwapDone = 1;
     return 0;
   }
@@ -317,9 +379,9 @@ bool BeforeFileOpen(TableOpenChannel& ch, const char* name, bool playSwitch,
                     void (*hideHostWindows)()) {
   if (ch.guard || !name) return false;
   // The reader's own opens pass straight through, whichever hook (narrow or wide) began the read.
-  if (subsystems().tableReaderBusy && subsystems().tableReaderBusy()) return false;
+  if (table::readerOwnsFileOpen()) return false;
   if (isCommandFileName(name)) {
-    step(subsystems().executeCommand, name + 4);
+    executeCommand(name + 4);
     return true;
   }
   if (isTableFileName(name)) {
@@ -335,7 +397,7 @@ bool BeforeFileOpen(TableOpenChannel& ch, const char* name, bool playSwitch,
     std::memcpy(ch.path, name, n);
     ch.path[n] = '\0';
     if (playSwitch && hideHostWindows) hideHostWindows();
-    step(subsystems().readTableFile, static_cast<const char*>(ch.path));
+    readTableFile(ch.path);
     ch.guard = 0;
   }
   return false;
@@ -363,11 +425,6 @@ bool isHostWindowClass(const char* className) {
     if (c != kPrefix[i]) return false;  // also stops at a short name's terminator
   }
   return true;
-}
-
-Subsystems& subsystems() {
-  static Subsystems s;
-  return s;
 }
 
 }  // namespace host

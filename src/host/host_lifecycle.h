@@ -1,9 +1,11 @@
 #pragma once
 // Start-up and context bookkeeping inside the host process: which OpenGL context belongs to which
-// window, when the system initialises, and the file names it answers itself. Portable: the Win32
-// hooks (host_hooks.cpp) hand their arguments here as opaque handles.
+// window, when the system initialises, and the file names it answers itself. Each sequence calls
+// the subsystems below it directly, in its order (host_lifecycle.cpp). Portable: the Win32 hooks
+// (host_hooks_win32.cpp) hand their arguments here as opaque handles.
 #include <cstdint>
 
+#include "engine/engine_link.h"
 #include "platform/platform_contexts.h"
 
 namespace settings {
@@ -23,6 +25,26 @@ struct StartupFlags {
 StartupFlags& startupFlags();
 // Back to the state at load (tests).
 void resetLifecycle();
+
+// The steps only the Windows build has: the OpenGL extension loader, the rendering engine
+// library, the player window told by its title and brought to the front. The assembly fills them
+// there; natively they stay empty, and an empty step is skipped.
+struct LifecycleEntries {
+  bool (*initExtensionLoader)() = nullptr;         // true on success
+  void (*initExtensionLoaderWgl)() = nullptr;      // its WGL extensions, after a success
+  engine::EngineStart (*startRenderingEngine)(void* module, const char* folder) = nullptr;
+  void (*releaseEngineModels)() = nullptr;         // the library's own models of the context
+  bool (*isPlayerWindow)(void* dc) = nullptr;      // the device context draws into the player window
+  void (*bringPlayerWindowToFront)(const platform::HostContextTable& table) = nullptr;
+};
+LifecycleEntries& lifecycleEntries();
+
+// The rendering engine library for the current context (one-time initialisation); the player is
+// told once when it cannot start.
+void StartRenderingEngine(void* module);
+// Context deletion: the model scene first (it still names the library's models), then the
+// library's own.
+void ReleaseEngineModels();
 
 // --- Hook bodies (each calls the real function through platform::real()) ---
 void* OnCreateContext(void* dc);

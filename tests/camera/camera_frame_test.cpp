@@ -13,7 +13,6 @@
 #include "platform/platform_gl.h"
 #include "host/host_lifecycle.h"
 #include "settings/settings_host.h"
-#include "host/host_subsystems.h"
 #include "recording_gl.h"
 #include "settings/settings_records.h"
 #include "tracking/tracking_manager.h"

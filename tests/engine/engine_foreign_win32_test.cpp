@@ -10,7 +10,7 @@
 
 #include "engine/engine_link.h"
 #include "host/host_assembly.h"
-#include "host/host_subsystems.h"
+#include "host/host_lifecycle.h"
 #include "hud/hud_overlay.h"
 #include "platform/platform_screen_messages.h"
 #include "settings/settings_store.h"
@@ -31,8 +31,8 @@ TEST(EngineForeign, ALibraryOfThatNameThatIsNotTheEngineIsRefused) {
     const std::string to = std::string(settings::moduleFolder()) + "\\renderingengine.dll";
     ASSERT_TRUE(CopyFileA(from.c_str(), to.c_str(), FALSE)) << from;
     for (int start = 0; start < 3; ++start) {
-      host::subsystems().initRenderingEngine(GetModuleHandleA(nullptr));
-      host::subsystems().releaseEngineModels();
+      host::StartRenderingEngine(GetModuleHandleA(nullptr));
+      host::ReleaseEngineModels();
     }
     EXPECT_FALSE(engine::engineReady());
     EXPECT_EQ(GetModuleHandleA("renderingengine.dll"), nullptr);  // given back at once

@@ -8,7 +8,7 @@
 
 #include "engine/engine_link.h"
 #include "host/host_assembly.h"
-#include "host/host_subsystems.h"
+#include "host/host_lifecycle.h"
 #include "hud/hud_overlay.h"
 #include "platform/platform_screen_messages.h"
 #include "support/in_process_module.h"
@@ -20,8 +20,8 @@ TEST(EngineMissing, OneMessageAndTheModulePlaysOn) {
   useFreshSettingsFolder("engine-missing");  // an empty folder: no library in it
   platform::clearMessages();
   for (int start = 0; start < 3; ++start) {
-    host::subsystems().initRenderingEngine(GetModuleHandleA(nullptr));
-    host::subsystems().releaseEngineModels();
+    host::StartRenderingEngine(GetModuleHandleA(nullptr));
+    host::ReleaseEngineModels();
   }
   EXPECT_FALSE(engine::engineReady());
   EXPECT_EQ(GetModuleHandleA("renderingengine.dll"), nullptr);

@@ -23,7 +23,7 @@
 #include "renderingengine/rezax.h"
 #include "engine_archive_load.h"
 #include "host/host_assembly.h"
-#include "host/host_subsystems.h"
+#include "host/host_lifecycle.h"
 #include "hud/hud_overlay.h"
 #include "model_writer.h"
 #include "platform/platform_screen_messages.h"
@@ -57,7 +57,7 @@ TEST(EngineInModule, TheDelayLoadedLibraryDrawsAModelAndIsReleasedWithTheContext
   ASSERT_TRUE(wglMakeCurrent(win.dc, win.rc));
 
   // The test program carries the module's shader resources, as ZAX.dll does.
-  host::subsystems().initRenderingEngine(GetModuleHandleA(nullptr));
+  host::StartRenderingEngine(GetModuleHandleA(nullptr));
   ASSERT_TRUE(engine::engineReady());
   EXPECT_EQ(platform::messageCount(), 0);
   ASSERT_NE(GetModuleHandleA("renderingengine.dll"), nullptr);
@@ -184,12 +184,12 @@ TEST(EngineInModule, TheDelayLoadedLibraryDrawsAModelAndIsReleasedWithTheContext
   EXPECT_NE(log.find("Draco"), std::string::npos) << log;
 
   // The context's deletion releases the models; the next initialisation starts again.
-  host::subsystems().releaseEngineModels();
+  host::ReleaseEngineModels();
   EXPECT_EQ(ReZAX::RE::GetNumOfModels(), 0);
   EXPECT_FALSE(engine::engineReady());
-  host::subsystems().initRenderingEngine(GetModuleHandleA(nullptr));
+  host::StartRenderingEngine(GetModuleHandleA(nullptr));
   EXPECT_TRUE(engine::engineReady());
-  host::subsystems().releaseEngineModels();
+  host::ReleaseEngineModels();
   wglMakeCurrent(nullptr, nullptr);
   wglDeleteContext(win.rc);
 }

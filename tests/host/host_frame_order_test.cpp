@@ -5,10 +5,7 @@
 
 #include <cstdint>
 
-#include "../camera/recording_gl.h"
-#include "camera/camera_frame.h"
-#include "host/host_lifecycle.h"
-#include "host/host_subsystems.h"
+#include "assembled_lifecycle.h"
 
 namespace {
 
@@ -20,14 +17,13 @@ int g_inits = 0;
 void* dc(int i) { return reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000 * (i + 1))); }
 
 TEST(FrameOrder, TheBackboxSwappingFirstLeavesTheInitialisationToTheMainWindow) {
-  testgl::install();
-  resetLifecycle();
-  camera::resetFrameCamera();
-  subsystems() = Subsystems{};
-  subsystems().createStereoTextures = [] {
+  lifecycletest::AssembledLifecycle module;
+  // The initialisation's first step notes the context current for it.
+  lifecycleEntries().initExtensionLoader = [] {
     ++g_inits;
     void* rc = nullptr;
     platform::lastMadeCurrent(g_currentAtInit, rc);
+    return false;
   };
   void* rcMain = OnCreateContext(dc(0));
   void* rcBox = OnCreateContext(dc(1));
@@ -44,8 +40,6 @@ TEST(FrameOrder, TheBackboxSwappingFirstLeavesTheInitialisationToTheMainWindow) 
   EXPECT_EQ(g_inits, 1);
   EXPECT_EQ(g_currentAtInit, dc(0));
   EXPECT_LT(frame, 8);
-  subsystems() = Subsystems{};
-  resetLifecycle();
 }
 
 }  // namespace

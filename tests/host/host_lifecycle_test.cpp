@@ -1,47 +1,61 @@
+// The start-up, context and file-open sequences through the assembled module: the real
+// subsystems behind them, the recording OpenGL, and fakes only for the Windows-only steps and
+// the plug-ins' entry points (assembled_lifecycle.h).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "../camera/recording_gl.h"
-#include "camera/camera_frame.h"
-#include "platform/platform_gl.h"
+#include "../table/test_helpers.h"
+#include "assembled_lifecycle.h"
 #include "host/host_frame.h"
-#include "host/host_lifecycle.h"
-#include "settings/settings_host.h"
-#include "host/host_subsystems.h"
+#include "hud/hud_menu_nav.h"
 #include "platform/platform_registry.h"
-#include "settings/settings_records.h"
+#include "render/render_models.h"
+#include "table/table_reader.h"
+#include "table/table_records.h"
+#include "table/table_script.h"
+#include "table/table_sequence.h"
 #include "tracking/tracking_bt.h"
-#include "tracking/tracking_manager.h"
+#include "tracking/tracking_calibration_records.h"
+#include "tracking/tracking_cam_images.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace host;
-
-std::vector<std::string> g_log;
+using lifecycletest::recorded;
 
 // Contexts of one window are told apart by a count kept in their handles.
 void* ZAX_APIENTRY countedContext(void* dc) {
   static uintptr_t made = 0;
   return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(dc) + ++made);
 }
-#define LOG_STEP(name) [] { g_log.push_back(name); }
 
 class Lifecycle : public ::testing::Test {
  protected:
   void SetUp() override {
-    testgl::install();
-    resetLifecycle();
-    camera::resetFrameCamera();
-    subsystems() = Subsystems{};
-    g_log.clear();
+    module_.reset();
+    module_ = std::make_unique<lifecycletest::AssembledLifecycle>();
     platform::nativeRegistryClear();
+    table::resetSequencer();
+    // The settings store's save, seen where it writes its first data file.
+    settings::dataFileEntries().saveWiimoteCams = [] {
+      lifecycletest::note("save");
+      return true;
+    };
   }
+  void TearDown() override { module_.reset(); }
   void* dc(int i) { return reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000 * (i + 1))); }
+  const fs::path& folder() const { return module_->folder(); }
+
+  std::unique_ptr<lifecycletest::AssembledLifecycle> module_;
 };
 
 TEST_F(Lifecycle, RegistryDefaultsAndRotation) {
@@ -72,28 +86,28 @@ TEST_F(Lifecycle, RegistryDefaultsAndRotation) {
   EXPECT_EQ(cam[0], -10);           // the host's negative position
   EXPECT_EQ(cam[1], 300);           // a shorter value fills the start of the buffer
   EXPECT_EQ(cam[2], 650);           // a longer one does not fit: default
-  // Re-read at every pixel-format choice; without a settings store the profile follows the camera.
+  // Re-read at every pixel-format choice; without settings files the profile follows the camera.
   platform::nativeRegistryClear();
+  const uint32_t z = 700;
+  platform::nativeRegistrySetValue(settings::kHostRegistryKey, "ArcadeCameraZ", &z, 4);
   LoadSettingsForPixelFormat();
   EXPECT_EQ(settings::hostSettings().Width, 1024u);
-  EXPECT_EQ(settings::liveProfile().camPos[2], 650);
+  EXPECT_EQ(settings::liveProfile().camPos[2], 700);
 }
 
 TEST_F(Lifecycle, InitialisesAtTheFourthSwapAfterTheFirst3DScene) {
-  Subsystems& s = subsystems();
-  s.menuInit = LOG_STEP("menuInit");
-  s.initExtensionLoader = [] { g_log.push_back("glew"); return true; };
-  s.initExtensionLoaderWgl = LOG_STEP("wglew");
-  s.createCameraImageTextures = LOG_STEP("cameraImages");
-  s.createStereoTextures = LOG_STEP("stereo");
-  s.startNonTrackerPlugins = LOG_STEP("plugins");
-  s.activateModeTracker = LOG_STEP("tracker");
-  s.bringPlayerWindowToFront = [](const platform::HostContextTable&) { g_log.push_back("front"); };
-
+  const auto steps = {"initExtensionLoader", "initExtensionLoaderWgl", "startRenderingEngine",
+                      "glGenTextures", "glGenBuffers", "plugin start", "tracker start",
+                      "bringPlayerWindowToFront"};
+  hud::currentList = nullptr;
+  hud::menuVisible = true;
   void* rc = OnCreateContext(dc(0));
   OnMakeCurrent(dc(0), rc);
-  EXPECT_EQ(OnSwapBuffers(dc(0)), 0);  // the first swap only prepares the menu
-  EXPECT_EQ(g_log, std::vector<std::string>{"menuInit"});
+  EXPECT_EQ(OnSwapBuffers(dc(0)), 0);  // the first swap only prepares the menu: at home, hidden
+  EXPECT_NE(hud::currentList, nullptr);
+  EXPECT_FALSE(hud::menuVisible);
+  EXPECT_TRUE(recorded(steps).empty());
+  settings::liveProfile().cameraMode = 5;  // the player picks the tracker plug-in's mode meanwhile
   for (int i = 0; i < 5; ++i) EXPECT_EQ(OnSwapBuffers(dc(0)), 1);  // 2D only: waiting
   OnClear(gl::kStencilBufferBit | gl::kDepthBufferBit);             // not a stencil-only clear
   for (int i = 0; i < 5; ++i) OnSwapBuffers(dc(0));
@@ -106,16 +120,25 @@ TEST_F(Lifecycle, InitialisesAtTheFourthSwapAfterTheFirst3DScene) {
   }
   OnSwapBuffers(dc(0));
   EXPECT_TRUE(startupFlags().systemInitialised);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"menuInit", "glew", "wglew", "cameraImages", "stereo",
-                                             "plugins", "tracker", "front"}));
+  // The extension loader first: the camera images take its buffer-object entry points. The
+  // plug-ins of the other kind start before the camera mode's tracker; the window comes to the
+  // front last.
+  EXPECT_EQ(recorded(steps), (std::vector<std::string>{"initExtensionLoader", "initExtensionLoaderWgl",
+                                                      "startRenderingEngine", "glGenTextures", "glGenBuffers",
+                                                      "plugin start", "tracker start",
+                                                      "bringPlayerWindowToFront"}));
   const int swapsBefore = testgl::state().swaps;
   EXPECT_EQ(camera::frameNumber(), -1);
   EXPECT_EQ(OnSwapBuffers(dc(0)), 1);  // a frame: presented once, frame counter raised
   EXPECT_EQ(testgl::state().swaps, swapsBefore + 1);
   EXPECT_EQ(camera::frameNumber(), 0);
 
-  // A matrix multiply also counts as a 3D scene; the player's context made again starts over.
+  // A matrix multiply also counts as a 3D scene; the player's context made again starts over. An
+  // extension loader that fails leaves its WGL part out, and the camera images go without buffer
+  // objects.
   OnDeleteContext(rc);
+  lifecycletest::g_extensionsLoad = false;
+  testgl::state().calls.clear();
   rc = OnCreateContext(dc(0));
   EXPECT_FALSE(startupFlags().systemInitialised);
   OnSwapBuffers(dc(0));
@@ -123,28 +146,64 @@ TEST_F(Lifecycle, InitialisesAtTheFourthSwapAfterTheFirst3DScene) {
   OnMultMatrixf(m);
   for (int i = 0; i < 4; ++i) OnSwapBuffers(dc(0));
   EXPECT_TRUE(startupFlags().systemInitialised);
+  EXPECT_EQ(recorded({"initExtensionLoader", "initExtensionLoaderWgl", "glGenTextures", "glGenBuffers"}),
+            (std::vector<std::string>{"initExtensionLoader", "glGenTextures"}));
 }
 
-TEST_F(Lifecycle, OutsideProgramStartsTheTrackingSystemInOrder) {
-  Subsystems& s = subsystems();
-  s.startWiimoteConnection = LOG_STEP("wiimotes");
-  s.loadSettingsFiles = LOG_STEP("files");
-  s.loadAnimationFile = LOG_STEP("animation");
-  s.menuInit = LOG_STEP("menu");
-  s.solveDisplayTransform = LOG_STEP("threePoints");
-  s.sendIrSensitivity = LOG_STEP("sensitivity");
-  s.allocateCameraImageBuffers = LOG_STEP("images");
-  tracking::trackingSystemEntries().startTrackingSystem = StartTrackingSystem;
-  tracking::btGetTrackersList();
-  EXPECT_EQ(g_log, (std::vector<std::string>{"wiimotes", "files", "animation", "menu",
-                                             "threePoints", "sensitivity", "images"}));
-  tracking::trackingSystemEntries() = tracking::TrackingSystemEntries{};
+// What an outside program's start reads and makes comes after the files it depends on: the
+// menu's home is the one of the loaded menu kind and camera mode, the display transform is solved from the
+// loaded board, the sequence file is the one of the table the settings now name.
+TEST_F(Lifecycle, OutsideProgramStartsTheTrackingSystemFromItsFiles) {
+#ifdef _WIN32
+  GTEST_SKIP() << "reads the in-memory registry of the native build";
+#endif
+  // The full menu, and Static Cam.
+  settings::globalBlock().basicMenu = 0;
+  ASSERT_TRUE(settings::saveGlobalIfChanged());
+  settings::flushPendingSaves();
+  settings::globalBlock() = settings::defaultGlobalBlock();
+  const double cam[3] = {0, 500, 650};
+  settings::SettingsBlock block;
+  block.clear();
+  for (int i = 0; i < 3; ++i) {
+    block.profile(i) = settings::newDefaultProfile(cam, true);
+    block.profile(i).cameraMode = 2;  // Static Cam
+  }
+  uint8_t image[settings::kBlockBytes];
+  block.toFileImage(image);
+  std::ofstream(folder() / "default.cfg", std::ios::binary).write(reinterpret_cast<const char*>(image), sizeof image);
+  tracking::CalibrationBoard board = tracking::defaultCalibrationBoard();
+  board.threePointKind = tracking::kThreePointRaw;
+  const double raw[3][3] = {{-100, 0, 600}, {100, 0, 610}, {0, 80, 620}};
+  std::memcpy(board.rawPoints, raw, sizeof raw);
+  std::ofstream(folder() / "CalibrationBoardData.cfg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(&board), sizeof board);
+  const std::string key = "'!\t1\t2\t3\t1\t1\t1\t0\t0\t0\t500\n";
+  const std::string seq = std::string(table::kAnimBeginMarker) + "\n" + table::kAnimSeqMarker + "\n";
+  const std::string end = std::string(table::kAnimEndMarker) + "\n";
+  fs::create_directories(folder() / "cfg");
+  std::ofstream(folder() / "cfg" / "Mine.seq") << seq << key << end;
+  std::ofstream(folder() / "cfg" / "Other.seq") << seq << key << key << end;
+  std::ofstream(folder() / "Mine.fpt").put('\0');
+  ASSERT_FALSE(BeforeFileOpen(narrowTableChannel(), (folder() / "Mine.fpt").string().c_str(), false, nullptr));
+  settings::setTableName("Other");  // what the settings named before the files are loaded
+  const uint32_t arcade = 1;
+  platform::nativeRegistrySetValue(settings::kHostRegistryKey, "ArcadeMode", &arcade, 4);
+  const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  tracking::setCameraToWorld(identity, false);
+  hud::currentList = nullptr;
+
+  ASSERT_NE(tracking::btGetTrackersList(), nullptr);
+  EXPECT_EQ(hud::currentList, hud::rootLists[2]);
+  EXPECT_TRUE(tracking::cameraToWorld().valid);
+  EXPECT_EQ(table::animSequences()[0].keys.size(), 1u) << "cfg/Mine.seq";
+  for (int n = 0; n < 4; ++n) EXPECT_TRUE(tracking::camImageAllocated(n)) << n;
+  // The Wiimote connection and the IR sensitivity do nothing in this build: the Windows pair's
+  // test runs them.
+  tracking::btKill();
 }
 
 TEST_F(Lifecycle, ContextRolesAndDeletion) {
-  Subsystems& s = subsystems();
-  s.stopActiveTrackerPlugin = LOG_STEP("stopTracker");
-  s.saveChangedSettings = LOG_STEP("save");
   void* rcMain = OnCreateContext(dc(0));
   void* rcBox = OnCreateContext(dc(1));
   OnSwapBuffers(dc(0));  // compacts
@@ -156,13 +215,20 @@ TEST_F(Lifecycle, ContextRolesAndDeletion) {
   OnMakeCurrent(dc(0), rcMain);
   EXPECT_EQ(platform::contextRole(), platform::kRoleMain);
 
+  // Play with the tracker plug-in of camera mode 5.
   startupFlags().systemInitialised = 1;
+  settings::liveProfile().cameraMode = 5;
+  tracking::ActivateModeTracker();
   OnMakeCurrent(dc(1), rcBox);
   OnDeleteContext(rcBox);  // the backbox window: play goes on
-  EXPECT_TRUE(g_log.empty());
+  EXPECT_TRUE(recorded({"tracker stop", "save"}).empty());
   OnMakeCurrent(dc(0), rcMain);
   OnDeleteContext(rcMain);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"stopTracker", "save"}));
+  // The tracker stops before the settings are saved, and the global settings are on disk when the
+  // host goes on.
+  EXPECT_EQ(recorded({"tracker stop", "save"}), (std::vector<std::string>{"tracker stop", "save"}));
+  EXPECT_EQ(tracking::activePluginIndex(), -1);
+  EXPECT_TRUE(fs::exists(folder() / "Reality.dat"));
   EXPECT_EQ(platform::contextTable().rc[0], nullptr);
 
   // An eleventh creation before the next swap is not recorded.
@@ -231,54 +297,70 @@ TEST_F(Lifecycle, ContextsInAnyOrderAndNumberPlayOneSessionEach) {
       {"player's context made again before the old one goes", "C0 C1 M0 F8 C0 D0 F8 D1 D0",
        "C0 C1 menu start f5 C0 D0 save stop@0 menu start f5 D1 D0 save stop@0"},
   };
-  static std::vector<std::string>* log = &g_log;
   static void* windows[3];
   for (int w = 0; w < 3; ++w) windows[w] = dc(w);
-  auto windowName = [](void* d) -> std::string {
+  auto name = [](double d) -> std::string {
     for (int w = 0; w < 3; ++w)
-      if (d == windows[w]) return std::to_string(w);
+      if (static_cast<uintptr_t>(d) == reinterpret_cast<uintptr_t>(windows[w])) return std::to_string(w);
     return "-";
   };
-  static std::string (*name)(void*) = +windowName;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    Subsystems& s = subsystems();
-    s.isPlayerWindow = [](void* d) { return d == windows[0]; };
-    s.menuInit = LOG_STEP("menu");
-    s.startNonTrackerPlugins = LOG_STEP("start");
-    s.saveChangedSettings = LOG_STEP("save");
-    s.stopNonTrackerPlugins = [] { log->push_back("stop@" + name(testgl::state().lastMakeCurrentDc)); };
+    lifecycletest::g_playerWindows = {windows[0]};
     platform::real().wglCreateContext = countedContext;
+    hud::currentList = nullptr;
+    std::vector<std::string> log;
+    // The steps noted since the last look: the menu prepared, the other plug-in started, the
+    // settings saved, the other plug-in stopped with the window current then.
+    size_t seen = 0;
+    auto takeNotes = [&] {
+      const std::vector<testgl::Call>& calls = testgl::state().calls;
+      for (; seen < calls.size(); ++seen) {
+        const testgl::Call& call = calls[seen];
+        if (call.name == "menu" || call.name == "save") log.push_back(call.name);
+        if (call.name == "plugin start") log.push_back("start");
+        if (call.name == "plugin stop") log.push_back("stop@" + name(call.args[0]));
+      }
+    };
+    auto swap = [&](int w) {
+      OnSwapBuffers(dc(w));
+      if (hud::currentList == nullptr) return;
+      lifecycletest::note("menu");
+      hud::currentList = nullptr;
+    };
     std::vector<void*> rc[3];
     auto newest = [&](int w) { return rc[w].empty() ? nullptr : rc[w].back(); };
     std::istringstream script(c.script);
     for (std::string op; script >> op;) {
+      takeNotes();
       const int w = op.size() > 1 && op[1] != '-' ? std::stoi(op.substr(1)) : -1;
       switch (op[0]) {
-        case 'C': g_log.push_back(op); rc[w].push_back(OnCreateContext(dc(w))); break;
-        case 'D': g_log.push_back(op); OnDeleteContext(rc[w].front()); rc[w].erase(rc[w].begin()); break;
+        case 'C': log.push_back(op); rc[w].push_back(OnCreateContext(dc(w))); break;
+        case 'D': log.push_back(op); OnDeleteContext(rc[w].front()); rc[w].erase(rc[w].begin()); break;
         case 'M': OnMakeCurrent(w < 0 ? nullptr : dc(w), w < 0 ? nullptr : newest(w)); break;
-        case 'W': g_log.push_back("cur" + name(testgl::state().lastMakeCurrentDc)); break;
+        case 'W': log.push_back("cur" + name(static_cast<double>(reinterpret_cast<uintptr_t>(testgl::state().lastMakeCurrentDc)))); break;
         case 'F': {
           const int before = camera::frameNumber();
           for (int i = 0; i < w; ++i) {
             if (newest(0)) OnMakeCurrent(dc(0), newest(0));
             OnClear(gl::kStencilBufferBit);
-            if (newest(0)) OnSwapBuffers(dc(0));
+            if (newest(0)) swap(0);
             for (int k = 1; k < 3; ++k) {
               if (!newest(k)) continue;
               OnMakeCurrent(dc(k), newest(k));
-              OnSwapBuffers(dc(k));
+              swap(k);
             }
           }
-          g_log.push_back("f" + std::to_string(camera::frameNumber() - before));
+          takeNotes();
+          log.push_back("f" + std::to_string(camera::frameNumber() - before));
           break;
         }
       }
     }
+    takeNotes();
     std::string got;
-    for (const std::string& e : g_log) got += (got.empty() ? "" : " ") + e;
+    for (const std::string& e : log) got += (got.empty() ? "" : " ") + e;
     EXPECT_EQ(got, c.log);
   }
 }
@@ -298,30 +380,58 @@ TEST_F(Lifecycle, SecondaryWindowFramePassesThroughAndReturnsToTheMainContext) {
   (void)rcMain;
 }
 
+// A table file opened through both hooks while the reader reads another one.
+std::string g_nestedName;
+void openNested(const char*, size_t) {
+  BeforeFileOpen(narrowTableChannel(), g_nestedName.c_str(), false, nullptr);
+  BeforeFileOpen(wideTableChannel(), g_nestedName.c_str(), false, nullptr);
+}
+
 TEST_F(Lifecycle, CommandAndTableFileNames) {
-  static std::vector<std::string> commands, tables;
-  commands.clear();
-  tables.clear();
-  subsystems().executeCommand = [](const char* c) { commands.push_back(c); };
   static int hides = 0;
   hides = 0;
-  // The reader opens the table itself: that nested open must go straight through.
-  subsystems().readTableFile = [](const char* p) {
-    tables.push_back(p);
-    EXPECT_FALSE(BeforeFileOpen(narrowTableChannel(), p, false, nullptr));
-  };
+  // A command of a table that declares the version constant waits for the models.
+  std::u16string rewritten;
+  table::RewriteParsedScript(u"Const ZAX_VERSION = 1\r\n", rewritten);
+  render::modelCommandQueue().clear();
   TableOpenChannel& ch = narrowTableChannel();
-  EXPECT_TRUE(BeforeFileOpen(ch, "!ZAXmodel.hide 3", false, nullptr));
+  EXPECT_TRUE(BeforeFileOpen(ch, "!ZAXREMOVE Wood", false, nullptr));
   EXPECT_FALSE(BeforeFileOpen(ch, "!ZAY", false, nullptr));
-  EXPECT_FALSE(BeforeFileOpen(ch, "C:\\t\\a.fpt", true, [] { ++hides; }));
-  EXPECT_FALSE(BeforeFileOpen(ch, "C:\\t\\B.FPT", false, [] { ++hides; }));
-  EXPECT_FALSE(BeforeFileOpen(ch, "C:\\t\\c.Fpt", true, [] { ++hides; }));
+  EXPECT_EQ(render::modelCommandQueue().size(), 1u);
+  table::resetVersionConstantDeclared();
+  // Tables by their exact extension; the host's windows are hidden for the first with /play.
+  auto path = [&](const char* file) {
+    std::ofstream(folder() / file).put('\0');
+    return (folder() / file).string();
+  };
+  EXPECT_FALSE(BeforeFileOpen(ch, path("a.fpt").c_str(), true, [] { ++hides; }));
+  EXPECT_EQ(table::tablePath(), path("a.fpt"));
+  EXPECT_FALSE(BeforeFileOpen(ch, path("B.FPT").c_str(), false, [] { ++hides; }));
+  EXPECT_FALSE(BeforeFileOpen(ch, path("c.Fpt").c_str(), true, [] { ++hides; }));
   EXPECT_FALSE(BeforeFileOpen(ch, "fpt", true, nullptr));
-  EXPECT_EQ(commands, std::vector<std::string>{"model.hide 3"});
-  EXPECT_EQ(tables, (std::vector<std::string>{"C:\\t\\a.fpt", "C:\\t\\B.FPT"}));
+  EXPECT_EQ(table::tablePath(), path("B.FPT"));
   EXPECT_EQ(hides, 1);
-  EXPECT_STREQ(ch.path, "C:\\t\\B.FPT");
+  EXPECT_EQ(std::string(ch.path), path("B.FPT"));
   EXPECT_EQ(ch.guard, 0);
+
+  // The reader opens files itself: those opens go straight through, from the hook that began the
+  // read and from the other one.
+  {
+    using namespace cfbtest;
+    std::vector<uint8_t> r;
+    record(r, table::kTagScript, scriptData("Option Explicit\r\n"));
+    Builder b;
+    b.stream(b.storage(0, "Future Pinball"), "Table Data", r);
+    const std::vector<uint8_t> file = b.build();
+    std::ofstream(folder() / "Nested.fpt", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  }
+  g_nestedName = (folder() / "Other.fpt").string();
+  path("Other.fpt");
+  table::setScriptConsumer(table::kScriptMaterialDefinitions, openNested);
+  EXPECT_FALSE(BeforeFileOpen(ch, (folder() / "Nested.fpt").string().c_str(), false, nullptr));
+  EXPECT_EQ(table::tablePath(), (folder() / "Nested.fpt").string()) << "no second read began inside it";
+  EXPECT_STREQ(wideTableChannel().path, "");
   // A path longer than the buffer is cut to 260 characters.
   std::string longPath(300, 'x');
   longPath += ".fpt";

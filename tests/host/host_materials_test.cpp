@@ -10,7 +10,7 @@
 
 #include "../table/test_helpers.h"
 #include "host/host_assembly.h"
-#include "host/host_subsystems.h"
+#include "host/host_lifecycle.h"
 #include "hud/hud_overlay.h"
 #include "platform/platform_screen_messages.h"
 #include "render/render_table_materials.h"
@@ -58,7 +58,7 @@ class AssembledMaterials : public ::testing::Test {
     const std::vector<uint8_t> file = b.build();
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
                                              static_cast<std::streamsize>(file.size()));
-    host::subsystems().readTableFile(p.string().c_str());
+    host::BeforeFileOpen(host::narrowTableChannel(), p.string().c_str(), false, nullptr);
   }
 
   fs::path folder_;

@@ -17,7 +17,6 @@
 #include "host/host_assembly.h"
 #include "host/host_lifecycle.h"
 #include "settings/settings_host.h"
-#include "host/host_subsystems.h"
 #include "hud/hud_key_file.h"
 #include "hud/hud_menu_items.h"
 #include "hud/hud_menu_nav.h"
@@ -111,9 +110,9 @@ class AssembledSequences : public ::testing::Test {
     const std::vector<uint8_t> file = b.build();
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
                                              static_cast<std::streamsize>(file.size()));
-    host::subsystems().readTableFile(p.string().c_str());
+    host::BeforeFileOpen(host::narrowTableChannel(), p.string().c_str(), false, nullptr);
     // The host then chooses its pixel format: the settings files, then the sequence file.
-    host::subsystems().loadAnimationFile();
+    hud::loadTableSequenceFile();
   }
 
   void pressKey(int vk) {

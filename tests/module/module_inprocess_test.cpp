@@ -16,17 +16,15 @@
 #include "host/host_hooks.h"
 #include "host/host_lifecycle.h"
 #include "settings/settings_host.h"
-#include "host/host_subsystems.h"
 #include "settings/settings_records.h"
 #include "support/gl_window_win32.h"
 #include "support/in_process_module.h"
+#include "table/table_reader.h"
 
 namespace {
 
 constexpr int W = 1024, H = 768;
 constexpr double kHostCam[3] = {0, 500, 650};
-
-std::vector<std::string> g_tables;
 
 using Window = wintest::GlWindow;
 
@@ -39,8 +37,6 @@ class ModuleInProcess : public ::testing::Test {
     ignoreDesktopKeyboard();
     host::ProcessAttach(GetModuleHandleA(nullptr));
     ASSERT_TRUE(host::interceptionsAttached());
-    host::subsystems().readTableFile = [](const char* p) { g_tables.push_back(p); };
-    host::subsystems().tableReaderBusy = nullptr;
   }
   static void TearDownTestSuite() { host::ProcessDetach(); }
 
@@ -184,25 +180,38 @@ TEST_F(ModuleInProcess, InitialisesOnlyAfterTheHostDrawsA3DScene) {
   DestroyWindow(win.hwnd);
 }
 
+// The module's table reader reads a file the host opens by its exact extension, before the host's
+// own open, from the narrow and the wide file open.
 TEST_F(ModuleInProcess, TableFilesAreDetectedByTheirExactExtension) {
-  g_tables.clear();
   char tmp[MAX_PATH];
   GetTempPathA(MAX_PATH, tmp);
+  const std::string stored = std::string(tmp) + "module table.tmp";
+  HANDLE f = CreateFileA(stored.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  CloseHandle(f);
+  const std::string before = table::tablePath();
+  std::vector<std::string> read;  // the reader's table after each open
   for (const char* ext : {".fpt", ".FPT", ".Fpt"}) {
-    std::string path = std::string(tmp) + "module table" + ext;
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);  // the host's own open proceeds after the reader
-    CloseHandle(f);
-    DeleteFileA(path.c_str());
+    const std::string path = std::string(tmp) + "module table" + ext;
+    ASSERT_TRUE(MoveFileA(stored.c_str(), path.c_str()));
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);  // the host's own open proceeds after the reader
+    CloseHandle(h);
+    read.push_back(table::tablePath());
+    ASSERT_TRUE(MoveFileA(path.c_str(), stored.c_str()));
   }
-  ASSERT_EQ(g_tables.size(), 2u);
-  EXPECT_NE(g_tables[0].find("module table.fpt"), std::string::npos);
-  EXPECT_NE(g_tables[1].find("module table.FPT"), std::string::npos);
-  std::wstring wide = L"C:\\nowhere\\wide.fpt";
-  HANDLE w = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  EXPECT_EQ(w, INVALID_HANDLE_VALUE);
-  ASSERT_EQ(g_tables.size(), 3u);
-  EXPECT_EQ(g_tables[2], "C:\\nowhere\\wide.fpt");
+  EXPECT_EQ(read[0], std::string(tmp) + "module table.fpt");
+  EXPECT_EQ(read[1], std::string(tmp) + "module table.FPT");
+  EXPECT_EQ(read[2], read[1]) << "not a table name";
+  EXPECT_NE(before, read[0]);
+  const std::string wide = std::string(tmp) + "wide.fpt";
+  ASSERT_TRUE(MoveFileA(stored.c_str(), wide.c_str()));
+  std::wstring widePath(wide.begin(), wide.end());
+  HANDLE w = CreateFileW(widePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(w, INVALID_HANDLE_VALUE);
+  CloseHandle(w);
+  EXPECT_EQ(table::tablePath(), wide);
+  DeleteFileA(wide.c_str());
 }
 
 TEST_F(ModuleInProcess, PlaySwitchHidesTheFirstShow) {

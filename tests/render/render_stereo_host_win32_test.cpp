@@ -22,7 +22,6 @@
 #include "render/render_stereo.h"
 #include "render/render_stereo_format.h"
 #include "render/render_stereo_gl.h"
-#include "host/host_subsystems.h"
 #include "platform/platform_gl.h"
 #include "settings/settings_records.h"
 #include "support/gl_window_win32.h"

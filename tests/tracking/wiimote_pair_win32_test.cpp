@@ -19,7 +19,6 @@
 
 #include "host/host_assembly.h"
 #include "host/host_lifecycle.h"
-#include "host/host_subsystems.h"
 #include "hud/hud_menu_tree.h"
 #include "settings/settings_store.h"
 #include "support/in_process_module.h"
@@ -102,7 +101,7 @@ class WiimotePair : public ::testing::Test {
     ASSERT_GE(wiisim::redirectImports(GetModuleHandleA(nullptr)), 1);
   }
   void TearDown() override {
-    host::subsystems().stopWiimotes();
+    tracking::stopWiimotes();
     if (server) server->stop();
     wiisim::useServerForStandIns(nullptr);
     tracking::setIrHeadComputation(nullptr);
@@ -210,7 +209,7 @@ TEST_F(WiimotePair, ConnectReportLoseAndResume) {
   EXPECT_EQ(a.irMode(), 3);
   EXPECT_EQ(a.irRegisters()[8], 0xC0);
   // ... and the one-time initialisation sends the stored sensitivity ("< Max" without a file).
-  host::subsystems().sendIrSensitivity();
+  tracking::ApplySensitivity(true);
   EXPECT_TRUE(waitFor([&] { return registersOfPreset(0xFF, 0x0C, 0x00); }, 3000)) << "\"< Max\" sent";
 
   // The WiiMote Cam follows the head while both cameras see it.
@@ -283,7 +282,7 @@ TEST_F(WiimotePair, ConnectReportLoseAndResume) {
   EXPECT_EQ(hud::menuTreeState().wiiSensitivity, 1);
 
   // Stopped as at context deletion: both devices closed, nothing reported any more.
-  host::subsystems().stopWiimotes();
+  tracking::stopWiimotes();
   EXPECT_FALSE(tracking::wiimoteConnected(0));
   EXPECT_FALSE(tracking::wiimoteConnected(1));
   EXPECT_FALSE(tracking::camFigures().connected[0]);
