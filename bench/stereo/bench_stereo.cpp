@@ -143,9 +143,9 @@ void BM_Part(benchmark::State& state) {
       glBindTexture(GL_TEXTURE_2D, render::stereoTextures()[0]);
       glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kW, kH);
       glBindTexture(GL_TEXTURE_2D, 0);
-    } else if (part == 10) {
+    } else if (part == 10 || part == 11) {
       glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE);
-      render::drawFullScreenPass(programs[0]);
+      render::drawFullScreenPass(part == 10 ? programs[0] : p.anaglyphRed[0]);
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     } else {
       render::drawFullScreenPass(programs[part - 2]);
@@ -155,8 +155,9 @@ void BM_Part(benchmark::State& state) {
   }
 }
 // 0 scene, 1 copy, 2..7 anaglyph schemes 0..5, 8 interlaced, 9 post-process, 10 the half-colour
-// pass writing red alone.
-BENCHMARK(BM_Part)->ArgName("part")->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
+// pass writing red alone, 11 the half-colour red program (the one the present draws over the right
+// eye) writing red alone.
+BENCHMARK(BM_Part)->ArgName("part")->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One anaglyph picture (two host frames) composed four ways, beside a mono picture (one host
 // frame), interleaved: each iteration draws all five in turn (the order rotating), so a shared

@@ -43,7 +43,7 @@ struct State {
   bool started = false;
   uint32_t textures[2] = {0, 0};
   int texW = 0, texH = 0;
-  Program post, interH, interV, ana[6], qbsL, qbsR;
+  Program post, interH, interV, ana[6], anaRed[2], qbsL, qbsR;
   StereoPrograms ids;
   StereoEntries entries;
   // A snapshot's first eye, kept before the overlay: its frame number, the picture itself in split
@@ -85,8 +85,8 @@ Program build(const char* vertex, const char* fragment, const StereoGl* sgl) {
 
 const Program* findProgram(uint32_t id) {
   State& s = st();
-  const Program* all[] = {&s.post, &s.interH, &s.interV, &s.ana[0], &s.ana[1], &s.ana[2],
-                          &s.ana[3], &s.ana[4], &s.ana[5], &s.qbsL, &s.qbsR};
+  const Program* all[] = {&s.post,   &s.interH,    &s.interV,    &s.ana[0], &s.ana[1], &s.ana[2], &s.ana[3],
+                          &s.ana[4], &s.ana[5],    &s.anaRed[0], &s.anaRed[1], &s.qbsL,   &s.qbsR};
   for (const Program* p : all)
     if (p->id && p->id == id) return p;
   return nullptr;
@@ -239,12 +239,15 @@ void StartStereoOutput() {
   const char* const ana[6] = {"frAnaglyphHalfColor", "frAnaglyphOptimized", "frAnaglyphAnachrome",
                               "frAnaglyphTrichrome", "frAnaglyphColorCode3D", "frAnaglyphAnachromeHC"};
   for (int i = 0; i < 6; ++i) s.ana[i] = build("veAnaglyph", ana[i], sgl);
+  s.anaRed[0] = build("veAnaglyph", "frAnaglyphHalfColorRed", sgl);
+  s.anaRed[1] = build("veAnaglyph", "frAnaglyphOptimizedRed", sgl);
   s.qbsL = build("vsQBS", "psQBSLeft", sgl);
   s.qbsR = build("vsQBS", "psQBSRight", sgl);
   s.ids.postProcess = s.post.id;
   s.ids.interlacedH = s.interH.id;
   s.ids.interlacedV = s.interV.id;
   for (int i = 0; i < 6; ++i) s.ids.anaglyph[i] = s.ana[i].id;
+  for (int i = 0; i < 2; ++i) s.ids.anaglyphRed[i] = s.anaRed[i].id;
   s.ids.shutterLeft = s.qbsL.id;
   s.ids.shutterRight = s.qbsR.id;
   s.started = true;
@@ -396,12 +399,20 @@ void fullScreenPass(uint32_t program, const double* colour, const uint32_t* eyes
 }  // namespace
 
 namespace {
-// A pass that writes red and alpha alone, over the right eye's frame. Its right-eye samples are
-// masked out, so it reads the left eye's texture for both (one texture in the cache). The host's
-// colour mask comes back with the attributes.
-void redOverRightEye(uint32_t program) {
+// Half colour and optimised take green and blue from the right eye as they are (unless
+// post-processed): over the right eye's frame, only red (from the left eye) is drawn, by a program
+// that computes red alone. The present and the snapshot choose alike.
+const Program* redOnlyProgram(int anaglyphMode, bool pp) {
   const State& s = st();
-  const uint32_t eyes[2] = {s.textures[0], s.textures[0]};
+  if (pp || (anaglyphMode != 0 && anaglyphMode != 1) || !s.anaRed[anaglyphMode].id) return nullptr;
+  return &s.anaRed[anaglyphMode];
+}
+
+// A pass that writes red and alpha alone, over the right eye's frame, from the left eye's texture
+// (bound to both units: one texture in the cache). The host's colour mask comes back with the
+// attributes.
+void redOverRightEye(uint32_t program, uint32_t leftEye) {
+  const uint32_t eyes[2] = {leftEye, leftEye};
   G().glPushAttrib(kColorBufferBit);
   G().glColorMask(1, 0, 0, 1);
   fullScreenPass(program, nullptr, eyes);
@@ -461,13 +472,12 @@ bool PresentFrame(void* dc) {
         copyInto(0, w, h);
       } else {
         const int m = g.anaglyphMode;
-        const Program* p = (m >= 0 && m < 6) ? &s.ana[m] : nullptr;
+        // Red alone needs no copy of the right eye: the back buffer holds it.
+        const Program* red = redOnlyProgram(m, pp);
+        const Program* p = red ? red : (m >= 0 && m < 6) ? &s.ana[m] : nullptr;
         if (p && p->id && stereoGl()) setAnaglyphUniforms(*p);
-        // Half colour and optimised take green and blue from the right eye as they are (unless
-        // post-processed): the back buffer holds them already, so the right eye is not copied and
-        // only red (from the left eye) is drawn over it.
-        if ((m == 0 || m == 1) && !pp) {
-          if (p) redOverRightEye(p->id);
+        if (red) {
+          redOverRightEye(red->id, s.textures[0]);
         } else {
           copyInto(1, w, h);
           if (p) drawFullScreenPass(p->id);
@@ -516,7 +526,10 @@ uint32_t newEyeTexture(int w, int h) {
 
 // The composition of the kept eye (left) and the back buffer's (right), drawn into a framebuffer
 // object of the window's size and read from there: the back buffer keeps the host's frame.
-bool composeOffScreen(const Program& p, bool anaglyph, int aw, int ah, int w, int h, unsigned char* bgr) {
+// With red alone (as the present draws it), the target starts as the right eye and red is drawn
+// over it.
+bool composeOffScreen(const Program& p, bool anaglyph, bool redOnly, int aw, int ah, int w, int h,
+                      unsigned char* bgr) {
   const StereoGl* sgl = stereoGl();
   State& s = st();
   g_touched = true;
@@ -524,6 +537,7 @@ bool composeOffScreen(const Program& p, bool anaglyph, int aw, int ah, int w, in
   const uint32_t eyes[2] = {s.snap.texture, newEyeTexture(w, h)};
   sgl->copyTexSubImage2D(gl::kTexture2D, 0, 0, 0, 0, 0, aw, ah);
   const uint32_t target = newEyeTexture(w, h);
+  if (redOnly) sgl->copyTexSubImage2D(gl::kTexture2D, 0, 0, 0, 0, 0, w, h);
   // The framebuffer the host draws into (the window's, 0, for a real host), read back here only:
   // a snapshot is no drawing path.
   float previous = 0;
@@ -535,7 +549,8 @@ bool composeOffScreen(const Program& p, bool anaglyph, int aw, int ah, int w, in
   const bool complete = sgl->checkFramebufferStatus(kFramebuffer) == kFramebufferComplete;
   if (complete) {
     if (anaglyph) setAnaglyphUniforms(p);
-    fullScreenPass(p.id, nullptr, eyes);
+    if (redOnly) redOverRightEye(p.id, eyes[0]);
+    else fullScreenPass(p.id, nullptr, eyes);
     readBackBufferBgr(w, h, bgr);
   }
   sgl->bindFramebuffer(kFramebuffer, static_cast<uint32_t>(previous));
@@ -603,8 +618,12 @@ bool stereoSnapshotPicture(int w, int h, unsigned char* bgr) {
       std::memcpy(bgr + y * row, first + y * row, vertical ? static_cast<size_t>(w / 2) * 3 : row);
   } else {
     const int m = g.anaglyphMode;
-    const Program* p = mode == 2 ? (vertical ? &s.interV : &s.interH) : (m >= 0 && m < 6 ? &s.ana[m] : nullptr);
-    done = p && p->id && composeOffScreen(*p, mode == 3, aw, ah, w, h, bgr);
+    const Program* red = mode == 3 ? redOnlyProgram(m, postProcessWanted()) : nullptr;
+    const Program* p = red                ? red
+                       : mode == 2        ? (vertical ? &s.interV : &s.interH)
+                       : m >= 0 && m < 6 ? &s.ana[m]
+                                          : nullptr;
+    done = p && p->id && composeOffScreen(*p, mode == 3, red != nullptr, aw, ah, w, h, bgr);
   }
   dropStereoSnapshot();
   if (!done) readBackBufferBgr(w, h, bgr);  // no composition to be had: the frame as it is

@@ -260,12 +260,15 @@ TEST_F(StereoOutput, AnaglyphCompositionsFollowTheirFormulas) {
     }
 }
 
-// Half colour and optimised without post-processing draw red over the right eye's frame instead
-// of copying it and composing all three colours: the picture is the full composition's (taken
-// with post-processing on at neutral values), byte for byte, and the colour mask is the host's.
+// Half colour and optimised without post-processing draw red alone over the right eye's frame
+// instead of copying it and composing all three colours: green, blue and alpha are the right eye's
+// bytes as they are, and red is the full composition's (taken with post-processing on at neutral
+// values) within one level, the rounding of the neutral colour stage the red pass leaves out. The
+// colour mask is the host's afterwards. Gamma 1, as it starts (the red pass skips its power there).
 TEST_F(StereoOutput, RedOverTheRightEyeShowsTheFullCompositionsPicture) {
   settings::GlobalBlock& g = settings::globalBlock();
   g.stereoMode = 3;
+  g.anaglyphGamma = 1;
   camera::frameCamera().stereo3DActive = 1;
   g.ppGamma = 1, g.ppContrast = 1, g.ppBrightness = 0, g.ppSaturation = 1;
   for (int mode : {0, 1}) {
@@ -282,7 +285,14 @@ TEST_F(StereoOutput, RedOverTheRightEyeShowsTheFullCompositionsPicture) {
       glGetBooleanv(GL_COLOR_WRITEMASK, mask);
       EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]) << "mode " << mode << " pp " << pp;
     }
-    EXPECT_TRUE(shown[0] == shown[1]) << "anaglyph " << mode;
+    ASSERT_EQ(shown[0].size(), right.size());
+    int worstRed = 0, otherBytes = 0;
+    for (size_t i = 0; i < right.size(); ++i) {
+      if (i % 4 == 0) worstRed = std::max(worstRed, std::abs(int(shown[0][i]) - int(shown[1][i])));
+      else otherBytes += shown[0][i] != right[i];
+    }
+    EXPECT_LE(worstRed, 1) << "anaglyph " << mode;
+    EXPECT_EQ(otherBytes, 0) << "anaglyph " << mode << ": green, blue and alpha are the right eye's";
   }
 }
 
