@@ -11,6 +11,7 @@
 #include "platform/platform_contexts.h"
 #include "platform/platform_gl.h"
 #include "render/render_draw.h"
+#include "render/render_hooks.h"
 #include "render/render_snapshot.h"
 #include "render/render_stereo.h"
 #include "settings/settings_host.h"
@@ -23,7 +24,48 @@ using platform::real;
 namespace {
 // Buffer of the extended frame-rate line (the suffix itself is the filter stage's status text).
 constexpr int kStatusLineSize = 1024;
+
+// The main window's context whose depth buffer waits to be cleared (null: none).
+void* g_depthClearFor = nullptr;
+
+bool pendingHere() {
+  if (!g_depthClearFor) return false;
+  void *dc = nullptr, *rc = nullptr;
+  platform::lastMadeCurrent(dc, rc);
+  return rc == g_depthClearFor;
+}
 }  // namespace
+
+void BeforeHostDraws() {
+  if (!pendingHere()) return;
+  g_depthClearFor = nullptr;
+  real().glClear(gl::kDepthBufferBit);
+}
+
+void OnClearPending(uint32_t mask) {
+  if (!pendingHere()) return;
+  if (mask & gl::kDepthBufferBit) g_depthClearFor = nullptr;  // the host's clear does it
+  else BeforeHostDraws();
+}
+
+void ForgetPendingClear(void* rc) {
+  if (rc == g_depthClearFor) g_depthClearFor = nullptr;
+}
+
+void OnBegin(uint32_t mode) {
+  BeforeHostDraws();
+  render::HookBegin(mode);
+}
+
+void OnCallList(uint32_t list) {
+  BeforeHostDraws();
+  render::HookCallList(list);
+}
+
+void OnDrawArrays(uint32_t mode, int32_t first, int32_t count) {
+  BeforeHostDraws();
+  render::HookDrawArrays(mode, first, count);
+}
 
 void EndOfFrame(void* dc) {
   real().glDisable(gl::kFramebufferSrgb);
@@ -35,11 +77,14 @@ void EndOfFrame(void* dc) {
   const platform::HostContextTable& table = platform::contextTable();
   if (platform::roleOf(table, dc) != platform::kRoleMain) {
     real().SwapBuffers(dc);
-    if (table.active > 0) OnMakeCurrent(table.dc[0], table.rc[0]);
-    // Swapped in the middle of the main window's frame, which goes on: its depth buffer is the
-    // host's.
-    if (!camera::mainFrameOpen()) real().glClear(gl::kDepthBufferBit);
+    if (table.active > 0 && OnMakeCurrent(table.dc[0], table.rc[0]) &&
+        // Swapped in the middle of the main window's frame, which goes on: its depth buffer is
+        // the host's.
+        !camera::mainFrameOpen())
+      g_depthClearFor = table.rc[0];
   } else {
+    // What the frame did not draw needs no clear: after the swap the depth buffer is undefined.
+    g_depthClearFor = nullptr;
     camera::closeMainFrame();
     settings::syncProfile();
     // The overlay frame starts with the host's screen as the registry gives it.
@@ -66,6 +111,7 @@ void OnMultMatrixf(const float* m) {
 }
 
 void OnCallLists(int32_t n, uint32_t type, const void* lists) {
+  BeforeHostDraws();
   if (!camera::insideSwap() && render::isSetUp() && n > 10 && lists && type == gl::kUnsignedByte &&
       std::memcmp(lists, "Fps: ", 5) == 0) {
     const char* text = filters::statusSuffix;

@@ -12,6 +12,21 @@ void EndOfFrame(void* dc);
 // glMultMatrixf of the host: it draws a 3D scene; the camera records the matrix.
 void OnMultMatrixf(const float* m);
 
+// After another window's swap the main window's context is current again and its depth buffer is
+// to be cleared. The clear waits for the host's next drawing call in that context (glBegin,
+// glCallList, glCallLists, glDrawArrays, glClear): a clear of the host's own that takes the depth
+// buffer makes it unnecessary. (Issued at once, a CPU rasteriser paid it as a whole pass over the
+// depth buffer as soon as the host switched to another window's context.)
+void BeforeHostDraws();
+// glClear of the host: a pending clear of the main window's depth buffer goes first, or with the
+// host's own when that takes the depth buffer.
+void OnClearPending(uint32_t mask);
+// Nothing is pending for a context being deleted.
+void ForgetPendingClear(void* rc);
+void OnBegin(uint32_t mode);
+void OnCallList(uint32_t list);
+void OnDrawArrays(uint32_t mode, int32_t first, int32_t count);
+
 // glCallLists of the host: its "Fps: " line, while the renderer is set up, gets the filter
 // stage's status text appended.
 void OnCallLists(int32_t n, uint32_t type, const void* lists);

@@ -304,7 +304,10 @@ int OnDeleteContext(void* rc) {
     compact(g_table);  // its entry first now
   }
   const int deleted = real().wglDeleteContext(rc);
-  if (deleted) render::rendererContextDeleted(rc);
+  if (deleted) {
+    ForgetPendingClear(rc);
+    render::rendererContextDeleted(rc);
+  }
   return deleted;
 }
 
@@ -349,6 +352,7 @@ int OnSwapBuffers(void* dc) {
 
 void OnClear(uint32_t mask) {
   if (mask == gl::kStencilBufferBit) g_flags.awaitingHostScene = 0;
+  OnClearPending(mask);
   real().glClear(mask);
 }
 

@@ -39,6 +39,7 @@ struct PollState {
   bool bindingDown[kBindingCount] = {};
   uint32_t repeatAt[kBindingCount] = {};
   bool typingDown[kTypingCount] = {};
+  bool typingRead = false;  // the menu's typing keys were read last frame
   bool capture = false;
   bool captureSnapshot[kKeyCodeMax + 1] = {};
   double frameTrackingMs = 0.0;
@@ -165,12 +166,20 @@ void pollKeys() {
     }
     g_poll.bindingDown[b] = down;
   }
+  // The typing keys type into the menu's rows: with the menu hidden only F1..F3 (the animation
+  // sequences) act, and the others are not read (every read is a call into the system, and the
+  // frame has no time to spare). The menu's first frame takes their state without typing, so a
+  // key held while the menu opens does not type.
+  const bool menuTyping = menuVisible;
   for (int t = 0; t < kTypingCount; ++t) {
+    const bool sequenceKey = kTypingKeys[t] >= 112;
+    if (!menuTyping && !sequenceKey) continue;
     const bool down = codeDown(kTypingKeys[t]);
-    const bool pressed = down && !g_poll.typingDown[t];
+    const bool pressed = down && !g_poll.typingDown[t] && (sequenceKey || g_poll.typingRead);
     g_poll.typingDown[t] = down;
     if (pressed) dispatch(typingMap(kTypingKeys[t]));
   }
+  g_poll.typingRead = menuTyping;
 }
 
 void globalKeys(int c) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "settings/settings_records.h"
 
 namespace {
+constexpr uint32_t kGlQuads = 0x0007, kGlTriangles = 0x0004;
 
 using camera::HookOrtho;
 
@@ -36,8 +38,8 @@ class HostFrame : public ::testing::Test {
 using testgl::twoWindowsWithCurrent;
 
 // The backbox drawn and swapped in the middle of the main window's frame: the main window's
-// context comes back for the rest of its frame, with its depth buffer as the host left it. After
-// the main window's swap, the backbox's swap clears it as before.
+// context comes back for the rest of its frame, with its depth buffer as the host left it, even
+// when the host draws on.
 TEST_F(HostFrame, ABackboxSwappedMidFrameLeavesTheMainWindowsDepth) {
   twoWindowsWithCurrent(0);
   HookOrtho(0, 1024, 0, 768, 1, 10000);
@@ -46,13 +48,45 @@ TEST_F(HostFrame, ABackboxSwappedMidFrameLeavesTheMainWindowsDepth) {
   host::EndOfFrame(platform::contextTable().dc[1]);
   EXPECT_EQ(testgl::state().swaps, 1);
   EXPECT_EQ(testgl::state().lastMakeCurrentDc, platform::contextTable().dc[0]);
+  host::OnBegin(kGlQuads);
   EXPECT_TRUE(testgl::callsNamed("glClear").empty());
+}
 
-  host::EndOfFrame(platform::contextTable().dc[0]);
-  twoWindowsWithCurrent(1);
-  testgl::state().calls.clear();
-  host::EndOfFrame(platform::contextTable().dc[1]);
-  EXPECT_EQ(testgl::callsNamed("glClear").size(), 1u);
+// After the main window's swap, a backbox's swap makes the main window's context current and its
+// depth buffer is cleared before the host draws there again: before its first drawing call in
+// that context, by whichever call it is; not at all when the host's own clear takes the depth
+// buffer, nor for drawing in another context, nor when the main window swaps undrawn.
+TEST_F(HostFrame, TheMainWindowsDepthIsClearedBeforeTheHostDrawsThereAgain) {
+  const uint32_t list = 7;
+  const char* fps = "Fps: 60";
+  struct Case {
+    const char* what;
+    std::function<void()> next;
+    std::vector<uint32_t> clears;  // the masks of glClear, in order
+  } cases[] = {
+      {"glBegin", [] { host::OnBegin(kGlQuads); }, {gl::kDepthBufferBit}},
+      {"glCallList", [&] { host::OnCallList(list); }, {gl::kDepthBufferBit}},
+      {"glCallLists", [&] { host::OnCallLists(7, gl::kUnsignedByte, fps); }, {gl::kDepthBufferBit}},
+      {"glDrawArrays", [] { host::OnDrawArrays(kGlTriangles, 0, 3); }, {gl::kDepthBufferBit}},
+      {"colour clear", [] { host::OnClear(gl::kColorBufferBit); }, {gl::kDepthBufferBit, gl::kColorBufferBit}},
+      {"full clear", [] { host::OnClear(gl::kColorBufferBit | gl::kDepthBufferBit),
+                          host::OnBegin(kGlQuads); }, {gl::kColorBufferBit | gl::kDepthBufferBit}},
+      {"another context", [] { twoWindowsWithCurrent(1), host::OnBegin(kGlQuads); }, {}},
+      {"a second draw", [] { host::OnBegin(kGlQuads), host::OnBegin(kGlQuads); }, {gl::kDepthBufferBit}},
+      {"the main swap", [] { host::EndOfFrame(platform::contextTable().dc[0]), host::OnBegin(kGlQuads); }, {}},
+  };
+  for (const Case& c : cases) {
+    twoWindowsWithCurrent(0);
+    host::EndOfFrame(platform::contextTable().dc[0]);
+    twoWindowsWithCurrent(1);
+    host::EndOfFrame(platform::contextTable().dc[1]);
+    ASSERT_EQ(testgl::state().lastMakeCurrentDc, platform::contextTable().dc[0]) << c.what;
+    testgl::state().calls.clear();
+    c.next();
+    std::vector<uint32_t> clears;
+    for (const auto& call : testgl::callsNamed("glClear")) clears.push_back(call.args[0]);
+    EXPECT_EQ(clears, c.clears) << c.what;
+  }
 }
 
 TEST_F(HostFrame, FrameRateLineCarriesTheStatusSuffix) {

@@ -27,6 +27,7 @@
 #include "tracking/tracking_cam_images.h"
 
 namespace {
+constexpr uint32_t kGlQuads = 0x0007;
 
 namespace fs = std::filesystem;
 using namespace host;
@@ -374,6 +375,9 @@ TEST_F(Lifecycle, SecondaryWindowFramePassesThroughAndReturnsToTheMainContext) {
   EXPECT_EQ(testgl::state().swaps, 1);
   EXPECT_EQ(testgl::state().lastMakeCurrentDc, dc(0));
   EXPECT_EQ(camera::frameNumber(), -1);  // not a main-window frame
+  // The main window's depth buffer is cleared before the host's next drawing there.
+  EXPECT_TRUE(testgl::callsNamed("glClear").empty());
+  OnBegin(kGlQuads);
   auto clears = testgl::callsNamed("glClear");
   ASSERT_EQ(clears.size(), 1u);
   EXPECT_EQ(clears[0].args[0], gl::kDepthBufferBit);

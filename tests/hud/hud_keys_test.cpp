@@ -24,6 +24,7 @@ namespace {
 
 TEST_F(Keys, TypingKeysAreMapped) {
   recordDispatch();
+  menuVisible = true;
   const int cases[][2] = {{101, 53}, {53, 53}, {110, 110}, {190, 110}, {188, 110},
                           {189, 109}, {109, 109}, {8, 8},  {46, 46},   {112, 112}};
   frame();  // reads the file
@@ -35,6 +36,36 @@ TEST_F(Keys, TypingKeysAreMapped) {
     frame();
     EXPECT_EQ(g_dispatched, std::vector<int>{c[1]}) << "key " << c[0];
   }
+  menuVisible = false;
+}
+
+// With the menu hidden only F1..F3 type (they start the animation sequences); a key held while
+// the menu opens does not type, one pressed afterwards does.
+TEST_F(Keys, WithTheMenuHiddenOnlyTheSequenceKeysType) {
+  recordDispatch();
+  menuVisible = false;
+  frame();
+  for (int key : {53, 101, 112, 114}) {
+    g_dispatched.clear();
+    g_held.insert(key);
+    frame();
+    g_held.erase(key);
+    frame();
+    EXPECT_EQ(g_dispatched, key >= 112 ? std::vector<int>{key} : std::vector<int>{}) << "key " << key;
+  }
+  g_dispatched.clear();
+  g_held.insert(53);
+  frame();
+  menuVisible = true;
+  frame();
+  frame();
+  g_held.erase(53);
+  frame();
+  EXPECT_TRUE(g_dispatched.empty()) << "a key held while the menu opened typed";
+  g_held.insert(53);
+  frame();
+  EXPECT_EQ(g_dispatched, std::vector<int>{53});
+  menuVisible = false;
 }
 
 TEST_F(Keys, HeldKeyRepeatsAfter300ThenEvery20AtMostOncePerFrame) {
