@@ -8,12 +8,19 @@
 # samples is given with its 95 % confidence interval. Resident memory (the working set after the
 # frames) is reported beside it. Benchmarks never pass or fail on time: --ci only shortens the run.
 #
-#   bench/frame/run.sh [--ci] [BIN_DIR] [FRAMES] [ROUNDS]     defaults: build/win32/bin 150 16
+#   bench/frame/run.sh [--ci] [BIN_DIR] [FRAMES] [ROUNDS] [-- STAND-IN OPTIONS]
+#   defaults: build/win32/bin 150 16; the options go to both programs (e.g. -- --no-fps-line: play
+#   without the simulator's frame-rate display, as it starts; the module extends that line)
 #   (--ci: 40 frames, 2 rounds: the benchmark runs, its figures mean little)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 ci=0
 if [ "${1:-}" = "--ci" ]; then ci=1; shift; fi
+positional=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do positional+=("$1"); shift; done
+[ "${1:-}" = "--" ] && shift
+standin=("$@")
+set -- "${positional[@]}"
 bin=$(cd "${1:-$root/build/win32/bin}" && pwd)
 frames=${2:-$([ $ci = 1 ] && echo 40 || echo 150)}
 rounds=${3:-$([ $ci = 1 ] && echo 2 || echo 16)}
@@ -30,7 +37,7 @@ trace_win=$(winepath -w "$out/trace.txt" 2>/dev/null)
 # Runs one configuration; prints "cpu_ms mean_ms rss_mb" of its frames, from the stand-in's trace.
 one() {
   rm -f "$out/trace.txt"
-  wine "$@" --bench "$frames" --registry-scope bench-frame --reg-reset --trace "$trace_win" >"$out/log" 2>&1 </dev/null ||
+  wine "$@" ${standin[@]+"${standin[@]}"} --bench "$frames" --registry-scope bench-frame --reg-reset --trace "$trace_win" >"$out/log" 2>&1 </dev/null ||
     { echo "bench: run failed: $*" >&2; cat "$out/log" >&2; exit 1; }
   sed -n 's/^bench .*mean_ms \([0-9.]*\) cpu_ms \([0-9.]*\) .*rss_mb \([0-9.]*\) .*/\2 \1 \3/p' "$out/trace.txt" | tail -1
 }

@@ -602,6 +602,11 @@ void drawScreenLayer(Host& h, int frame) {
     drawDmd(h.dmd, w, ht);
   }
 
+  if (!h.opt.fpsLine) {
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    return;
+  }
   char text[96];
   double fps = h.lastFrameMs > 0 ? 1000.0 / h.lastFrameMs : 0.0;
   int n = std::snprintf(text, sizeof text, "Fps: %.1f  frame %d", fps, frame);

@@ -217,6 +217,8 @@ bool parseOptions(int argc, const char* const* argv, Options* out, std::string* 
       o.wiimoteCues.push_back(c);
     } else if (a == "--dmd") {
       o.dmd = true;
+    } else if (a == "--no-fps-line") {
+      o.fpsLine = false;
     } else if (a == "--table-wide") {
       o.tableWide = true;
     } else if (a == "--editor-window") {
@@ -313,6 +315,7 @@ const char* usageText() {
          "  --wiimote-cue F:CUE   before frame F the simulated scene shows: mark=K (an LED at display\n"
          "                        mark K), path (the head path from its start) or hide; every shot then\n"
          "                        traces the head path's time\n"
+         "  --no-fps-line         play without the \"Fps: \" line (the simulator's frame-rate display off)\n"
          "  --dmd                 draw the dot-matrix display (top right) with the shader program\n"
          "                        built from the resources SHADERS 514 and 515 as they were read\n"
          "  --table-wide          the table path's bytes are UTF-8; the table is opened with CreateFileW\n"

@@ -71,6 +71,7 @@ struct Options {
   std::string wiimoteSim;  // --wiimote-sim: WiimoteSim.dll serves two Wiimotes to the module
   bool wiimoteSimOn = false;
   std::vector<WiimoteCue> wiimoteCues;  // --wiimote-cue, in frame order
+  bool fpsLine = true;  // the "Fps: " line, as the simulator's frame-rate display shows it
   bool dmd = false;  // draw the dot-matrix display with the program of SHADERS 514 and 515
   // Its own resources read interleaved: every find first (XML 464, SHADERS 514, 515, 522, 526), then
   // every load, then the reads in reverse order; otherwise one after another (XML, 514, 515).
