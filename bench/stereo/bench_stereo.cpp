@@ -159,15 +159,17 @@ void BM_Part(benchmark::State& state) {
 // eye) writing red alone.
 BENCHMARK(BM_Part)->ArgName("part")->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One anaglyph picture (two host frames) composed four ways, beside a mono picture (one host
-// frame), interleaved: each iteration draws all five in turn (the order rotating), so a shared
+// One anaglyph picture (two host frames) composed five ways, beside a mono picture (one host
+// frame), interleaved: each iteration draws all six in turn (the order rotating), so a shared
 // machine's drift weighs on all alike; each two-eye way is reported as the median over iterations
 // of its time over the mono picture's of the same iteration. The ways: 0 as the present composes
 // every scheme (each eye copied from the back buffer into its texture, one full-window pass); 1 as
 // it composes half colour and optimised without post-processing (the left eye copied, red drawn
 // over the right eye's frame, which keeps its green and blue); 2 each eye drawn into a framebuffer
 // object of its own (depth and stencil included), no copy, one pass into the window; 3 the left
-// eye into a framebuffer object, the right into the window, red drawn over it.
+// eye into a framebuffer object, the right into the window, red drawn over it; 4 as 1, red drawn by
+// the full composition's program (as the present drew it before it had a red-alone program).
+// Ways 1 and 3 draw red with the red-alone program.
 void BM_AnaglyphWays(benchmark::State& state) {
   if (!context().ok()) return state.SkipWithError(context().error().c_str());
   warmUp();
@@ -201,11 +203,13 @@ void BM_AnaglyphWays(benchmark::State& state) {
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kW, kH);
     glBindTexture(GL_TEXTURE_2D, 0);
   };
-  auto redOver = [&](uint32_t left) {
+  // Red drawn over the window by the red-alone program the present uses (or by the full one).
+  const uint32_t red = render::stereoPrograms().anaglyphRed[0];
+  auto redOver = [&](uint32_t left, uint32_t program) {
     const uint32_t leftTwice[2] = {left, left};
     glPushAttrib(GL_COLOR_BUFFER_BIT);
     glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE);
-    render::drawFullScreenPassFrom(pass, leftTwice);
+    render::drawFullScreenPassFrom(program, leftTwice);
     glPopAttrib();
   };
   auto picture = [&](int way) {
@@ -216,7 +220,7 @@ void BM_AnaglyphWays(benchmark::State& state) {
         break;
       case 1:
         scene(0), copyEye(0), scene(1);
-        redOver(eyes[0]);
+        redOver(eyes[0], red);
         break;
       case 2:
         glBindFramebuffer(GL_FRAMEBUFFER, fbo[0]);
@@ -231,27 +235,32 @@ void BM_AnaglyphWays(benchmark::State& state) {
         scene(0);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window));
         scene(1);
-        redOver(colour[0]);
+        redOver(colour[0], red);
+        break;
+      case 4:
+        scene(0), copyEye(0), scene(1);
+        redOver(eyes[0], pass);
         break;
       default:
         scene(0);  // mono
     }
     glFinish();
   };
-  std::vector<double> ratios[4];
+  constexpr int kWays = 5;  // and the mono picture after them
+  std::vector<double> ratios[kWays];
   int iteration = 0;
   for (auto _ : state) {
-    double seconds[5] = {};
-    for (int k = 0; k < 5; ++k) {
-      const int way = (k + iteration) % 5;
+    double seconds[kWays + 1] = {};
+    for (int k = 0; k <= kWays; ++k) {
+      const int way = (k + iteration) % (kWays + 1);
       const auto t0 = std::chrono::steady_clock::now();
       picture(way);
       seconds[way] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    for (int w = 0; w < 4; ++w) ratios[w].push_back(seconds[w] / seconds[4]);
+    for (int w = 0; w < kWays; ++w) ratios[w].push_back(seconds[w] / seconds[kWays]);
     ++iteration;
   }
-  for (int w = 0; w < 4; ++w) {
+  for (int w = 0; w < kWays; ++w) {
     std::sort(ratios[w].begin(), ratios[w].end());
     if (!ratios[w].empty()) state.counters["way" + std::to_string(w) + "_vs_mono"] = ratios[w][ratios[w].size() / 2];
   }
