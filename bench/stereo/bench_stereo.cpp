@@ -145,7 +145,7 @@ void BM_Part(benchmark::State& state) {
       glBindTexture(GL_TEXTURE_2D, 0);
     } else if (part == 10 || part == 11) {
       glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE);
-      render::drawFullScreenPass(part == 10 ? programs[0] : p.anaglyphRed[0]);
+      render::drawFullScreenPass(part == 10 ? programs[0] : p.anaglyphRed);
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     } else {
       render::drawFullScreenPass(programs[part - 2]);
@@ -204,7 +204,7 @@ void BM_AnaglyphWays(benchmark::State& state) {
     glBindTexture(GL_TEXTURE_2D, 0);
   };
   // Red drawn over the window by the red-alone program the present uses (or by the full one).
-  const uint32_t red = render::stereoPrograms().anaglyphRed[0];
+  const uint32_t red = render::stereoPrograms().anaglyphRed;
   auto redOver = [&](uint32_t left, uint32_t program) {
     const uint32_t leftTwice[2] = {left, left};
     glPushAttrib(GL_COLOR_BUFFER_BIT);

@@ -25,7 +25,7 @@ using namespace stereo_gl;
 
 struct Uniforms {
   int ppGamma = -1, ppContrast = -1, ppBrightness = -1, ppSaturation = -1, left = -1, right = -1;
-  int gamma = -1, contrast = -1, deghost = -1, hcGamma = -1, lineParity = -1;
+  int gamma = -1, contrast = -1, deghost = -1, hcGamma = -1, lineParity = -1, redWeights = -1;
   int hc[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};  // saturation, contrast, brightness x L/R/C
 };
 
@@ -43,7 +43,7 @@ struct State {
   bool started = false;
   uint32_t textures[2] = {0, 0};
   int texW = 0, texH = 0;
-  Program post, interH, interV, ana[6], anaRed[2], qbsL, qbsR;
+  Program post, interH, interV, ana[6], anaRed, qbsL, qbsR;
   StereoPrograms ids;
   StereoEntries entries;
   // A snapshot's first eye, kept before the overlay: its frame number, the picture itself in split
@@ -79,14 +79,15 @@ Program build(const char* vertex, const char* fragment, const StereoGl* sgl) {
   p.u.deghost = loc("Deghost");
   p.u.hcGamma = loc("hcGamma");
   p.u.lineParity = loc("lineParity");
+  p.u.redWeights = loc("redWeights");
   for (int i = 0; i < 9; ++i) p.u.hc[i] = loc(kHcNames[i]);
   return p;
 }
 
 const Program* findProgram(uint32_t id) {
   State& s = st();
-  const Program* all[] = {&s.post,   &s.interH,    &s.interV,    &s.ana[0], &s.ana[1], &s.ana[2], &s.ana[3],
-                          &s.ana[4], &s.ana[5],    &s.anaRed[0], &s.anaRed[1], &s.qbsL,   &s.qbsR};
+  const Program* all[] = {&s.post,   &s.interH, &s.interV, &s.ana[0], &s.ana[1], &s.ana[2], &s.ana[3],
+                          &s.ana[4], &s.ana[5], &s.anaRed, &s.qbsL,   &s.qbsR};
   for (const Program* p : all)
     if (p->id && p->id == id) return p;
   return nullptr;
@@ -169,6 +170,11 @@ void setAnaglyphUniforms(const Program& p) {
     const float gm = g.anaMatGamma;
     sgl->uniform3f(p.u.hcGamma, gm, gm != 0 ? 1.0f / gm : 1.0f, 0.0f);
   }
+  // Red alone: optimised weighs the left eye's green and blue, half colour its luminance.
+  if (p.u.redWeights >= 0) {
+    if (g.anaglyphMode == 1) sgl->uniform3f(p.u.redWeights, 0.0f, 0.7f, 0.3f);
+    else sgl->uniform3f(p.u.redWeights, 0.299f, 0.587f, 0.114f);
+  }
   sgl->useProgram(0);
 }
 
@@ -239,15 +245,14 @@ void StartStereoOutput() {
   const char* const ana[6] = {"frAnaglyphHalfColor", "frAnaglyphOptimized", "frAnaglyphAnachrome",
                               "frAnaglyphTrichrome", "frAnaglyphColorCode3D", "frAnaglyphAnachromeHC"};
   for (int i = 0; i < 6; ++i) s.ana[i] = build("veAnaglyph", ana[i], sgl);
-  s.anaRed[0] = build("veAnaglyph", "frAnaglyphHalfColorRed", sgl);
-  s.anaRed[1] = build("veAnaglyph", "frAnaglyphOptimizedRed", sgl);
+  s.anaRed = build("veAnaglyph", "frAnaglyphRed", sgl);
   s.qbsL = build("vsQBS", "psQBSLeft", sgl);
   s.qbsR = build("vsQBS", "psQBSRight", sgl);
   s.ids.postProcess = s.post.id;
   s.ids.interlacedH = s.interH.id;
   s.ids.interlacedV = s.interV.id;
   for (int i = 0; i < 6; ++i) s.ids.anaglyph[i] = s.ana[i].id;
-  for (int i = 0; i < 2; ++i) s.ids.anaglyphRed[i] = s.anaRed[i].id;
+  s.ids.anaglyphRed = s.anaRed.id;
   s.ids.shutterLeft = s.qbsL.id;
   s.ids.shutterRight = s.qbsR.id;
   s.started = true;
@@ -404,8 +409,8 @@ namespace {
 // that computes red alone. The present and the snapshot choose alike.
 const Program* redOnlyProgram(int anaglyphMode, bool pp) {
   const State& s = st();
-  if (pp || (anaglyphMode != 0 && anaglyphMode != 1) || !s.anaRed[anaglyphMode].id) return nullptr;
-  return &s.anaRed[anaglyphMode];
+  if (pp || (anaglyphMode != 0 && anaglyphMode != 1) || !s.anaRed.id) return nullptr;
+  return &s.anaRed;
 }
 
 // A pass that writes red and alpha alone, over the right eye's frame, from the left eye's texture

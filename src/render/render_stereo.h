@@ -57,7 +57,7 @@ StereoEntries& stereoEntries();
 struct StereoPrograms {
   uint32_t postProcess = 0, interlacedH = 0, interlacedV = 0, anaglyph[6] = {}, shutterLeft = 0,
            shutterRight = 0;
-  uint32_t anaglyphRed[2] = {};  // half colour and optimised, red alone (drawn over the right eye)
+  uint32_t anaglyphRed = 0;  // half colour and optimised, red alone (drawn over the right eye)
 };
 const StereoPrograms& stereoPrograms();
 const uint32_t* stereoTextures();  // two texture names (0 when not created)

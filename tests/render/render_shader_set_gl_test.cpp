@@ -55,8 +55,7 @@ const ProgramCase kCompositionPrograms[] = {
     {"veAnaglyph", nullptr, "frAnaglyphTrichrome", false},
     {"veAnaglyph", nullptr, "frAnaglyphColorCode3D", false},
     {"veAnaglyph", nullptr, "frAnaglyphAnachromeHC", false},
-    {"veAnaglyph", nullptr, "frAnaglyphHalfColorRed", false},
-    {"veAnaglyph", nullptr, "frAnaglyphOptimizedRed", false},
+    {"veAnaglyph", nullptr, "frAnaglyphRed", false},
     {"vsQBS", nullptr, "psQBSLeft", false},
     {"vsQBS", nullptr, "psQBSRight", false},
 };
