@@ -8,8 +8,9 @@
 // - no call names a program, vertex array or buffer that does not exist, no indexed draw reads
 //   outside the element buffer or names a vertex outside the array buffer;
 // - lists are not begun inside lists nor ended outside them;
-// - where the host next depends on them (its glBegin, array pointers, glDrawArrays, a list the
-//   host's drawing runs) the program is the host's and no vertex array of the renderer is bound;
+// - where the host next depends on them (its glBegin, array pointers, glDrawArrays,
+//   glDrawElements, a list the host's drawing runs) the program is the host's and no vertex array
+//   of the renderer is bound;
 // - after every host call the active unit, each unit's texture and enable, blending and depth
 //   writes are what the host set;
 // - the captured indices never outgrow what the host drew inside lists.
@@ -130,6 +131,7 @@ void ZAX_APIENTRY fEndList() {
 void ZAX_APIENTRY fPointer3(int32_t, uint32_t, int32_t, const void*) { hostBindingsInPlace(); }
 void ZAX_APIENTRY fNormalPointer(uint32_t, int32_t, const void*) { hostBindingsInPlace(); }
 void ZAX_APIENTRY fDrawArrays(uint32_t, int32_t, int32_t) { hostBindingsInPlace(); }
+void ZAX_APIENTRY fDrawElements(uint32_t, int32_t, uint32_t, const void*) { hostBindingsInPlace(); }
 void ZAX_APIENTRY fBegin(uint32_t) { hostBindingsInPlace(); }
 void ZAX_APIENTRY fGenTextures(int32_t n, uint32_t* names) {
   for (int32_t i = 0; i < n; ++i) {
@@ -347,6 +349,7 @@ void installFakeGl() {
   set(r.glTexCoordPointer, fPointer3);
   set(r.glNormalPointer, fNormalPointer);
   set(r.glDrawArrays, fDrawArrays);
+  set(r.glDrawElements, fDrawElements);
   set(r.glEndList, fEndList);
   set(r.glColor4ub, fColor4ub);
   set(r.glColor4fv, fNothingMat);
@@ -689,7 +692,12 @@ void hostCall(Reader& in, Arrays& a, std::vector<char>& loader, uint64_t& drawnI
       break;
     }
     case 19:
-      if (!g.compiling) {
+      if (in.pick(2)) {
+        // Indexed geometry from the host's arrays, in a list or outside: never captured.
+        static const uint16_t indices[3] = {0, 0, 0};
+        const int32_t count = a.elements[0] > 0 ? static_cast<int32_t>(in.pick(4)) : 0;
+        r::HookDrawElements(in.pick(8), count, 0x1403, indices);
+      } else if (!g.compiling) {
         r::HookBegin(in.pick(8));
         platform::real().glEnd();
       }

@@ -67,6 +67,11 @@ void OnDrawArrays(uint32_t mode, int32_t first, int32_t count) {
   render::HookDrawArrays(mode, first, count);
 }
 
+void OnDrawElements(uint32_t mode, int32_t count, uint32_t type, const void* indices) {
+  BeforeHostDraws();
+  render::HookDrawElements(mode, count, type, indices);
+}
+
 void EndOfFrame(void* dc) {
   real().glDisable(gl::kFramebufferSrgb);
   camera::enterSwap();

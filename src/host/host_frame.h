@@ -14,7 +14,7 @@ void OnMultMatrixf(const float* m);
 
 // After another window's swap the main window's context is current again and its depth buffer is
 // to be cleared. The clear waits for the host's next drawing call in that context (glBegin,
-// glCallList, glCallLists, glDrawArrays, glClear): a clear of the host's own that takes the depth
+// glCallList, glCallLists, glDrawArrays, glDrawElements, glClear): a clear of the host's own that takes the depth
 // buffer makes it unnecessary. (Issued at once, a CPU rasteriser paid it as a whole pass over the
 // depth buffer as soon as the host switched to another window's context.)
 void BeforeHostDraws();
@@ -26,6 +26,7 @@ void ForgetPendingClear(void* rc);
 void OnBegin(uint32_t mode);
 void OnCallList(uint32_t list);
 void OnDrawArrays(uint32_t mode, int32_t first, int32_t count);
+void OnDrawElements(uint32_t mode, int32_t count, uint32_t type, const void* indices);
 
 // glCallLists of the host: its "Fps: " line, while the renderer is set up, gets the filter
 // stage's status text appended.

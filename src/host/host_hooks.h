@@ -14,7 +14,7 @@ struct Interception {
 
 // Rows in attach order: the first set, then the OpenGL functions of the second set.
 constexpr int kFirstSetCount = 32;
-constexpr int kInterceptionCount = 66;
+constexpr int kInterceptionCount = 67;
 const Interception* interceptionTable();
 
 // Fills the real pointers with the imported addresses (idempotent; before any attach).

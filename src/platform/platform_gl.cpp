@@ -66,6 +66,7 @@ RealPointers systemGl() {
   set(t.glColorMask, &::glColorMask);
   set(t.glTexGenf, &::glTexGenf);
   set(t.glTexEnvi, &::glTexEnvi);
+  set(t.glDrawElements, &::glDrawElements);
   set(t.glLoadMatrixf, &::glLoadMatrixf);
   set(t.glGetFloatv, &::glGetFloatv);
   set(t.glScaled, &::glScaled);

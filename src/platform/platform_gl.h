@@ -127,6 +127,8 @@ struct RealPointers {
                                   gl::GLboolean a);
   void(ZAX_APIENTRY* glTexGenf)(gl::GLenum coord, gl::GLenum pname, gl::GLfloat param);
   void(ZAX_APIENTRY* glTexEnvi)(gl::GLenum target, gl::GLenum pname, gl::GLint param);
+  void(ZAX_APIENTRY* glDrawElements)(gl::GLenum mode, gl::GLsizei count, gl::GLenum type,
+                                     const void* indices);
 
   // Not intercepted: called straight.
   void(ZAX_APIENTRY* glLoadMatrixf)(const gl::GLfloat* m);

@@ -222,6 +222,14 @@ void HookBlendFunc(uint32_t s, uint32_t d) {
   real().glBlendFunc(s, d);
 }
 
+// Indexed geometry is never captured: in a list it leaves the list to the host, and outside one it
+// draws from the host's arrays and indices.
+void HookDrawElements(uint32_t mode, int32_t count, uint32_t type, const void* indices) {
+  restoreHostBindings();
+  if (nrState() != 0 && rendererState().compilingList != 0) geometryCapture().refuseList();
+  real().glDrawElements(mode, count, type, indices);
+}
+
 void HookBegin(uint32_t mode) {
   restoreHostBindings();
   // Immediate geometry in a list is not captured: the list stays the host's own.

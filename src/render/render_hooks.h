@@ -15,6 +15,7 @@ void HookVertexPointer(int32_t size, uint32_t type, int32_t stride, const void* 
 void HookTexCoordPointer(int32_t size, uint32_t type, int32_t stride, const void* p);
 void HookNormalPointer(uint32_t type, int32_t stride, const void* p);
 void HookDrawArrays(uint32_t mode, int32_t first, int32_t count);
+void HookDrawElements(uint32_t mode, int32_t count, uint32_t type, const void* indices);
 void HookMaterialf(uint32_t face, uint32_t pname, float v);
 void HookMaterialfv(uint32_t face, uint32_t pname, const float* v);
 void HookColor4fv(const float* v);

@@ -195,6 +195,7 @@ void install() {
   ignoreIfUnset(r.glTexCoordPointer);
   ignoreIfUnset(r.glNormalPointer);
   ignoreIfUnset(r.glDrawArrays);
+  ignoreIfUnset(r.glDrawElements);
   ignoreIfUnset(r.glEndList);
   ignoreIfUnset(r.glColor4ub);
   ignoreIfUnset(r.glColor4fv);

@@ -18,7 +18,7 @@
 #include "settings/settings_records.h"
 
 namespace {
-constexpr uint32_t kGlQuads = 0x0007, kGlTriangles = 0x0004;
+constexpr uint32_t kGlQuads = 0x0007, kGlTriangles = 0x0004, kGlUnsignedShort = 0x1403;
 
 using camera::HookOrtho;
 
@@ -68,6 +68,8 @@ TEST_F(HostFrame, TheMainWindowsDepthIsClearedBeforeTheHostDrawsThereAgain) {
       {"glCallList", [&] { host::OnCallList(list); }, {gl::kDepthBufferBit}},
       {"glCallLists", [&] { host::OnCallLists(7, gl::kUnsignedByte, fps); }, {gl::kDepthBufferBit}},
       {"glDrawArrays", [] { host::OnDrawArrays(kGlTriangles, 0, 3); }, {gl::kDepthBufferBit}},
+      {"glDrawElements", [] { host::OnDrawElements(kGlTriangles, 0, kGlUnsignedShort, nullptr); },
+       {gl::kDepthBufferBit}},
       {"colour clear", [] { host::OnClear(gl::kColorBufferBit); }, {gl::kDepthBufferBit, gl::kColorBufferBit}},
       {"full clear", [] { host::OnClear(gl::kColorBufferBit | gl::kDepthBufferBit),
                           host::OnBegin(kGlQuads); }, {gl::kColorBufferBit | gl::kDepthBufferBit}},

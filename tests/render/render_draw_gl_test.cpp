@@ -281,6 +281,7 @@ TEST_F(DrawGl, TheHostFindsItsOwnBindingsWhereItNextDependsOnThem) {
       {"glTexCoordPointer", [](const void* a) { HookTexCoordPointer(2, GL_FLOAT, 32, a); }},
       {"glNormalPointer", [](const void* a) { HookNormalPointer(GL_FLOAT, 32, a); }},
       {"glDrawArrays", [](const void*) { HookDrawArrays(GL_POINTS, 0, 0); }},
+      {"glDrawElements", [](const void*) { HookDrawElements(GL_POINTS, 0, GL_UNSIGNED_SHORT, nullptr); }},
       {"an unlit list", [](const void*) {
          HookDisable(GL_LIGHTING);
          HookCallList(1);
@@ -300,6 +301,41 @@ TEST_F(DrawGl, TheHostFindsItsOwnBindingsWhereItNextDependsOnThem) {
     EXPECT_EQ(elements, 0) << k.name;
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << k.name;
   }
+}
+
+// A list that draws part of its geometry with glDrawElements is drawn whole by the host's own list:
+// the renderer would draw only the part it captured (here the lower right triangle).
+TEST_F(DrawGl, AListWithIndexedGeometryIsLeftToTheHostsList) {
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  const char* base = reinterpret_cast<const char*>(quad_.data());
+  const GLushort upperLeft[3] = {3, 4, 5};
+  HookNewList(4, GL_COMPILE);
+  HookVertexPointer(3, GL_FLOAT, 32, base);
+  HookTexCoordPointer(2, GL_FLOAT, 32, base + 12);
+  HookNormalPointer(GL_FLOAT, 32, base + 20);
+  HookDrawArrays(GL_TRIANGLES, 0, 3);
+  HookDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, upperLeft);
+  HookEndList();
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  startRenderer();
+  EXPECT_EQ(geometryCapture().drawRange(4).count, 0u);
+
+  startFrame();
+  HookEnable(GL_LIGHTING);
+  HookMaterialf(GL_FRONT, GL_SHININESS, 100);
+  HookCallList(4);
+  glFinish();
+  EXPECT_EQ(g_hostListCalls, 1);
+  const std::vector<uint8_t> px = ctx_.readPixels();
+  for (const auto& [x, y] : {std::pair{44, 20}, std::pair{20, 44}}) {  // each triangle
+    const size_t i = (static_cast<size_t>(y) * 64 + x) * 4;
+    EXPECT_GT(px[i + 1], 100) << x << "," << y;
+  }
+  glDeleteLists(4, 1);
 }
 
 // OpenGL starts with colour (1, 1, 1, 1) and normal (0, 0, 1): a lit list drawn before the host

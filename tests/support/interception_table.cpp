@@ -38,6 +38,7 @@ const TableRow kTable[kTableRows] = {
     {"opengl32.dll", "glAlphaFunc"},      {"opengl32.dll", "glStencilFunc"},
     {"opengl32.dll", "glStencilOp"},      {"opengl32.dll", "glColorMask"},
     {"opengl32.dll", "glTexGenf"},        {"opengl32.dll", "glTexEnvi"},
+    {"opengl32.dll", "glDrawElements"},
 };
 
 extern "C" {
@@ -48,28 +49,28 @@ volatile long countingCalls[kTableRows];
 extern const char countingThunks[];
 }
 
-// 66 thunks of 8 bytes: `jmp *passThroughReal[k]` (FF 25 abs32) and padding.
+// 67 thunks of 8 bytes: `jmp *passThroughReal[k]` (FF 25 abs32) and padding.
 asm(R"(
   .text
   .p2align 3
   .globl _passThroughThunks
 _passThroughThunks:
   .set k, 0
-  .rept 66
+  .rept 67
     jmp *(_passThroughReal + 4 * k)
     .p2align 3, 0xcc
     .set k, k + 1
   .endr
 )");
 
-// 66 thunks of 16 bytes: `lock inc dword [countingCalls[k]]; jmp *countingReal[k]` and padding.
+// 67 thunks of 16 bytes: `lock inc dword [countingCalls[k]]; jmp *countingReal[k]` and padding.
 asm(R"(
   .text
   .p2align 4
   .globl _countingThunks
 _countingThunks:
   .set k, 0
-  .rept 66
+  .rept 67
     lock incl (_countingCalls + 4 * k)
     jmp *(_countingReal + 4 * k)
     .p2align 4, 0xcc

@@ -1,5 +1,5 @@
 #pragma once
-// The module's 66 intercepted functions in attach order, with signature-free pass-through hooks:
+// The module's 67 intercepted functions in attach order, with signature-free pass-through hooks:
 // hook k jumps through real[k], so the process keeps working whatever calls them while attached.
 // The counting hooks also add one to a counter per row, so a test sees which ones ran.
 
@@ -12,7 +12,7 @@ struct TableRow {
   const char* name;
 };
 
-constexpr size_t kTableRows = 66;
+constexpr size_t kTableRows = 67;
 extern const TableRow kTable[kTableRows];
 
 // Loads the DLLs and fills real[] with the exported addresses; false if one is missing.
