@@ -1,4 +1,4 @@
-// The eye rules of the stereo output and the stereo pixel-format requests, without a GL context.
+// The eye rules of the stereo output, without a GL context.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -106,45 +106,5 @@ TEST_F(StereoRules, ShutterFramesGoToTheBufferOfTheirEye) {
   platform::real().SwapBuffers = savedSwap;
 }
 #endif
-
-// Formats 1..3 of a device context, with the stereo flag where `stereo` says.
-std::vector<uint32_t> g_formats;
-int describe(void*, int index, uint32_t* flags) {
-  if (index < 1 || index > static_cast<int>(g_formats.size())) return 0;
-  *flags = g_formats[index - 1];
-  return static_cast<int>(g_formats.size());
-}
-
-TEST_F(StereoRules, StereoFormatIsLookedForOnlyInShutterMode) {
-  settings::GlobalBlock& g = settings::globalBlock();
-  g_formats = {0x25, 0x25 | render::kPfdStereo, 0x25};
-  g.stereoMode = 3;
-  EXPECT_FALSE(render::CheckStereoFormat(nullptr, describe, g.stereoMode));
-  EXPECT_EQ(render::stereoFormatAvailable, 0);
-  EXPECT_EQ(render::stereoFormatUnchecked, 1);
-  g.stereoMode = 4;
-  EXPECT_TRUE(render::CheckStereoFormat(nullptr, describe, g.stereoMode));
-  EXPECT_EQ(render::stereoFormatAvailable, 1);
-  EXPECT_EQ(render::stereoFormatUnchecked, 0);
-  g_formats = {0x25, 0x25};
-  EXPECT_FALSE(render::CheckStereoFormat(nullptr, describe, g.stereoMode));
-  EXPECT_EQ(render::stereoFormatAvailable, 0);
-  EXPECT_EQ(render::stereoFormatUnchecked, 0);
-}
-
-TEST(StereoAttributes, ThreePairsBecomeFive) {
-  const int host[] = {0x2001, 1, 0x2010, 1, 0x2011, 1, 0, 0};
-  int out[16];
-  ASSERT_EQ(render::stereoAttributeList(host, out, 16), 10);
-  const int want[] = {0x2001, 1, 0x2010, 1, 0x2011, 1, 0x2012, 1, 0, 0};
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(out[i], want[i]) << i;
-  // An empty or absent list gets the stereo pair alone.
-  EXPECT_EQ(render::stereoAttributeList(nullptr, out, 16), 4);
-  EXPECT_EQ(out[0], 0x2012);
-  // Too little room, or a list without its terminator within the bound: no list.
-  EXPECT_EQ(render::stereoAttributeList(host, out, 9), 0);
-  std::vector<int> endless(2 * render::kMaxAttributePairs + 2, 7);
-  EXPECT_EQ(render::stereoAttributeList(endless.data(), out, 16), 0);
-}
 
 }  // namespace

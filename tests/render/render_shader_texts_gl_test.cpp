@@ -1,12 +1,13 @@
-// Every shader text the module carries, through Mesa's GLSL compiler: each compiles on its own,
-// each program of the renderer's table links, with the fixed attribute slots and the uniforms the
-// renderer feeds by name.
+// Every shader text the module carries: found by its name in any case, and through Mesa's GLSL
+// compiler each compiles on its own, each program of the renderer's table links, with the fixed
+// attribute slots and the uniforms the renderer feeds by name.
 #define GL_GLEXT_PROTOTYPES 1
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -112,6 +113,30 @@ TEST_F(ShaderSet, EveryTextCompilesAsItsKindAndIsUsed) {
     glDeleteShader(shader);
     EXPECT_TRUE(used.count(name)) << name << " is in no program of the table";
   }
+}
+
+// Each text is found under its own name only, in any case: no two names differ by case alone.
+TEST(ShaderTexts, ANameFindsItsOwnTextInAnyCaseAndOnlyWhole) {
+  ASSERT_GT(render::kEmbeddedTextCount, 0u);
+  for (size_t i = 0; i < render::kEmbeddedTextCount; ++i) {
+    const render::EmbeddedText& e = render::kEmbeddedTexts[i];
+    std::string lower = e.name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& name : {std::string(e.name), lower}) {
+      const char* text = nullptr;
+      size_t size = 0;
+      ASSERT_TRUE(render::findShaderText(name.c_str(), &text, &size)) << name;
+      EXPECT_EQ(text, e.text) << name;
+      EXPECT_EQ(size, e.size) << name;
+    }
+    EXPECT_NE(std::string(e.text, e.size).find("main"), std::string::npos) << e.name;
+  }
+  const char* text = nullptr;
+  size_t size = 0;
+  for (const char* name : {"vsR", "vsRe ", "vsRe.glsl", "", "fsNoSuchShader"})
+    EXPECT_FALSE(render::findShaderText(name, &text, &size)) << '"' << name << '"';
+  EXPECT_FALSE(render::findShaderText(nullptr, &text, &size));
+  EXPECT_EQ(text, nullptr) << "nothing is given back for no text";
 }
 
 TEST_F(ShaderSet, EveryProgramLinksWithTheFixedSlotsAndTheRendererUniforms) {
