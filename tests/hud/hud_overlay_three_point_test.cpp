@@ -2,58 +2,20 @@
 // and back to the list the page was entered from.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "camera/camera_three_point.h"
-#include "hud/hud_gl.h"
 #include "hud/hud_menu_items.h"
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_overlay.h"
-#include "platform/platform_gl.h"
+#include "recording_hud_gl.h"
 #include "settings/settings_host.h"
 
 namespace {
 
-// The page's drawing, recorded.
-std::vector<std::string> gTexts;
-std::vector<std::vector<uint8_t>> gColours;
-std::vector<std::pair<float, float>> gVertices;
-void ZAX_APIENTRY recCallLists(int32_t n, uint32_t, const void* lists) {
-  gTexts.emplace_back(static_cast<const char*>(lists), static_cast<size_t>(n));
-}
-void ZAX_APIENTRY recColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { gColours.push_back({r, g, b, a}); }
-void ZAX_APIENTRY recVertex(float x, float y) { gVertices.emplace_back(x, y); }
-void ZAX_APIENTRY recGetFloatv(uint32_t pname, float* out) {
-  std::memset(out, 0, (pname == hud::glc::kModelviewMatrix ? 16 : 4) * sizeof(float));
-}
-void ZAX_APIENTRY nop3f(float, float, float) {}
-void ZAX_APIENTRY nopU(uint32_t) {}
-void ZAX_APIENTRY nop() {}
-void ZAX_APIENTRY nopM(const float*) {}
-void ZAX_APIENTRY nopOrtho(double, double, double, double, double, double) {}
-void ZAX_APIENTRY nopUU(uint32_t, uint32_t) {}
-void ZAX_APIENTRY nopUF(uint32_t, float) {}
-
-platform::RealPointers recordingGl() {
-  platform::RealPointers g{};
-  g.glCallLists = recCallLists;
-  g.glTranslatef = g.glScalef = nop3f;
-  g.glMatrixMode = g.glEnable = g.glDisable = g.glBegin = g.glClear = g.glPushAttrib = g.glDepthFunc = g.glListBase = nopU;
-  g.glPushMatrix = g.glPopMatrix = g.glLoadIdentity = g.glPopAttrib = g.glEnd = nop;
-  g.glMultMatrixf = g.glColor4fv = g.glLoadMatrixf = nopM;
-  g.glOrtho = nopOrtho;
-  g.glBindTexture = g.glBlendFunc = nopUU;
-  g.glAlphaFunc = nopUF;
-  g.glColor4ub = recColor;
-  g.glGetFloatv = recGetFloatv;
-  g.glVertex2f = recVertex;
-  return g;
-}
+using namespace hud_text_test;
 
 class ThreePointPage : public ::testing::Test {
  protected:
