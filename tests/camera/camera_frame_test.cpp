@@ -1,3 +1,5 @@
+// The camera the frame builds: the host's view kept in mode 0, the Static Cam projected through the
+// glass, the Future Pinball mode's look, a head on the glass plane, and the Force Arcade toggle.
 #include <gtest/gtest.h>
 
 #include <array>
