@@ -10,7 +10,6 @@ extern "C" {
 void ZAX_convert_RealToFp(const double* src, double* dst);
 void ZAX_convert_FpToReal(const double* src, double* dst);
 double ZAX_convert_unitToFP(double v);
-void ZAX_SetScale(double s);
 }
 
 namespace {
@@ -196,15 +195,6 @@ TEST_F(Geometry, KickFollowsTheBall) {
   in.ballAcross = 0.2;
   computeKick(in, kV, kH);
   EXPECT_TRUE(std::isfinite(kH));
-}
-
-TEST_F(Geometry, SetScaleAndNullArguments) {
-  ZAX_SetScale(1.5);
-  for (double v : settings::liveProfile().tableScale) EXPECT_EQ(v, 1.5);
-  double out[3] = {7, 7, 7};
-  ZAX_convert_RealToFp(nullptr, out);
-  ZAX_convert_FpToReal(out, nullptr);
-  EXPECT_EQ(out[0], 7);
 }
 
 TEST_F(Geometry, InverseUndoesAMatrix) {

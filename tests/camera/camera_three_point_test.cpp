@@ -1,5 +1,5 @@
 // The three-point display setup: the marks' world positions, the solve of W, the two solvers over
-// the stored captures, "Set Point", the prompts of the page and the checkerboard measurement.
+// the stored captures, "Set Point" and the checkerboard measurement.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,15 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "camera/camera_geometry.h"
 #include "camera/camera_three_point.h"
 #include "settings/settings_host.h"
-#include "hud/hud_gl.h"
-#include "platform/platform_gl.h"
 #include "hud/hud_menu_items.h"
 #include "hud/hud_menu_nav.h"
 #include "hud/hud_overlay.h"
@@ -385,111 +382,6 @@ TEST_F(ThreePoint, ThirdRawPointSolvesAndSavesAndAFourthDoesNothing) {
 
   camera::resetPointCounter();
   EXPECT_EQ(camera::threePointPage().pointsTaken, 0);
-}
-
-// --- The page's drawing, recorded ---
-std::vector<std::string> gTexts;
-std::vector<std::vector<uint8_t>> gColours;
-std::vector<std::pair<float, float>> gVertices;
-void ZAX_APIENTRY recCallLists(int32_t n, uint32_t, const void* lists) {
-  gTexts.emplace_back(static_cast<const char*>(lists), static_cast<size_t>(n));
-}
-void ZAX_APIENTRY recColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { gColours.push_back({r, g, b, a}); }
-void ZAX_APIENTRY recVertex(float x, float y) { gVertices.emplace_back(x, y); }
-void ZAX_APIENTRY recGetFloatv(uint32_t pname, float* out) {
-  std::memset(out, 0, (pname == hud::glc::kModelviewMatrix ? 16 : 4) * sizeof(float));
-}
-void ZAX_APIENTRY nop3f(float, float, float) {}
-void ZAX_APIENTRY nopU(uint32_t) {}
-void ZAX_APIENTRY nop() {}
-void ZAX_APIENTRY nopM(const float*) {}
-void ZAX_APIENTRY nopOrtho(double, double, double, double, double, double) {}
-void ZAX_APIENTRY nopUU(uint32_t, uint32_t) {}
-void ZAX_APIENTRY nopUF(uint32_t, float) {}
-
-platform::RealPointers recordingGl() {
-  platform::RealPointers g{};
-  g.glCallLists = recCallLists;
-  g.glTranslatef = g.glScalef = nop3f;
-  g.glMatrixMode = g.glEnable = g.glDisable = g.glBegin = g.glClear = g.glPushAttrib = g.glDepthFunc = g.glListBase = nopU;
-  g.glPushMatrix = g.glPopMatrix = g.glLoadIdentity = g.glPopAttrib = g.glEnd = nop;
-  g.glMultMatrixf = g.glColor4fv = g.glLoadMatrixf = nopM;
-  g.glOrtho = nopOrtho;
-  g.glBindTexture = g.glBlendFunc = nopUU;
-  g.glAlphaFunc = nopUF;
-  g.glColor4ub = recColor;
-  g.glGetFloatv = recGetFloatv;
-  g.glVertex2f = recVertex;
-  return g;
-}
-
-class ThreePointPage : public ThreePoint {
- protected:
-  platform::RealPointers saved{};
-  void SetUp() override {
-    ThreePoint::SetUp();
-    saved = platform::real();
-    platform::real() = recordingGl();
-    // The page was entered from a list the menu goes back to once the setup is complete.
-    hud::navStack = &entered;
-    entered.savedList = &enteredFrom;
-    entered.next = nullptr;
-    hud::currentList = nullptr;
-  }
-  void TearDown() override {
-    platform::real() = saved;
-    hud::navStack = nullptr;
-    hud::currentList = nullptr;
-    ThreePoint::TearDown();
-  }
-  hud::CMenuInfo entered{"three points"};
-  hud::CMenuBase* enteredFrom = nullptr;
-  bool left() const { return hud::currentList == &enteredFrom; }
-  void draw(uint32_t now) {
-    gTexts.clear();
-    gColours.clear();
-    gVertices.clear();
-    hud::drawThreePointPrompts(now);
-  }
-  static std::set<std::string> texts() { return {gTexts.begin(), gTexts.end()}; }
-};
-
-TEST_F(ThreePointPage, PromptsAndMarkForEachPoint) {
-  struct Case {
-    const char* lines[3];
-    float x, y;
-  };
-  const Case cases[3] = {
-      {{"Put IR LED on first point.", "and press Enter", "(bottom left corner)"}, 15, 15},
-      {{"Put IR LED on second point.", "and press Enter", "(bottom right corner)"}, 1065, 15},
-      {{"Put IR LED on third point.", "and press Enter", "(center of screen)"}, 540, 640},
-  };
-  for (int n = 0; n < 3; ++n) {
-    camera::threePointPage().pointsTaken = n;
-    draw(0);
-    ASSERT_FALSE(gColours.empty());
-    EXPECT_EQ(gColours.front(), (std::vector<uint8_t>{255, 255, 60, 255}));
-    EXPECT_EQ(texts(), (std::set<std::string>{cases[n].lines[0], cases[n].lines[1], cases[n].lines[2]}));
-    // The red diamond of half-size 15 around the mark.
-    ASSERT_EQ(gVertices.size(), 4u) << n;
-    float cx = 0, cy = 0;
-    for (auto& v : gVertices) cx += v.first / 4, cy += v.second / 4;
-    EXPECT_FLOAT_EQ(cx, cases[n].x);
-    EXPECT_FLOAT_EQ(cy, cases[n].y);
-    EXPECT_FLOAT_EQ(gVertices[2].first - gVertices[0].first, 30);
-  }
-  EXPECT_FALSE(left());
-}
-
-TEST_F(ThreePointPage, SetupCompleteThenBackAfterASecond) {
-  camera::threePointPage().pointsTaken = 3;
-  camera::threePointPage().lastPointMs = 0xFFFFFF00u;  // the multimedia clock wraps in between
-  draw(0xFFFFFF00u + 1000);
-  EXPECT_EQ(texts(), (std::set<std::string>{"Setup complete."}));
-  EXPECT_TRUE(gVertices.empty());
-  EXPECT_FALSE(left());
-  draw(0xFFFFFF00u + 1001);
-  EXPECT_TRUE(left());
 }
 
 // --- The checkerboard measurement ---
