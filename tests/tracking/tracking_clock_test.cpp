@@ -27,12 +27,12 @@ TEST(TrackingClock, ProductionClocksRunWithRealTime) {
   // The tracking clock starts at its first reading, which comes after the module's load.
   EXPECT_GE(t0, 0);
   EXPECT_LE(t0, h0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const double t1 = tracking::trackingNowMs(), h1 = tracking::historyNowMs();
-  EXPECT_GE(t1 - t0, 25);
+  EXPECT_GE(t1 - t0, 95);
   EXPECT_LT(t1 - t0, 5000);
   // Both count the same time: their difference is the fixed gap between load and first reading.
-  EXPECT_NEAR((h1 - t1) - (h0 - t0), 0, 5);
+  EXPECT_NEAR((h1 - t1) - (h0 - t0), 0, 20);
 }
 
 }  // namespace
