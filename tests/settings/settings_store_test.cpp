@@ -1,217 +1,27 @@
-// Settings files: loading with the upgrade of old files, the profile switch of every frame, the
-// automatic saves and the copy/reset actions. Fixture files are written byte by byte at the
-// documented offsets, so the record layout is checked independently of the structs.
+// Settings files: loading, the profile switch of every frame, the automatic saves and the
+// copy/reset actions (the upgrade of old files: settings_upgrade_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/platform_file_system.h"
 #include "platform/platform_data_files.h"
 #include "settings/settings_store.h"
+#include "settings_files_fixture.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace settings;
+using namespace settingstest;
 
 namespace {
 
 using testsupport::makeTempDir;
-
-using Bytes = std::vector<uint8_t>;
-
-void putD(Bytes& b, size_t off, double v) { std::memcpy(&b[off], &v, 8); }
-void putI(Bytes& b, size_t off, int32_t v) { std::memcpy(&b[off], &v, 4); }
-double getD(const Bytes& b, size_t off) {
-  double v;
-  std::memcpy(&v, &b[off], 8);
-  return v;
-}
-int32_t getI(const Bytes& b, size_t off) {
-  int32_t v;
-  std::memcpy(&v, &b[off], 4);
-  return v;
-}
-
-// A current-version profile with the usual values, at slot s of a 3072-byte block.
-void putProfile(Bytes& b, int s, double camX, int32_t marker) {
-  size_t o = s * 1024;
-  putI(b, o + 0, 1);
-  putD(b, o + 8, camX);
-  putD(b, o + 16, 500);
-  putD(b, o + 24, 650);
-  for (int i = 0; i < 3; ++i) putD(b, o + 88 + 8 * i, 1.0);
-  putI(b, o + 144, 20);
-  putD(b, o + 152, 1.0);
-  putI(b, o + 264, 2);
-  putI(b, o + 268, -1);
-  putD(b, o + 384, 2.2);
-  putD(b, o + 392, 1.0);
-  putI(b, o + 456, marker);
-}
-
-class SettingsFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = makeTempDir("zax-settings-");
-    ASSERT_FALSE(dir_.empty());
-    resetStore();
-    setModuleFolder(dir_.c_str());
-    setTableName("Table");
-    globalBlock().basicMenu = 0;
-  }
-  void TearDown() override {
-    resetStore();  // writes what waits: nothing may write into the folder while it is removed
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string path(const std::string& rel) const { return dir_ + "/" + rel; }
-  // A fixture file; saves that still wait are written first, so none lands on it afterwards.
-  void write(const std::string& rel, const Bytes& b) {
-    flushPendingSaves();
-    fs::create_directories(fs::path(path(rel)).parent_path());
-    std::ofstream(path(rel), std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                     static_cast<std::streamsize>(b.size()));
-  }
-  // What is on disk once the saves handed to the writer are written.
-  Bytes read(const std::string& rel) const {
-    flushPendingSaves();
-    std::ifstream in(path(rel), std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  bool exists(const std::string& rel) const {
-    flushPendingSaves();
-    return fs::exists(path(rel));
-  }
-
-  std::string dir_;
-};
-
-Bytes block() { return Bytes(kBlockBytes, 0); }
-
-TEST_F(SettingsFiles, VersionSixTableDividesTranslationsByScalesAndIsWrittenBackCurrent) {
-  Bytes b = block();
-  putProfile(b, 0, 0, 0);
-  putI(b, 144, 6);
-  putD(b, 88, 2.0);
-  putD(b, 96, 4.0);
-  putD(b, 112, 10.0);
-  putD(b, 120, 20.0);
-  putD(b, 128, 7.0);
-  write("cfg/Table.cfg", b);
-
-  ASSERT_TRUE(loadTableSettings());
-  const ProfileRecord& p = tableBlock().profile(0);
-  EXPECT_DOUBLE_EQ(p.tableTranslate[0], 5.0);
-  EXPECT_DOUBLE_EQ(p.tableTranslate[1], 5.0);
-  EXPECT_DOUBLE_EQ(p.tableTranslate[2], 7.0);
-
-  Bytes saved = read("cfg/Table.cfg");
-  ASSERT_EQ(saved.size(), kBlockBytes);
-  for (int s = 0; s < 3; ++s) EXPECT_EQ(getI(saved, s * 1024 + 144), 20) << "slot " << s;
-  EXPECT_DOUBLE_EQ(getD(saved, 112), 5.0);
-  EXPECT_DOUBLE_EQ(getD(saved, 120), 5.0);
-}
-
-double twoScreens() { return 2.0; }
-
-TEST_F(SettingsFiles, VersionZeroProfileRunsTheWholeUpgradeChain) {
-  Bytes b = block();
-  putI(b, 0, 3);
-  putD(b, 8, 12.0);
-  putI(b, 72, 1);  // makes the upgraded specular 0.75
-  putD(b, 88, 1.5);
-  putD(b, 96, 1.5);
-  putD(b, 104, 1.5);
-  putD(b, 112, 6.0);
-  putD(b, 136, 3.1415927410125732 * 90);
-  putI(b, 264, 0);
-  putI(b, 268, 7);
-  putI(b, 272, 4);
-  putD(b, 312, 9.0);   // ambient, reset by the upgrade
-  putD(b, 328, 3.0);   // main linear attenuation
-  putI(b, 144, 0);
-  write("cfg/Table.cfg", b);
-  Bytes d = block();
-  for (int s = 0; s < 3; ++s) putProfile(d, s, 0, s);
-  write("default.cfg", d);  // a file was read: the old-scale step applies
-  storeEntries().screenScaleRatio = twoScreens;
-  globalBlock().newRendererState = 2;
-
-  ASSERT_TRUE(loadTableSettings());
-  const ProfileRecord& p = tableBlock().profile(0);
-  EXPECT_EQ(p.version, 20);
-  EXPECT_DOUBLE_EQ(p.lightSize, 1.0);
-  EXPECT_DOUBLE_EQ(p.lightSpecular, 0.75);
-  EXPECT_DOUBLE_EQ(p.lightDiffuse, 1.0);
-  EXPECT_DOUBLE_EQ(p.swayY[1], 2.0);
-  EXPECT_EQ(p.upgradeMarker, 1);
-  EXPECT_NEAR(p.tableRotation, 90.0, 1e-9);
-  EXPECT_DOUBLE_EQ(p.tableScale[0], 3.0);  // 1.5 x s1/s2
-  EXPECT_DOUBLE_EQ(p.tableTranslate[0], 2.0);  // 6 / 3
-  EXPECT_EQ(p.trackerId, -1);
-  EXPECT_EQ(p.backboxMode, 0);
-  EXPECT_DOUBLE_EQ(p.lightAmbient, 0.125);
-  EXPECT_DOUBLE_EQ(p.mainLightAtten[1], 0.0);
-  EXPECT_EQ(p.lockLightPosition, 1);  // the host is not in arcade mode
-  EXPECT_EQ(p.lightSystem, 3);        // New Renderer state 2 with the local state on
-  EXPECT_EQ(globalBlock().newRendererState, 1);
-  // The single old profile becomes all three, the first one active.
-  EXPECT_EQ(p.activeMarker, kActiveMarker);
-  for (int s = 1; s < 3; ++s) {
-    ProfileRecord q = tableBlock().profile(s);
-    q.activeMarker = kActiveMarker;
-    EXPECT_EQ(std::memcmp(&q, &p, sizeof q), 0) << "slot " << s;
-  }
-}
-
-// A file holding one profile: the empty slots take slot 0, so no profile opens with a zero scale
-// or a zero camera.
-TEST_F(SettingsFiles, FileWithOnlySlotZeroFillsTheOtherProfiles) {
-  struct Case {
-    const char* file;
-    size_t length;
-    int32_t version;
-  } cases[] = {
-      {"cfg/Table.cfg", kBlockBytes, 15}, {"cfg/Table.cfg", kBlockBytes, 20},
-      {"default.cfg", kBlockBytes, 20},   {"default.cfg", 1024, 20},
-      {"default.cfg", 464, 12},
-  };
-  for (const Case& c : cases) {
-    flushPendingSaves();  // the previous case's upgrade saves
-    fs::remove_all(path("cfg"));
-    fs::remove(path("default.cfg"));
-    Bytes b(c.length, 0);
-    putProfile(b, 0, 33.0, 0);
-    putI(b, 0, 2);
-    for (int i = 0; i < 3; ++i) putD(b, 88 + 8 * i, 1.5);
-    putI(b, 144, c.version);
-    write(c.file, b);
-    forgetLoadedTable();
-    ASSERT_TRUE(loadTableSettings());
-    for (int s = 1; s < 3; ++s) {
-      const ProfileRecord& q = tableBlock().profile(s);
-      EXPECT_EQ(q.cameraMode, 2) << c.file << " " << c.length << " v" << c.version << " slot " << s;
-      EXPECT_DOUBLE_EQ(q.camPos[0], 33.0) << c.file << " v" << c.version << " slot " << s;
-      EXPECT_DOUBLE_EQ(q.tableScale[1], 1.5) << c.file << " v" << c.version << " slot " << s;
-    }
-  }
-}
-
-TEST_F(SettingsFiles, UpgradedSpecularFollowsTheOldFlag) {
-  Bytes b = block();
-  putI(b, 72, 0);
-  write("cfg/Table.cfg", b);
-  ASSERT_TRUE(loadTableSettings());
-  EXPECT_DOUBLE_EQ(tableBlock().profile(0).lightSpecular, 0.0);
-}
 
 TEST_F(SettingsFiles, ActiveProfileFollowsTheMarkerOrTheBasicMenu) {
   struct Case {
@@ -323,23 +133,6 @@ TEST_F(SettingsFiles, CopyToBasicMenuSharesTheArcadeProfileUntilTheNextLoad) {
   syncProfile();
   EXPECT_DOUBLE_EQ(tableBlock().profile(2).camPos[0], 43);
   EXPECT_DOUBLE_EQ(tableBlock().profile(0).camPos[0], 42);
-}
-
-TEST_F(SettingsFiles, ZeroNewRendererValuesGetTheirDefaults) {
-  Bytes b = block();
-  putProfile(b, 0, 0, 0xFFFF);
-  for (size_t off = 384; off <= 448; off += 8) putD(b, off, 0.0);
-  putProfile(b, 1, 0, 1);
-  putD(b, 1024 + 440, 0.5);  // one value set: left alone
-  write("cfg/Table.cfg", b);
-  ASSERT_TRUE(loadTableSettings());
-  const ProfileRecord& p = tableBlock().profile(0);
-  const double want[9] = {2.2, 1.0, 1.0, 1.0, 0.2, 0, 1, 1, 1};
-  const double* got = &p.srcGamma;
-  for (int i = 0; i < 9; ++i) EXPECT_DOUBLE_EQ(got[i], want[i]) << i;
-  EXPECT_DOUBLE_EQ(tableBlock().profile(1).srcGamma, 2.2);
-  EXPECT_DOUBLE_EQ(tableBlock().profile(1).ppGamma, 0.5);
-  EXPECT_DOUBLE_EQ(tableBlock().profile(1).ppContrast, 0.0);
 }
 
 TEST_F(SettingsFiles, ShortLongAndDamagedFilesLoadSafely) {

@@ -1,5 +1,6 @@
-// The calibration board and stereo calibration files: loading every size the stereo file can have,
-// the board over its defaults, and saving only what changed, through the settings store.
+// The calibration board and stereo calibration files: read and written through the settings store
+// in their order, saving only what changed, through the settings writer, and the menu's copy of the
+// board's LEDs (the records the files hold: tracking_calibration_records_test.cpp).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,179 +20,15 @@
 #include "tracking/tracking_manager.h"
 #include "support/temp_folder.h"
 #include "tracking/tracking_wiimote_pair.h"
+#include "tracking_fixture.h"
 
 namespace fs = std::filesystem;
 using tracking::CalibrationBoard;
 using tracking::StereoCalibration;
+using zaxtest::CalibrationFiles;
+using zaxtest::sampleStereo;
 
 namespace {
-
-class CalibrationFiles : public ::testing::Test {
- protected:
-  fs::path dir;
-
-  void SetUp() override {
-    dir = testsupport::makeTempDir("zax-calib-");
-    ASSERT_FALSE(dir.empty());
-    settings::resetStore();
-    tracking::resetTrackerManager();
-    tracking::resetCalibrationFiles();
-    tracking::resetWiimoteCams();
-    tracking::calibrationBoard() = tracking::defaultCalibrationBoard();
-    tracking::stereoCalibration() = StereoCalibration{};
-    // The store reads and writes the files through the entries the module's assembly fills.
-    host::AssembleModule();
-    settings::setModuleFolder(dir.string().c_str());
-    tracking::calibrationFileEntries() = {};
-  }
-  void TearDown() override {
-    settings::flushPendingSaves();  // Reality.dat may still be written into the folder
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-
-  fs::path board() const { return dir / "CalibrationBoardData.cfg"; }
-  fs::path stereo() const { return dir / "stereoCalibrationData.cfg"; }
-  static void write(const fs::path& p, const void* data, size_t n) {
-    std::ofstream(p, std::ios::binary).write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
-  }
-  static std::vector<uint8_t> read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-  }
-  template <typename T>
-  static void put(std::vector<uint8_t>& bytes, size_t at, T v) {
-    std::memcpy(bytes.data() + at, &v, sizeof v);
-  }
-};
-
-// A stereo file image with recognisable values, in the current layout.
-StereoCalibration sampleStereo() {
-  StereoCalibration r{};
-  for (int i = 0; i < 9; ++i) r.M0[i] = 1 + i, r.R0[i] = 100 + i;
-  for (int i = 0; i < 8; ++i) r.D0[i] = 0.1 * (i + 1), r.D1[i] = -0.1 * (i + 1);
-  for (int i = 0; i < 16; ++i) r.W[i] = 200 + i, r.Q[i] = 300 + i;
-  r.stackedVertically = 1;
-  r.wValid = 1;
-  r.quality = 0.75;
-  return r;
-}
-
-TEST_F(CalibrationFiles, StereoFileOfEverySize) {
-  const StereoCalibration sample = sampleStereo();
-  std::vector<uint8_t> image(reinterpret_cast<const uint8_t*>(&sample),
-                             reinterpret_cast<const uint8_t*>(&sample) + sizeof sample);
-
-  // 1160 bytes or more: the first 1160 are the record.
-  std::vector<uint8_t> longer = image;
-  longer.resize(1500, 0xEE);
-  write(stereo(), longer.data(), longer.size());
-  EXPECT_TRUE(tracking::loadStereoCalibrationFile());
-  const StereoCalibration& r = tracking::stereoCalibration();
-  EXPECT_EQ(r.M0[8], 9);
-  EXPECT_EQ(r.D1[7], -0.8);
-  EXPECT_EQ(r.W[15], 215);
-  EXPECT_EQ(r.quality, 0.75);
-  EXPECT_EQ(r.stackedVertically, 1);
-  EXPECT_EQ(r.wValid, 0) << "W is solved again after every load";
-  EXPECT_FALSE(tracking::cameraToWorld().valid);
-
-  // Any other size: copied over the start of the record, the rest stays.
-  std::vector<uint8_t> head(16);
-  put(head, 0, 42.0);
-  put(head, 8, 43.0);
-  write(stereo(), head.data(), head.size());
-  EXPECT_TRUE(tracking::loadStereoCalibrationFile());
-  EXPECT_EQ(r.M0[0], 42);
-  EXPECT_EQ(r.M0[1], 43);
-  EXPECT_EQ(r.M0[2], 3);
-  EXPECT_EQ(r.quality, 0.75);
-
-  // No file: the zero record, quality 0.
-  fs::remove(stereo());
-  EXPECT_FALSE(tracking::loadStereoCalibrationFile());
-  const StereoCalibration zero{};
-  EXPECT_EQ(std::memcmp(&r, &zero, sizeof zero), 0);
-}
-
-TEST_F(CalibrationFiles, OlderStereoFormIsConverted) {
-  std::vector<uint8_t> old(tracking::kOldStereoFileBytes, 0);
-  put(old, 0, 5.0);                                       // M0[0]
-  for (int i = 0; i < 5; ++i) put(old, 144 + 8 * i, 1.0 + i);  // D0: five coefficients
-  for (int i = 0; i < 5; ++i) put(old, 184 + 8 * i, -1.0 - i);  // D1
-  put(old, 224, 7.0);                                     // R0[0]
-  put(old, 560, 8.0);                                     // Q[0]
-  put(old, 688 + 8 * 3, 9.0);                             // W[3]
-  old[817] = 1;                                           // W valid
-  old[818] = 1;                                           // triangulation used
-  put(old, 824, 1.5);                                     // quality
-  old[832] = 0xAB;                                        // first descriptor byte
-  write(stereo(), old.data(), old.size());
-  EXPECT_TRUE(tracking::loadStereoCalibrationFile());
-  const StereoCalibration& r = tracking::stereoCalibration();
-  EXPECT_EQ(r.M0[0], 5);
-  const double d0[8] = {1, 2, 3, 4, 5, 0, 0, 0}, d1[8] = {-1, -2, -3, -4, -5, 0, 0, 0};
-  for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(r.D0[i], d0[i]) << i;
-    EXPECT_EQ(r.D1[i], d1[i]) << i;
-  }
-  EXPECT_EQ(r.R0[0], 7);
-  EXPECT_EQ(r.Q[0], 8);
-  EXPECT_EQ(tracking::cameraToWorld().m[3], 9);
-  EXPECT_EQ(r.quality, 1.5);
-  EXPECT_EQ(r.triangulationUsed, 1);
-  EXPECT_EQ(r.descriptors[0], 0xAB);
-  EXPECT_EQ(r.wValid, 0);
-}
-
-TEST_F(CalibrationFiles, NumbersThatCannotBeUsedAreReplaced) {
-  StereoCalibration s = sampleStereo();
-  s.quality = std::numeric_limits<double>::quiet_NaN();
-  s.W[0] = std::numeric_limits<double>::infinity();
-  s.P1[3] = -std::numeric_limits<double>::infinity();
-  write(stereo(), &s, sizeof s);
-  tracking::loadStereoCalibrationFile();
-  EXPECT_EQ(tracking::stereoCalibration().quality, 0);
-  EXPECT_EQ(tracking::stereoCalibration().W[0], 0);
-  EXPECT_EQ(tracking::stereoCalibration().P1[3], 0);
-
-  CalibrationBoard b = tracking::defaultCalibrationBoard();
-  b.led[1][0] = std::numeric_limits<double>::quiet_NaN();
-  b.rawPoints[2][2] = std::numeric_limits<double>::infinity();
-  b.threePointKind = 7;
-  write(board(), &b, sizeof b);
-  tracking::loadCalibrationBoardFile();
-  EXPECT_EQ(tracking::calibrationBoard().led[1][0], 178.5);
-  EXPECT_EQ(tracking::calibrationBoard().rawPoints[2][2], 0);
-  EXPECT_EQ(tracking::calibrationBoard().threePointKind, 0);
-}
-
-TEST_F(CalibrationFiles, BoardLoadsOverItsDefaults) {
-  // No file: the defaults.
-  tracking::calibrationBoard().led[1][0] = 5;
-  EXPECT_FALSE(tracking::loadCalibrationBoardFile());
-  const CalibrationBoard d = tracking::defaultCalibrationBoard();
-  EXPECT_EQ(std::memcmp(&tracking::calibrationBoard(), &d, sizeof d), 0);
-  EXPECT_EQ(d.led[1][0], 178.5);
-  EXPECT_EQ(d.led[3][0], 177);
-  EXPECT_EQ(d.led[3][1], 122);
-
-  // A short file: its bytes, then the defaults.
-  std::vector<uint8_t> shortFile(32, 0);
-  put(shortFile, 24, 150.0);  // p2 x
-  write(board(), shortFile.data(), shortFile.size());
-  EXPECT_TRUE(tracking::loadCalibrationBoardFile());
-  EXPECT_EQ(tracking::calibrationBoard().led[1][0], 150);
-  EXPECT_EQ(tracking::calibrationBoard().led[2][1], 122);
-
-  // The whole record.
-  CalibrationBoard full = d;
-  full.rawPoints[1][1] = 12.5;
-  full.threePointKind = 2;
-  write(board(), &full, sizeof full);
-  EXPECT_TRUE(tracking::loadCalibrationBoardFile());
-  EXPECT_EQ(std::memcmp(&tracking::calibrationBoard(), &full, sizeof full), 0);
-}
 
 settings::DataFileEntries assembled;
 std::vector<std::string> order;

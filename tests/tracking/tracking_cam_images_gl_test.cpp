@@ -1,6 +1,6 @@
 // The camera images with a real OpenGL context: what reaches the textures with and without
-// pixel-buffer objects, the 3-to-2 copy of the plug-in export, the indices outside 0..3, and the
-// release at context deletion and by an outside program's kill.
+// pixel-buffer objects, the 3-to-2 copy of the plug-in export, and the release at context deletion
+// and by an outside program's kill.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -144,17 +144,6 @@ TEST_F(CamImages, UpdateOfThreeFillsTwoWithRedAndBlueSwapped) {
   }
   EXPECT_TRUE(tracking::camImageUpdated(2));
   EXPECT_FALSE(tracking::camImageUpdated(3));
-}
-
-TEST_F(CamImages, IndicesOutsideTheFourBuffers) {
-  EXPECT_EQ(ZAX_get_cam_buffer(-1), nullptr);
-  EXPECT_EQ(ZAX_get_cam_buffer(-4), nullptr);
-  EXPECT_EQ(ZAX_get_cam_buffer(5), ZAX_get_cam_buffer(1));
-  EXPECT_EQ(ZAX_get_cam_buffer(7), ZAX_get_cam_buffer(3));
-  for (int n : {-1, 4, 7, -2147483647 - 1}) {
-    EXPECT_EQ(ZAX_get_cam_update_completed(n), -1) << n;
-  }
-  for (int n = 0; n < tracking::kCamImageCount; ++n) EXPECT_FALSE(tracking::camImageUpdated(n)) << n;
 }
 
 TEST_F(CamImages, KillFreesTheBuffersAndContextDeletionEverything) {

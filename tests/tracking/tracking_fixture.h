@@ -1,6 +1,16 @@
 #pragma once
-// A clean tracker manager, filters and settings on a manual clock for each test.
+// The tracking tests' fixtures: a clean tracker manager, filters and settings on a manual clock
+// for each test; a rectified camera pair whose dots each case can write down; the calibration
+// files in a fresh module folder.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <vector>
 
 #include "filters/filter_pipeline.h"
 #include "filters/filter_history_predictor.h"
@@ -12,6 +22,12 @@
 #include "tracking/tracking_clock.h"
 #include "tracking/tracking_head.h"
 #include "host/host_assembly.h"
+#include "settings/settings_store.h"
+#include "support/temp_folder.h"
+#include "tracking/tracking_calibration_files.h"
+#include "tracking/tracking_calibration_records.h"
+#include "tracking/tracking_types.h"
+#include "tracking/tracking_wiimote_pair.h"
 
 namespace zaxtest {
 
@@ -78,5 +94,108 @@ class TrackingTest : public ::testing::Test {
     return plugins::pluginRegistry().add(r);
   }
 };
+
+}  // namespace zaxtest
+
+// A rectified pair with a horizontal baseline and no distortion: each case places its LEDs in the
+// first camera's space and writes down their pixels. Units are millimetres.
+namespace irtest {
+
+constexpr double kF = 1000, kCx = 508, kCy = 380, kBaseline = 300;
+
+inline tracking::StereoCalibration rectifiedPair(double quality = 0.2) {
+  tracking::StereoCalibration c{};
+  const double M[9] = {kF, 0, kCx, 0, kF, kCy, 0, 0, 1};
+  const double I[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const double P0[12] = {kF, 0, kCx, 0, 0, kF, kCy, 0, 0, 0, 1, 0};
+  const double P1[12] = {kF, 0, kCx, -kF * kBaseline, 0, kF, kCy, 0, 0, 0, 1, 0};
+  const double Q[16] = {1, 0, 0, -kCx, 0, 1, 0, -kCy, 0, 0, 0, kF, 0, 0, 1 / kBaseline, 0};
+  std::copy(M, M + 9, c.M0);
+  std::copy(M, M + 9, c.M1);
+  std::copy(I, I + 9, c.R0);
+  std::copy(I, I + 9, c.R1);
+  std::copy(P0, P0 + 12, c.P0);
+  std::copy(P1, P1 + 12, c.P1);
+  std::copy(Q, Q + 16, c.Q);
+  c.quality = quality;
+  return c;
+}
+
+// The dots of camera-space points in both cameras, in the given order.
+inline tracking::IrInput seen(std::initializer_list<tracking::Vec3> pts) {
+  tracking::IrInput ir{{-1, -1, -1, -1, -1, -1, -1, -1}, 0, {-1, -1, -1, -1, -1, -1, -1, -1}, 0};
+  for (const tracking::Vec3& p : pts) {
+    ir.points1[ir.count1 * 2] = kCx + kF * p.x / p.z;
+    ir.points1[ir.count1 * 2 + 1] = kCy + kF * p.y / p.z;
+    ir.points2[ir.count2 * 2] = kCx + kF * (p.x - kBaseline) / p.z;
+    ir.points2[ir.count2 * 2 + 1] = kCy + kF * p.y / p.z;
+    ++ir.count1;
+    ++ir.count2;
+  }
+  return ir;
+}
+
+inline void expectNear(tracking::Vec3 a, tracking::Vec3 b, double tol = 1e-6) {
+  EXPECT_NEAR(a.x, b.x, tol);
+  EXPECT_NEAR(a.y, b.y, tol);
+  EXPECT_NEAR(a.z, b.z, tol);
+}
+
+}  // namespace irtest
+
+namespace zaxtest {
+
+// The calibration files in a fresh module folder, read and written through the settings store as
+// the module's assembly connects them.
+class CalibrationFiles : public ::testing::Test {
+ protected:
+  std::filesystem::path dir;
+
+  void SetUp() override {
+    dir = testsupport::makeTempDir("zax-calib-");
+    ASSERT_FALSE(dir.empty());
+    settings::resetStore();
+    tracking::resetTrackerManager();
+    tracking::resetCalibrationFiles();
+    tracking::resetWiimoteCams();
+    tracking::calibrationBoard() = tracking::defaultCalibrationBoard();
+    tracking::stereoCalibration() = tracking::StereoCalibration{};
+    // The store reads and writes the files through the entries the module's assembly fills.
+    host::AssembleModule();
+    settings::setModuleFolder(dir.string().c_str());
+    tracking::calibrationFileEntries() = {};
+  }
+  void TearDown() override {
+    settings::flushPendingSaves();  // Reality.dat may still be written into the folder
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  std::filesystem::path board() const { return dir / "CalibrationBoardData.cfg"; }
+  std::filesystem::path stereo() const { return dir / "stereoCalibrationData.cfg"; }
+  static void write(const std::filesystem::path& p, const void* data, size_t n) {
+    std::ofstream(p, std::ios::binary).write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
+  }
+  static std::vector<uint8_t> read(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+  template <typename T>
+  static void put(std::vector<uint8_t>& bytes, size_t at, T v) {
+    std::memcpy(bytes.data() + at, &v, sizeof v);
+  }
+};
+
+// A stereo file image with recognisable values, in the current layout.
+inline tracking::StereoCalibration sampleStereo() {
+  tracking::StereoCalibration r{};
+  for (int i = 0; i < 9; ++i) r.M0[i] = 1 + i, r.R0[i] = 100 + i;
+  for (int i = 0; i < 8; ++i) r.D0[i] = 0.1 * (i + 1), r.D1[i] = -0.1 * (i + 1);
+  for (int i = 0; i < 16; ++i) r.W[i] = 200 + i, r.Q[i] = 300 + i;
+  r.stackedVertically = 1;
+  r.wValid = 1;
+  r.quality = 0.75;
+  return r;
+}
 
 }  // namespace zaxtest

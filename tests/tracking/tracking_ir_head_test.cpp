@@ -1,6 +1,6 @@
-// Head location from the two cameras' dots (and their triangulation). A rectified pair
-// with a horizontal baseline (no distortion) lets each case place its LEDs in camera space and
-// write down the pixels; world units are millimetres.
+// Head location from the two cameras' dots. A rectified pair with a horizontal baseline (no
+// distortion) lets each case place its LEDs in camera space and write down the pixels; world units
+// are millimetres.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,48 +12,16 @@
 #include "tracking/tracking_ir_capture.h"
 #include "tracking/tracking_ir_head.h"
 #include "tracking/tracking_ir_triangulate.h"
+#include "tracking_fixture.h"
 
 using namespace tracking;
+using namespace irtest;
 
 namespace {
-
-constexpr double kF = 1000, kCx = 508, kCy = 380, kBaseline = 300;
-
-StereoCalibration rectifiedPair(double quality = 0.2) {
-  StereoCalibration c{};
-  const double M[9] = {kF, 0, kCx, 0, kF, kCy, 0, 0, 1};
-  const double I[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  const double P0[12] = {kF, 0, kCx, 0, 0, kF, kCy, 0, 0, 0, 1, 0};
-  const double P1[12] = {kF, 0, kCx, -kF * kBaseline, 0, kF, kCy, 0, 0, 0, 1, 0};
-  const double Q[16] = {1, 0, 0, -kCx, 0, 1, 0, -kCy, 0, 0, 0, kF, 0, 0, 1 / kBaseline, 0};
-  std::copy(M, M + 9, c.M0);
-  std::copy(M, M + 9, c.M1);
-  std::copy(I, I + 9, c.R0);
-  std::copy(I, I + 9, c.R1);
-  std::copy(P0, P0 + 12, c.P0);
-  std::copy(P1, P1 + 12, c.P1);
-  std::copy(Q, Q + 16, c.Q);
-  c.quality = quality;
-  return c;
-}
 
 CameraToWorld identityW() {
   CameraToWorld w{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true};
   return w;
-}
-
-// The dots of camera-space points in both cameras, in the given order.
-IrInput seen(std::initializer_list<Vec3> pts) {
-  IrInput ir{{-1, -1, -1, -1, -1, -1, -1, -1}, 0, {-1, -1, -1, -1, -1, -1, -1, -1}, 0};
-  for (const Vec3& p : pts) {
-    ir.points1[ir.count1 * 2] = kCx + kF * p.x / p.z;
-    ir.points1[ir.count1 * 2 + 1] = kCy + kF * p.y / p.z;
-    ir.points2[ir.count2 * 2] = kCx + kF * (p.x - kBaseline) / p.z;
-    ir.points2[ir.count2 * 2 + 1] = kCy + kF * p.y / p.z;
-    ++ir.count1;
-    ++ir.count2;
-  }
-  return ir;
 }
 
 IrHeadParams mmParams(int leds) {
@@ -61,29 +29,6 @@ IrHeadParams mmParams(int leds) {
   p.numLeds = leds;
   p.inchesPerWorld = 1 / 25.4;  // world units are millimetres
   return p;
-}
-
-void expectNear(Vec3 a, Vec3 b, double tol = 1e-6) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
-
-TEST(IrTriangulate, RectifiedPairGivesTheCameraPointAndAcrossBaselineError) {
-  const StereoCalibration c = rectifiedPair();
-  Vec3 p;
-  double error;
-  const IrInput ir = seen({{-120, 40, 900}});
-  ASSERT_TRUE(Triangulate(c, ir.points1[0], ir.points1[1], ir.points2[0], ir.points2[1] + 3, p, error));
-  expectNear(p, {-120, 40, 900}, 1e-9);
-  EXPECT_NEAR(error, 3, 1e-9);
-  // Stacked: disparity along y, the error across it.
-  StereoCalibration s = c;
-  s.stackedVertically = 1;
-  ASSERT_TRUE(Triangulate(s, 500, 200, 503, 100, p, error));
-  EXPECT_NEAR(error, 3, 1e-9);
-  // Zero record (no calibration): nothing can be placed.
-  EXPECT_FALSE(Triangulate(StereoCalibration{}, 500, 200, 400, 200, p, error));
 }
 
 TEST(IrHead, OneLedFirstLocksOnTheGreatestYThenFollowsTheNearest) {
@@ -221,7 +166,5 @@ TEST(IrHead, TwoLedsNeedTwoDotsInEachCamera) {
   EXPECT_FALSE(locateHead(ir, in, 100000, c, identityW(), mmParams(1), st));
   EXPECT_EQ(in.lastUpdateMs, 0);
 }
-
-// --- Frame capture ---
 
 }  // namespace

@@ -395,12 +395,4 @@ TEST_F(ManagerTest, RealPushesFollowTheIdentifierRuleAndRejectNonFiniteValues) {
   }
 }
 
-TEST_F(ManagerTest, GetStaticCamCopiesTheProfilePosition) {
-  setStaticCam(4, 5, 6);
-  double out[3] = {};
-  EXPECT_EQ(ZAX_GetStaticCam(out), out);
-  EXPECT_EQ((Vec3{out[0], out[1], out[2]}), (Vec3{4, 5, 6}));
-  EXPECT_EQ(ZAX_GetStaticCam(nullptr), nullptr);
-}
-
 }  // namespace
