@@ -107,7 +107,10 @@ std::FILE* openFile(const char* path, const char* mode) {
 }
 
 bool renameFile(const char* from, const char* to) {
-  return from && to && std::rename(from, to) == 0;
+  // An existing target stays, as with MoveFileW in the Windows build; std::rename would replace it.
+  struct stat st;
+  if (!from || !to || lstat(to, &st) == 0) return false;
+  return std::rename(from, to) == 0;
 }
 
 FileReader::~FileReader() { close(); }

@@ -41,13 +41,28 @@ bool copyIfReadable(void* dst, const void* src, size_t n) {
   return true;
 }
 #else
-bool copyIfReadable(void* dst, const void* src, size_t n) {
-  if (!src || !dst) return false;
-  if (n == 0) return true;
-  // The kernel reports an unreadable source instead of faulting.
+namespace {
+// Reads n bytes of this process through the kernel, which reports an unreadable source instead of
+// faulting (and may have copied the bytes before it).
+bool readOwnMemory(void* dst, const void* src, size_t n) {
   iovec local{dst, n};
   iovec remote{const_cast<void*>(src), n};
   return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(n);
+}
+}  // namespace
+
+bool copyIfReadable(void* dst, const void* src, size_t n) {
+  if (!src || !dst) return false;
+  if (n == 0) return true;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(src);
+  if (begin + n < begin) return false;
+  // Pages are readable as a whole: one byte of each page the range touches first, so that dst
+  // stays untouched when a later page cannot be read.
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  unsigned char probe;
+  for (uintptr_t at = begin; at < begin + n; at = (at / page + 1) * page)
+    if (!readOwnMemory(&probe, reinterpret_cast<const void*>(at), 1)) return false;
+  return readOwnMemory(dst, src, n);
 }
 #endif
 

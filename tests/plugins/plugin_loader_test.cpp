@@ -1,5 +1,5 @@
 // The plug-in loader with stand-in libraries: what it loads, in which order, which entry points it
-// calls when, and the transactions around the plug-ins' interceptions.
+// calls when.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +17,6 @@
 #include "platform/platform_process.h"
 #include "platform/platform_screen_messages.h"
 #include "plugins/plugin_loader.h"
-#include "plugins/plugin_loader_detours.h"
 #include "plugins/plugin_registry.h"
 #include "settings/settings_records.h"
 #include "settings/settings_store.h"
@@ -25,122 +24,11 @@
 #include "tracking/tracking_sample_history.h"
 #include "tracking/tracking_manager.h"
 #include "host/host_assembly.h"
-
-extern "C" int ZAX_AttachDetour(void** target, void* detour);
-extern "C" int ZAX_DetachDetour(void** target, void* detour);
+#include "plugin_loader_fixture.h"
 
 namespace {
 
-using plugins::pluginRegistry;
-
-const std::string kFolder = "/zax/plugins/";
-
-std::vector<std::string> g_events;  // "<plug-in> <entry point>" and the transaction steps
-void* g_loadArgument = nullptr;
-uint32_t g_ids[4] = {};
-std::vector<std::pair<std::string, std::string>> g_boxes;
-
-// Attach/detach targets and hooks the stand-in plug-ins hand to ZAX_AttachDetour.
-void* g_real[4] = {};
-void hookFn() {}
-
-// Interception library stand-in: logs and answers with the codes the test sets.
-long g_attachResult = 0, g_detachResult = 0, g_commitResult = 0;
-long fakeBegin() {
-  g_events.push_back("begin");
-  return 0;
-}
-long fakeThread() {
-  g_events.push_back("thread");
-  return 0;
-}
-long fakeAttach(void**, void*) {
-  g_events.push_back("attach");
-  return g_attachResult;
-}
-long fakeDetach(void**, void*) {
-  g_events.push_back("detach");
-  return g_detachResult;
-}
-long fakeCommit() {
-  g_events.push_back("commit");
-  return g_commitResult;
-}
-
-std::string tag(int n) { return std::string(1, static_cast<char>('A' + n)); }
-
-template <int N>
-struct Fake {
-  static void load(void* self) {
-    g_events.push_back(tag(N) + " load");
-    g_loadArgument = self;
-    // What ZAX_menu_create does for the record of the plug-in being loaded.
-    const int i = plugins::loadingPluginIndex();
-    if (g_ids[N] && i >= 0) {
-      pluginRegistry().at(i).identifier = g_ids[N];
-      pluginRegistry().at(i).slot = 40 + N;
-    }
-  }
-  static void start() { g_events.push_back(tag(N) + " start"); }
-  static void stop() { g_events.push_back(tag(N) + " stop"); }
-  static void osd() { g_events.push_back(tag(N) + " osd"); }
-  static void hud() { g_events.push_back(tag(N) + " hud"); }
-  static void unload() { g_events.push_back(tag(N) + " unload"); }
-  static void attachDetours() {
-    g_events.push_back(tag(N) + " attachDetours");
-    g_real[N] = reinterpret_cast<void*>(&hookFn);
-    g_events.push_back("-> " + std::to_string(ZAX_AttachDetour(&g_real[N], reinterpret_cast<void*>(&hookFn))));
-  }
-  static void detachDetours() {
-    g_events.push_back(tag(N) + " detachDetours");
-    ZAX_DetachDetour(&g_real[N], reinterpret_cast<void*>(&hookFn));
-  }
-
-  // A library with the entry points named in `entries` ("load" is ZAX_load, and so on).
-  static platform::FakeLibrary library(const std::string& name, uint32_t id, std::vector<std::string> entries) {
-    g_ids[N] = id;
-    const std::pair<const char*, std::pair<const char*, void*>> all[] = {
-        {"load", {"ZAX_load", reinterpret_cast<void*>(&load)}},
-        {"start", {"ZAX_PluginStart", reinterpret_cast<void*>(&start)}},
-        {"stop", {"ZAX_PluginStop", reinterpret_cast<void*>(&stop)}},
-        {"osd", {"ZAX_OSD", reinterpret_cast<void*>(&osd)}},
-        {"hud", {"ZAX_hudDisplay", reinterpret_cast<void*>(&hud)}},
-        {"unload", {"ZAX_unload", reinterpret_cast<void*>(&unload)}},
-        {"attach", {"ZAX_AttachDetours", reinterpret_cast<void*>(&attachDetours)}},
-        {"detach", {"ZAX_DetachDetours", reinterpret_cast<void*>(&detachDetours)}},
-    };
-    platform::FakeLibrary lib;
-    lib.name = name;
-    for (const auto& [key, symbol] : all)
-      if (std::find(entries.begin(), entries.end(), key) != entries.end()) lib.symbols.push_back(symbol);
-    return lib;
-  }
-};
-
-const std::vector<std::string> kAll = {"load", "start", "stop", "osd", "hud", "unload"};
-
-class PluginLoader : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::resetFakeLibraries();
-    platform::setNativeModuleFolder("/zax");
-    pluginRegistry().clear();
-    tracking::resetTrackerManager();
-    host::AssembleTrackerPlugins();
-    settings::liveProfile().cameraMode = 2;
-    g_events.clear();
-    g_boxes.clear();
-    g_attachResult = g_detachResult = g_commitResult = 0;
-    plugins::detourEntries() = {fakeBegin, fakeThread, fakeAttach, fakeDetach, fakeCommit};
-    platform::setMessageBoxHandler([](const char* title, const char* text) { g_boxes.emplace_back(title, text); });
-  }
-  void TearDown() override {
-    plugins::UnloadPlugins();
-    platform::setMessageBoxHandler(nullptr);
-    plugins::detourEntries() = {};
-  }
-  static std::vector<std::string> libraryLog() { return platform::fakeLibraryLog(); }
-};
+using namespace loadertest;
 
 TEST_F(PluginLoader, LoadsInDirectoryOrderAndReleasesALibraryWithoutZaxLoadAtOnce) {
   platform::addFakeLibrary(kFolder, Fake<0>::library("zeta.dll", 0x4005, kAll));
@@ -303,67 +191,6 @@ TEST_F(PluginLoader, NonTrackerPluginsStartAfterAHistoryResetAndStop) {
   EXPECT_EQ(tracking::sampleHistory().withLock([](const tracking::SampleRing& r, auto&) { return r.count; }), 0);
   plugins::StopNonTrackerPlugins();
   EXPECT_EQ(g_events, (std::vector<std::string>{"A start", "C start", "A stop", "C stop"}));
-}
-
-TEST_F(PluginLoader, InterceptionsAttachAndDetachOnceEachInsideCommittedTransactions) {
-  platform::addFakeLibrary(kFolder, Fake<0>::library("a.dll", 0x4005, {"load", "unload", "attach", "detach"}));
-  plugins::LoadPlugins();
-  EXPECT_EQ(g_events, (std::vector<std::string>{"A load", "begin", "thread", "A attachDetours", "attach", "-> 0",
-                                                "commit"}));
-  EXPECT_EQ(pluginRegistry().at(0).detours.size(), 1u);
-  g_events.clear();
-  plugins::UnloadPlugins();
-  EXPECT_EQ(g_events,
-            (std::vector<std::string>{"begin", "thread", "A detachDetours", "detach", "commit", "A unload"}));
-  EXPECT_EQ(libraryLog().back(), "release a.dll");
-  EXPECT_TRUE(g_boxes.empty());
-}
-
-TEST_F(PluginLoader, AttachFailureShowsTheErrorInHexAndReturnsIt) {
-  g_attachResult = 0x1267;
-  platform::addFakeLibrary(kFolder, Fake<0>::library("a.dll", 0x4005, {"load", "attach", "detach"}));
-  plugins::LoadPlugins();
-  EXPECT_NE(std::find(g_events.begin(), g_events.end(), "-> 4711"), g_events.end());
-  ASSERT_EQ(g_boxes.size(), 1u);  // the failed commit that follows is not shown again
-  EXPECT_EQ(g_boxes[0].first, "dbg::MessageBox");
-  EXPECT_EQ(g_boxes[0].second, "detour err: 1267");
-  EXPECT_TRUE(pluginRegistry().at(0).detours.empty());
-}
-
-TEST_F(PluginLoader, FailedCommitIsShownAndLeavesNothingToRemove) {
-  g_commitResult = 8;
-  platform::addFakeLibrary(kFolder, Fake<0>::library("a.dll", 0x4005, {"load", "attach"}));
-  plugins::LoadPlugins();
-  ASSERT_EQ(g_boxes.size(), 1u);
-  EXPECT_EQ(g_boxes[0].second, "detour err: 8");
-  g_events.clear();
-  plugins::UnloadPlugins();
-  EXPECT_TRUE(g_events.empty());
-  EXPECT_EQ(platform::fakeLoadedLibraries(), 0);
-}
-
-TEST_F(PluginLoader, InterceptionsLeftInPlaceAreRemovedBeforeReleaseOrKeepTheLibraryLoaded) {
-  // Without ZAX_DetachDetours the loader removes the plug-in's interception itself; when that
-  // fails, the library stays loaded so the patched function never jumps into released code.
-  for (const long detachResult : {0L, 9L}) {
-    SCOPED_TRACE(detachResult);
-    SetUp();
-    platform::addFakeLibrary(kFolder, Fake<0>::library("a.dll", 0x4005, {"load", "unload", "attach"}));
-    plugins::LoadPlugins();
-    g_detachResult = detachResult;
-    g_events.clear();
-    plugins::UnloadPlugins();
-    EXPECT_EQ(g_events, (std::vector<std::string>{"A unload", "begin", "thread", "detach", "commit"}));
-    EXPECT_EQ(platform::fakeLoadedLibraries(), detachResult == 0 ? 0 : 1);
-  }
-}
-
-TEST_F(PluginLoader, DetourExportsOutsideATransactionFailWithoutPatching) {
-  plugins::detourEntries() = {};
-  void* real = reinterpret_cast<void*>(&hookFn);
-  EXPECT_NE(ZAX_AttachDetour(&real, reinterpret_cast<void*>(&hookFn)), 0);
-  EXPECT_NE(ZAX_DetachDetour(&real, reinterpret_cast<void*>(&hookFn)), 0);
-  EXPECT_EQ(g_boxes.size(), 1u);
 }
 
 TEST_F(PluginLoader, NoPluginFolderLoadsNothing) {
