@@ -131,7 +131,7 @@ void ZAX_APIENTRY fEndList() {
 void ZAX_APIENTRY fPointer3(int32_t, uint32_t, int32_t, const void*) { hostBindingsInPlace(); }
 void ZAX_APIENTRY fNormalPointer(uint32_t, int32_t, const void*) { hostBindingsInPlace(); }
 void ZAX_APIENTRY fDrawArrays(uint32_t, int32_t, int32_t) { hostBindingsInPlace(); }
-void ZAX_APIENTRY fDrawElements(uint32_t, int32_t, uint32_t, const void*) { hostBindingsInPlace(); }
+void ZAX_APIENTRY fHostDrawElements(uint32_t, int32_t, uint32_t, const void*) { hostBindingsInPlace(); }
 void ZAX_APIENTRY fBegin(uint32_t) { hostBindingsInPlace(); }
 void ZAX_APIENTRY fGenTextures(int32_t n, uint32_t* names) {
   for (int32_t i = 0; i < n; ++i) {
@@ -349,7 +349,7 @@ void installFakeGl() {
   set(r.glTexCoordPointer, fPointer3);
   set(r.glNormalPointer, fNormalPointer);
   set(r.glDrawArrays, fDrawArrays);
-  set(r.glDrawElements, fDrawElements);
+  set(r.glDrawElements, fHostDrawElements);
   set(r.glEndList, fEndList);
   set(r.glColor4ub, fColor4ub);
   set(r.glColor4fv, fNothingMat);

@@ -1,4 +1,5 @@
-// The print, debug and message-box exports that plug-ins call, with a real OpenGL context.
+// The print, debug and message-box exports that plug-ins call (plugin_text_exports.cpp), with a real
+// OpenGL context.
 #include <gtest/gtest.h>
 
 #include <memory>
