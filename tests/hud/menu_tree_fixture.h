@@ -43,6 +43,7 @@ class MenuTreeTest : public ::testing::Test {
     ASSERT_TRUE(registerMenuTree());
   }
   void TearDown() override {
+    clearPluginMenus();  // plug-in menus live for the process: the next test starts with none
     menuReset();
     settings::resetStore();
     camera::resetFrameCamera();
