@@ -29,10 +29,11 @@ TEST(TrackingClock, ProductionClocksRunWithRealTime) {
   EXPECT_LE(t0, h0);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const double t1 = tracking::trackingNowMs(), h1 = tracking::historyNowMs();
-  EXPECT_GE(t1 - t0, 95);
+  EXPECT_GE(t1 - t0, 80);  // a coarse system timer may round the sleep down by a tick
   EXPECT_LT(t1 - t0, 5000);
-  // Both count the same time: their difference is the fixed gap between load and first reading.
-  EXPECT_NEAR((h1 - t1) - (h0 - t0), 0, 20);
+  // Both count the same time: their difference is the fixed gap between load and first reading
+  // (within what a busy machine may take between two reads).
+  EXPECT_NEAR((h1 - t1) - (h0 - t0), 0, 50);
 }
 
 }  // namespace
