@@ -41,7 +41,12 @@ bool loadRendererGl() {
     g_gl = t;
     return t.UseProgram && t.GenBuffers && t.BindVertexArray && t.DrawElements;
   }
+#if defined(_WIN32)
+  // Intercepted for the host's own draws: the renderer's go past the interception.
+  setEntry(t.DrawElements, platform::real().glDrawElements);
+#else
   setEntry(t.DrawElements, &::glDrawElements);
+#endif
   setEntry(t.TexGeni, &::glTexGeni);
   setEntry(t.DepthMask, &::glDepthMask);
   setEntry(t.GetString, &::glGetString);

@@ -16,7 +16,7 @@ void setEntry(Slot& slot, Function function) {
 }
 
 struct RendererGl {
-  // OpenGL 1.1, not intercepted.
+  // OpenGL 1.1 (DrawElements is intercepted for the host: this is its real entry).
   void(ZAX_APIENTRY* DrawElements)(gl::GLenum mode, gl::GLsizei count, gl::GLenum type,
                                    const void* offset);
   void(ZAX_APIENTRY* TexGeni)(gl::GLenum coord, gl::GLenum pname, gl::GLint param);

@@ -276,6 +276,7 @@ void callEveryRow() {
   glVertexPointer(3, GL_FLOAT, 0, triangle);
   glTexCoordPointer(2, GL_FLOAT, 0, triangle);
   glNormalPointer(GL_FLOAT, 0, triangle);
+  const GLushort lists0[1] = {0};
   const GLuint list = glGenLists(1);
   glNewList(list, GL_COMPILE);
   glBegin(GL_TRIANGLES);
@@ -284,6 +285,7 @@ void callEveryRow() {
   glVertex3f(0, 1, 0);
   glEnd();
   glDrawArrays(GL_POINTS, 0, 0);
+  glDrawElements(GL_POINTS, 0, GL_UNSIGNED_SHORT, lists0);
   glEndList();
   glCallList(list);
   const GLubyte lists[1] = {0};
