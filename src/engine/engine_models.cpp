@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/platform_gl.h"
 #include "renderingengine/rezax.h"
 #include "settings/settings_store.h"
 
@@ -110,6 +111,7 @@ struct MeshDraw {
 
 void draw(const render::ModelDrawPass& pass, const render::ModelDrawItem* items, size_t count) {
   if (!g.common) return;
+  const platform::OwnDrawing own;
   g.common->SetUniform("V", glm::make_mat4(pass.view));
   g.common->SetUniform("VP", glm::make_mat4(pass.viewProjection));
   if (auto* ambient = static_cast<float*>(g.common->GetUniformMemoryAdress("ambientLight"))) ambient[3] = pass.ambientAlpha;
@@ -162,6 +164,7 @@ void draw(const render::ModelDrawPass& pass, const render::ModelDrawItem* items,
 void drawText(const char* text, float x, float y, float size) {
   IFont* font = RE::GetDefaultFont();
   if (!font || !text) return;
+  const platform::OwnDrawing own;
   font->Print(x - font->Width(size, text) / 2, y, size, glm::vec4(1.0f), text);
 }
 

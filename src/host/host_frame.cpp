@@ -68,6 +68,10 @@ void OnDrawArrays(uint32_t mode, int32_t first, int32_t count) {
 }
 
 void OnDrawElements(uint32_t mode, int32_t count, uint32_t type, const void* indices) {
+  if (platform::ownDrawing()) {
+    real().glDrawElements(mode, count, type, indices);
+    return;
+  }
   BeforeHostDraws();
   render::HookDrawElements(mode, count, type, indices);
 }

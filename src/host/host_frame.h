@@ -26,6 +26,7 @@ void ForgetPendingClear(void* rc);
 void OnBegin(uint32_t mode);
 void OnCallList(uint32_t list);
 void OnDrawArrays(uint32_t mode, int32_t first, int32_t count);
+// The rendering engine's own indexed draws (the models, the progress screen's text) pass on.
 void OnDrawElements(uint32_t mode, int32_t count, uint32_t type, const void* indices);
 
 // glCallLists of the host: its "Fps: " line, while the renderer is set up, gets the filter

@@ -106,6 +106,13 @@ bool hasBufferObjects(const RealPointers& t) {
          t.glDeleteBuffers;
 }
 
+namespace {
+int g_ownDrawing = 0;
+}  // namespace
+OwnDrawing::OwnDrawing() { ++g_ownDrawing; }
+OwnDrawing::~OwnDrawing() { --g_ownDrawing; }
+bool ownDrawing() { return g_ownDrawing > 0; }
+
 RealPointers& real() {
   static RealPointers table = systemGl();
   return table;

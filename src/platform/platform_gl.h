@@ -166,4 +166,15 @@ RealPointers& real();
 // A table of the system's OpenGL functions (WGL and GDI ones too on Windows), as real() starts.
 RealPointers systemGl();
 
+// Held while a library of the module's own (the rendering engine) draws on the frame's thread:
+// an interception that acts on the host's drawing passes those calls straight on.
+class OwnDrawing {
+ public:
+  OwnDrawing();
+  ~OwnDrawing();
+  OwnDrawing(const OwnDrawing&) = delete;
+  OwnDrawing& operator=(const OwnDrawing&) = delete;
+};
+bool ownDrawing();
+
 }  // namespace platform

@@ -55,7 +55,8 @@ TEST_F(HostFrame, ABackboxSwappedMidFrameLeavesTheMainWindowsDepth) {
 // After the main window's swap, a backbox's swap makes the main window's context current and its
 // depth buffer is cleared before the host draws there again: before its first drawing call in
 // that context, by whichever call it is; not at all when the host's own clear takes the depth
-// buffer, nor for drawing in another context, nor when the main window swaps undrawn.
+// buffer, nor for drawing in another context or by the rendering engine, nor when the main window
+// swaps undrawn.
 TEST_F(HostFrame, TheMainWindowsDepthIsClearedBeforeTheHostDrawsThereAgain) {
   const uint32_t list = 7;
   const char* fps = "Fps: 60";
@@ -70,6 +71,10 @@ TEST_F(HostFrame, TheMainWindowsDepthIsClearedBeforeTheHostDrawsThereAgain) {
       {"glDrawArrays", [] { host::OnDrawArrays(kGlTriangles, 0, 3); }, {gl::kDepthBufferBit}},
       {"glDrawElements", [] { host::OnDrawElements(kGlTriangles, 0, kGlUnsignedShort, nullptr); },
        {gl::kDepthBufferBit}},
+      {"the rendering engine's glDrawElements", [] {
+         const platform::OwnDrawing engine;
+         host::OnDrawElements(kGlTriangles, 0, kGlUnsignedShort, nullptr);
+       }, {}},
       {"colour clear", [] { host::OnClear(gl::kColorBufferBit); }, {gl::kDepthBufferBit, gl::kColorBufferBit}},
       {"full clear", [] { host::OnClear(gl::kColorBufferBit | gl::kDepthBufferBit),
                           host::OnBegin(kGlQuads); }, {gl::kColorBufferBit | gl::kDepthBufferBit}},
