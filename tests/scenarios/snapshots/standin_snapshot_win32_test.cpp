@@ -165,7 +165,11 @@ TEST(Snapshot, UnloadingTheModuleWhileTheWriterRunsLeavesWholePicturesAndTheHost
     EXPECT_TRUE(pngtest::readPng(dir + "\\" + f, &img, &error)) << error;
     playfields += f.find("backglass") == std::string::npos;
   }
-  EXPECT_EQ(playfields, 2);
+  // The second press finds the first one's two pictures still waiting on a busy machine; at most
+  // two wait, so its playfield may be refused (with the "not saved" message) and only the first
+  // one's written.
+  EXPECT_GE(playfields, 1);
+  EXPECT_LE(playfields, 2);
 }
 
 }  // namespace
