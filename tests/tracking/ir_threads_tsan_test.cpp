@@ -16,32 +16,12 @@
 #include "tracking/tracking_ir_head.h"
 #include "tracking/tracking_manager.h"
 
-namespace {
-
-// A rectified pair, 300 mm baseline, f = 1000.
-tracking::StereoCalibration pair(double f) {
-  tracking::StereoCalibration c{};
-  const double M[9] = {f, 0, 508, 0, f, 380, 0, 0, 1}, I[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  const double P0[12] = {f, 0, 508, 0, 0, f, 380, 0, 0, 0, 1, 0};
-  const double P1[12] = {f, 0, 508, -f * 300, 0, f, 380, 0, 0, 0, 1, 0};
-  const double Q[16] = {1, 0, 0, -508, 0, 1, 0, -380, 0, 0, 0, f, 0, 0, 1.0 / 300, 0};
-  std::copy(M, M + 9, c.M0);
-  std::copy(M, M + 9, c.M1);
-  std::copy(I, I + 9, c.R0);
-  std::copy(I, I + 9, c.R1);
-  std::copy(P0, P0 + 12, c.P0);
-  std::copy(P1, P1 + 12, c.P1);
-  std::copy(Q, Q + 16, c.Q);
-  c.quality = 0.5;
-  return c;
-}
-
-}  // namespace
+#include "ir_rectified_pair.h"
 
 int main() {
   settings::globalBlock() = settings::defaultGlobalBlock();
   settings::setModuleFolder("/nonexistent-zax-folder");
-  tracking::publishStereoCalibration(pair(1000));
+  tracking::publishStereoCalibration(irtest::rectifiedPair(0.5));
   const double w[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   tracking::setCameraToWorld(w, true);  // the module's own IR steps run on every report
 
@@ -62,9 +42,9 @@ int main() {
   int frames = 0;
   for (int i = 0; i < 400; ++i) {
     frames += tracking::calibrationCapture().count.load();
-    tracking::publishStereoCalibration(pair(i % 2 ? 1000 : 1010));
+    tracking::publishStereoCalibration(irtest::rectifiedPair(0.5, i % 2 ? 1000 : 1010));
     if (i % 50 == 0) tracking::loadStereoCalibrationFile();  // no file: the zero record
-    if (i % 50 == 1) tracking::publishStereoCalibration(pair(1000));
+    if (i % 50 == 1) tracking::publishStereoCalibration(irtest::rectifiedPair(0.5));
     tracking::setScreenGeometry(1000, 20 + i % 3);
     const tracking::TrackingInput in = tracking::trackingInputSnapshot();
     double dots[4] = {400, 300, 100, 300}, out[3];
