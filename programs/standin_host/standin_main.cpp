@@ -1080,6 +1080,23 @@ double threadCpuMs() {
   return ms(kernel) + ms(user);
 }
 
+// Bytes in use in the process's Windows heaps (every DLL's and the program's own allocations on
+// the Windows side; not what native libraries such as the OpenGL driver allocate), in MB.
+double heapInUseMb() {
+  HANDLE heaps[256];
+  DWORD n = GetProcessHeaps(256, heaps);
+  if (n > 256) n = 256;
+  unsigned long long used = 0;
+  for (DWORD i = 0; i < n; ++i) {
+    if (!HeapLock(heaps[i])) continue;
+    PROCESS_HEAP_ENTRY e{};
+    while (HeapWalk(heaps[i], &e))
+      if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) used += e.cbData;
+    HeapUnlock(heaps[i]);
+  }
+  return double(used) / 1048576.0;
+}
+
 double nowMs() {
   LARGE_INTEGER f, c;
   QueryPerformanceFrequency(&f);
@@ -1411,13 +1428,14 @@ int main(int argc, char** argv) {
     mem.cb = sizeof mem;
     if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &mem, sizeof mem)) mem = {};
     const double rssMb = double(mem.WorkingSetSize) / 1048576.0, peakMb = double(mem.PeakWorkingSetSize) / 1048576.0;
-    traceLine("bench frames %d timed %d mean_ms %.4f cpu_ms %.4f host_gl_calls %.1f rss_mb %.1f peak_rss_mb %.1f",
+    const double heapMb = heapInUseMb();
+    traceLine("bench frames %d timed %d mean_ms %.4f cpu_ms %.4f host_gl_calls %.1f rss_mb %.1f peak_rss_mb %.1f heap_mb %.1f",
               drawn, timed, timed ? sum / timed : 0.0, timed ? cpuSum / timed : 0.0,
-              timed ? double(glCalls) / timed : 0.0, rssMb, peakMb);
+              timed ? double(glCalls) / timed : 0.0, rssMb, peakMb, heapMb);
     std::printf("standin-bench frames=%d timed=%d mean_ms=%.4f cpu_ms=%.4f host_gl_calls=%.1f rss_mb=%.1f "
-                "peak_rss_mb=%.1f\n",
+                "peak_rss_mb=%.1f heap_mb=%.1f\n",
                 drawn, timed, timed ? sum / timed : 0.0, timed ? cpuSum / timed : 0.0,
-                timed ? double(glCalls) / timed : 0.0, rssMb, peakMb);
+                timed ? double(glCalls) / timed : 0.0, rssMb, peakMb, heapMb);
   }
 
   // Shutdown as the simulator does it: the backbox context is deleted while it is current (or as

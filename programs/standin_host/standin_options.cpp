@@ -348,7 +348,8 @@ const char* usageText() {
          "  --textures-at-page-start  also call glGenTextures with the names array at the start of a\n"
          "                        page below which nothing is readable (reserved, then no-access)\n"
          "  --bench N             draw N frames as fast as possible and print the mean frame time,\n"
-         "                        the host thread's CPU time per frame and the host's GL calls per frame\n"
+         "                        the host thread's CPU time per frame, the host's GL calls per frame,\n"
+         "                        the resident memory and the bytes in use in the Windows heaps\n"
          "exit codes: 0 ok, 1 a check failed, 2 bad command line, 3 window or OpenGL failure,\n"
          "            4 file failure (trace, table, screenshot)\n");
   return text.c_str();
