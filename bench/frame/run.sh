@@ -6,7 +6,13 @@
 # shared machine. Many short rounds, the two alternated (ABBA, so a drift in the machine's speed
 # weighs on both alike); each round's ratio module / alone is one sample, and the mean of the
 # samples is given with its 95 % confidence interval. Resident memory (the working set after the
-# frames) is reported beside it. Benchmarks never pass or fail on time: --ci only shortens the run.
+# frames) and the bytes in use in the process's Windows heaps are reported beside it. The module
+# plays from a folder of its own laid out as a player installs the release: the shipped binaries
+# stripped of their debug information (which the host would otherwise map), no settings files left
+# by other runs. Last, the OpenGL calls per frame of both programs are counted through Wine's
+# opengl trace channel (every call that reaches opengl32, the host's and the module's; the
+# difference of a long and a short run, so start-up drops out): a figure that does not depend on
+# the machine's speed. Benchmarks never pass or fail on time: --ci only shortens the run.
 #
 #   bench/frame/run.sh [--ci] [BIN_DIR] [FRAMES] [ROUNDS] [-- STAND-IN OPTIONS]
 #   defaults: build/win32/bin 150 16; the options go to both programs (e.g. -- --no-fps-line: play
@@ -34,32 +40,56 @@ export LP_NUM_THREADS=0
 out=$(mktemp -d)
 trap 'rm -rf "$out"; zax_wine_cleanup' EXIT
 trace_win=$(winepath -w "$out/trace.txt" 2>/dev/null)
-# Runs one configuration; prints "cpu_ms mean_ms rss_mb" of its frames, from the stand-in's trace.
-one() {
+
+# The player's folder: the stand-in and the shipped binaries, stripped as the release strips them.
+game=$out/game
+mkdir -p "$game/plugins"
+cp "$bin/FuturePinball.exe" "$game/"
+shipped="ZAX.dll renderingengine.dll ZAXLauncher.exe"
+[ -f "$bin/../plugins-available/OpenTrackUDP.dll" ] && shipped="$shipped ../plugins-available/OpenTrackUDP.dll"
+objcopy=i686-w64-mingw32-objcopy
+command -v "$objcopy" >/dev/null || objcopy=
+for f in $shipped; do
+  [ -f "$bin/$f" ] || continue
+  dest=$game/$(basename "$f")
+  case "$f" in ../plugins-available/*) dest=$game/plugins/$(basename "$f") ;; esac
+  if [ -n "$objcopy" ]; then "$objcopy" --strip-all "$bin/$f" "$dest"; else cp "$bin/$f" "$dest"; fi
+done
+[ -n "$objcopy" ] && layout="stripped as shipped" || layout="as built ($objcopy missing: not stripped)"
+
+# Runs one configuration for FRAMES frames; prints "cpu_ms mean_ms rss_mb heap_mb" of its frames,
+# from the stand-in's trace.
+run() {
+  local n=$1; shift
   rm -f "$out/trace.txt"
-  wine "$@" ${standin[@]+"${standin[@]}"} --bench "$frames" --registry-scope bench-frame --reg-reset --trace "$trace_win" >"$out/log" 2>&1 </dev/null ||
-    { echo "bench: run failed: $*" >&2; cat "$out/log" >&2; exit 1; }
-  sed -n 's/^bench .*mean_ms \([0-9.]*\) cpu_ms \([0-9.]*\) .*rss_mb \([0-9.]*\) .*/\2 \1 \3/p' "$out/trace.txt" | tail -1
+  wine "$@" ${standin[@]+"${standin[@]}"} --bench "$n" --registry-scope bench-frame --reg-reset --trace "$trace_win" >"$out/log" 2>"$out/err" </dev/null ||
+    { echo "bench: run failed: $*" >&2; cat "$out/log" "$out/err" >&2; exit 1; }
 }
-alone() { one "$bin/FuturePinball.exe"; }
-module() { one "$bin/ZAXLauncher.exe" "$bin/FuturePinball.exe" --expect-module ZAX.dll; }
+one() {
+  run "$frames" "$@"
+  sed -n 's/^bench .*mean_ms \([0-9.]*\) cpu_ms \([0-9.]*\) .*rss_mb \([0-9.]*\) .*heap_mb \([0-9.]*\).*/\2 \1 \3 \4/p' "$out/trace.txt" | tail -1
+}
+alone_cmd=("$game/FuturePinball.exe")
+module_cmd=("$game/ZAXLauncher.exe" "$game/FuturePinball.exe" --expect-module ZAX.dll)
+alone() { one "${alone_cmd[@]}"; }
+module() { one "${module_cmd[@]}"; }
 
 samples=()
 for r in $(seq "$rounds"); do
   if [ $((r % 2)) = 1 ]; then a=$(alone); m=$(module); else m=$(module); a=$(alone); fi
   [ -n "$a" ] && [ -n "$m" ] || { echo "bench: no figures in round $r" >&2; exit 1; }
   samples+=("$a $m")
-  read -r ac aw ar mc mw mr <<<"$a $m"
+  read -r ac aw ar ah mc mw mr mh <<<"$a $m"
   echo "round $r: host alone $ac ms CPU ($aw ms wall, $ar MB), with module $mc ms CPU ($mw ms wall, $mr MB)" >&2
 done
 
-printf '%s\n' "${samples[@]}" | awk -v f="$frames" -v n="$rounds" '
+printf '%s\n' "${samples[@]}" | awk -v f="$frames" -v n="$rounds" -v layout="$layout" '
   function median(a, k,   i, j, t) {
     for (i = 2; i <= k; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
     return k % 2 ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
   }
-  { ac[NR] = $1; aw[NR] = $2; ar[NR] = $3; mc[NR] = $4; mw[NR] = $5; mr[NR] = $6
-    rc[NR] = $4 / $1; rw[NR] = $5 / $2; sum += rc[NR]; sq += rc[NR] * rc[NR] }
+  { ac[NR] = $1; aw[NR] = $2; ar[NR] = $3; ah[NR] = $4; mc[NR] = $5; mw[NR] = $6; mr[NR] = $7; mh[NR] = $8
+    rc[NR] = $5 / $1; rw[NR] = $6 / $2; sum += rc[NR]; sq += rc[NR] * rc[NR] }
   END {
     mean = sum / NR
     sd = NR > 1 ? sqrt((sq - NR * mean * mean) / (NR - 1)) : 0
@@ -68,8 +98,29 @@ printf '%s\n' "${samples[@]}" | awk -v f="$frames" -v n="$rounds" '
     q = NR - 1 <= 20 ? t[NR - 1 > 0 ? NR - 1 : 1] : (NR - 1 <= 30 ? 2.05 : 1.96)
     half = NR > 1 ? q * sd / sqrt(NR) : 0
     printf "frames per round %d, rounds %d (host thread CPU per frame, Mesa on the host thread)\n", f, NR
-    printf "host alone:  %.3f ms CPU, %.3f ms wall, resident %.1f MB (medians)\n", median(ac, NR), median(aw, NR), median(ar, NR)
-    printf "with ZAX.dll: %.3f ms CPU, %.3f ms wall, resident %.1f MB (medians)\n", median(mc, NR), median(mw, NR), median(mr, NR)
+    printf "host alone:  %.3f ms CPU, %.3f ms wall, resident %.1f MB, Windows heaps %.1f MB in use (medians)\n", median(ac, NR), median(aw, NR), median(ar, NR), median(ah, NR)
+    printf "with ZAX.dll (%s): %.3f ms CPU, %.3f ms wall, resident %.1f MB, Windows heaps %.1f MB in use (medians)\n", layout, median(mc, NR), median(mw, NR), median(mr, NR), median(mh, NR)
     printf "CPU ratio module / alone: mean %.4f, 95%% interval %.4f to %.4f, median %.4f; wall ratio median %.3f\n",
            mean, mean - half, mean + half, median(rc, NR), median(rw, NR)
+  }'
+
+# OpenGL calls per frame, from Wine's opengl trace channel: a run of 2N frames less a run of N.
+gl_frames=$([ $ci = 1 ] && echo 10 || echo 40)
+glcount() {  # N COMMAND...: "function count" lines of a run of N frames
+  local n=$1; shift
+  WINEDEBUG=+opengl run "$n" "$@"
+  grep -o 'trace:opengl:[A-Za-z0-9_]*' "$out/err" | sed 's/trace:opengl://' | sort | uniq -c | awk '{print $2, $1}'
+}
+{
+  glcount "$gl_frames" "${alone_cmd[@]}" | sed 's/^/a1 /'
+  glcount $((2 * gl_frames)) "${alone_cmd[@]}" | sed 's/^/a2 /'
+  glcount "$gl_frames" "${module_cmd[@]}" | sed 's/^/m1 /'
+  glcount $((2 * gl_frames)) "${module_cmd[@]}" | sed 's/^/m2 /'
+} | awk -v n="$gl_frames" '
+  { c[$1, $2] += $3; f[$2] = 1 }
+  END {
+    for (k in f) { a = (c["a2", k] - c["a1", k]) / n; m = (c["m2", k] - c["m1", k]) / n; A += a; M += m
+                   if (a != m) { d[k] = m - a; aa[k] = a; mm[k] = m } }
+    printf "OpenGL calls per frame (Wine opengl trace, %d frames less %d): host alone %.1f, with ZAX.dll %.1f (%+.1f)\n", 2 * n, n, A, M, M - A
+    for (k in d) printf "  %-22s %6.1f %6.1f %+6.1f\n", k, aa[k], mm[k], d[k] | "sort -k4,4gr -k1,1"
   }'
