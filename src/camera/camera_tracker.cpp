@@ -63,22 +63,20 @@ void ModelviewTracker::rightMultiply(const float m[16]) {
 
 void ModelviewTracker::TrackerMultiply(const float m[16]) { rightMultiply(m); }
 
+// Translation and scale change only some columns: done in place rather than as a full product
+// (the host translates and scales for every object it draws).
 void ModelviewTracker::TrackerTranslate(float x, float y, float z) {
-  float t[16];
-  identity(t);
-  t[12] = x;
-  t[13] = y;
-  t[14] = z;
-  rightMultiply(t);
+  for (float* m : {full_[top_].m, obj_[top_].m})
+    for (int r = 0; r < 4; ++r) m[12 + r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
 }
 
 void ModelviewTracker::TrackerScale(float x, float y, float z) {
-  float s[16];
-  identity(s);
-  s[0] = x;
-  s[5] = y;
-  s[10] = z;
-  rightMultiply(s);
+  for (float* m : {full_[top_].m, obj_[top_].m})
+    for (int r = 0; r < 4; ++r) {
+      m[r] *= x;
+      m[4 + r] *= y;
+      m[8 + r] *= z;
+    }
 }
 
 void ModelviewTracker::TrackerRotate(float a, float x, float y, float z) {

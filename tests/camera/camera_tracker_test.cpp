@@ -42,6 +42,36 @@ TEST(ModelviewTracker, ObjectMatrixRestartsBelowDepthThree) {
   EXPECT_FLOAT_EQ(t.full()[12], 5);
 }
 
+// Translation and scale against the product with their matrices written out, on a matrix with
+// every element set (a rotation, a perspective row), for both the full and the object matrix.
+TEST(ModelviewTracker, TranslateAndScaleEqualTheProductWithTheirMatrices) {
+  const float start[16] = {0.8f, 0.3f, -0.5f, 0.01f, -0.2f, 0.9f, 0.4f, 0.02f,
+                           0.6f, -0.4f, 0.7f, -0.03f, 12.0f, -7.5f, -1280.0f, 1.0f};
+  struct Case { bool scale; float x, y, z; };
+  for (const Case& c : {Case{false, 3, -4, 5}, Case{false, 0, 0, 0}, Case{false, -1e4f, 2.5f, 1e-3f},
+                        Case{true, 2, 0.5f, -1}, Case{true, 1, 1, 1}, Case{true, 0, 3, 1e3f}}) {
+    ModelviewTracker t;
+    for (int i = 0; i < 4; ++i) t.TrackerPush();  // object matrices are copied from depth 3 on
+    t.TrackerLoad(start);
+    float op[16];
+    identity(op);
+    if (c.scale) {
+      op[0] = c.x, op[5] = c.y, op[10] = c.z;
+      t.TrackerScale(c.x, c.y, c.z);
+    } else {
+      op[12] = c.x, op[13] = c.y, op[14] = c.z;
+      t.TrackerTranslate(c.x, c.y, c.z);
+    }
+    float want[16];
+    multiply(start, op, want);
+    for (int i = 0; i < 16; ++i) {
+      const float tol = 1e-5f * (1 + std::fabs(want[i]));
+      EXPECT_NEAR(t.full()[i], want[i], tol) << (c.scale ? "scale " : "translate ") << c.x << " element " << i;
+      EXPECT_NEAR(t.object()[i], want[i], tol) << (c.scale ? "scale " : "translate ") << c.x << " element " << i;
+    }
+  }
+}
+
 TEST(ModelviewTracker, DisplayListTransformLandsOnTheCompilingLevel) {
   ModelviewTracker t;
   t.TrackerScale(2, 2, 2);
