@@ -50,7 +50,8 @@ double screenScaleRatio() {
 }
 
 void identity(float m[16]) {
-  for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+  static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::memcpy(m, kIdentity, sizeof kIdentity);
 }
 
 void multiply(const float a[16], const float b[16], float out[16]) {
