@@ -37,14 +37,7 @@ say() { echo "release: $*" >&2; }
 die() { say "ERROR: $*"; exit 1; }
 T0=$(date +%s)
 
-# The binaries that ship: "target file-in-the-build where-it-goes".
-BINARIES=(
-  "ZAX bin/ZAX.dll ZAX.dll"
-  "renderingengine bin/renderingengine.dll renderingengine.dll"
-  "launcher bin/ZAXLauncher.exe ZAXLauncher.exe"
-  "plugin_opentrack plugins-available/OpenTrackUDP.dll plugins/OpenTrackUDP.dll"
-  "plugin_checkerboard plugins-available/Checkerboard.dll ZAX-SDK/example/Checkerboard.dll"
-)
+source scripts/release-binaries.sh
 # The plug-in SDK's built part (import library, module-definition file): whatever the target
 # zax_sdk writes into <build>/sdk/ goes into ZAX-SDK/ beside the headers, when the target exists.
 SDK_TARGET=zax_sdk
@@ -53,7 +46,7 @@ if [ "$build" = 1 ]; then
   bash scripts/deps-win32.sh >/dev/null
   cmake --preset win32 >/dev/null
   targets=()
-  for b in "${BINARIES[@]}"; do targets+=("${b%% *}"); done
+  for b in "${RELEASE_BINARIES[@]}"; do targets+=("${b%% *}"); done
   if ninja -C "$bdir" -t targets all 2>/dev/null | grep -q "^$SDK_TARGET:"; then targets+=("$SDK_TARGET"); fi
   say "building ${targets[*]}"
   cmake --build "$bdir" -j "${ZAX_JOBS:-2}" --target "${targets[@]}" >/dev/null
@@ -71,7 +64,7 @@ rm -rf "$stage" "$syms"
 mkdir -p "$stage" "$syms"
 
 # Binaries: stripped, with a link to their debug file.
-for b in "${BINARIES[@]}"; do
+for b in "${RELEASE_BINARIES[@]}"; do
   read -r _ file dest <<<"$b"
   src=$bdir/$file
   [ -f "$src" ] || die "$src is missing: build it first (bash scripts/release.sh without --no-build)"

@@ -43,17 +43,17 @@ trace_win=$(winepath -w "$out/trace.txt" 2>/dev/null)
 
 # The player's folder: the stand-in and the shipped binaries, stripped as the release strips them.
 game=$out/game
-mkdir -p "$game/plugins"
+mkdir -p "$game"
 cp "$bin/FuturePinball.exe" "$game/"
-shipped="ZAX.dll renderingengine.dll ZAXLauncher.exe"
-[ -f "$bin/../plugins-available/OpenTrackUDP.dll" ] && shipped="$shipped ../plugins-available/OpenTrackUDP.dll"
+source "$root/scripts/release-binaries.sh"
 objcopy=i686-w64-mingw32-objcopy
 command -v "$objcopy" >/dev/null || objcopy=
-for f in $shipped; do
-  [ -f "$bin/$f" ] || continue
-  dest=$game/$(basename "$f")
-  case "$f" in ../plugins-available/*) dest=$game/plugins/$(basename "$f") ;; esac
-  if [ -n "$objcopy" ]; then "$objcopy" --strip-all "$bin/$f" "$dest"; else cp "$bin/$f" "$dest"; fi
+for b in "${RELEASE_BINARIES[@]}"; do
+  read -r _ file dest <<<"$b"
+  case "$dest" in ZAX-SDK/*) continue ;; esac  # the SDK's example is not installed
+  [ -f "$bin/../$file" ] || continue
+  mkdir -p "$game/$(dirname "$dest")"
+  if [ -n "$objcopy" ]; then "$objcopy" --strip-all "$bin/../$file" "$game/$dest"; else cp "$bin/../$file" "$game/$dest"; fi
 done
 [ -n "$objcopy" ] && layout="stripped as shipped" || layout="as built ($objcopy missing: not stripped)"
 
