@@ -8,8 +8,6 @@ namespace {
 struct Contexts {
   ContextData fallback;
   std::unordered_map<const void*, std::unique_ptr<ContextData>> live;
-  const void* currentKey = nullptr;
-  ContextData* current = &fallback;
 };
 
 Contexts& contexts() {
@@ -23,7 +21,21 @@ ContextData& dataOf(Contexts& c, const void* key) {
   return it != c.live.end() ? *it->second : c.fallback;
 }
 
+void setCurrent(Contexts& c, const void* key) {
+  detail::g_currentKey = key;
+  detail::g_currentContext = &dataOf(c, key);
+  detail::g_currentMirror = &detail::g_currentContext->mirror;
+}
+
 }  // namespace
+
+namespace detail {
+const void* g_currentKey = nullptr;
+ContextData* g_currentContext = nullptr;
+MirrorState* g_currentMirror = nullptr;
+ContextData& fallbackContext() { return contexts().fallback; }
+MirrorState& fallbackMirror() { return contexts().fallback.mirror; }
+}  // namespace detail
 
 void contextCreated(const void* context) {
   Contexts& c = contexts();
@@ -37,32 +49,25 @@ void contextCreated(const void* context) {
   } else {
     c.fallback = ContextData{};
   }
-  c.current = &dataOf(c, c.currentKey);
+  setCurrent(c, detail::g_currentKey);
 }
 
 void contextCurrent(const void* context) {
-  Contexts& c = contexts();
-  c.currentKey = context;
-  c.current = &dataOf(c, context);
+  setCurrent(contexts(), context);
 }
 
 void contextDeleted(const void* context) {
   Contexts& c = contexts();
   if (context == nullptr) return;
   c.live.erase(context);
-  if (c.currentKey == context) c.currentKey = nullptr;
-  c.current = &dataOf(c, c.currentKey);
+  setCurrent(c, detail::g_currentKey == context ? nullptr : detail::g_currentKey);
 }
-
-const void* currentContextKey() { return contexts().currentKey; }
-ContextData& currentContext() { return *contexts().current; }
 
 void resetContexts() {
   Contexts& c = contexts();
   c.live.clear();
   c.fallback = ContextData{};
-  c.currentKey = nullptr;
-  c.current = &c.fallback;
+  setCurrent(c, nullptr);
 }
 
 GeometryCapture& geometryCapture() { return currentContext().capture; }

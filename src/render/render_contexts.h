@@ -38,9 +38,19 @@ void contextCreated(const void* context);
 void contextCurrent(const void* context);
 // wglDeleteContext: its data goes; deleting the current context leaves none current.
 void contextDeleted(const void* context);
+namespace detail {
+// Set with the current context (null until then: the fallback's data). Inline: the hooks of the
+// host's every call read them.
+extern const void* g_currentKey;
+extern ContextData* g_currentContext;
+ContextData& fallbackContext();
+}  // namespace detail
 // The context handle whose data is current (null for the fallback).
-const void* currentContextKey();
-ContextData& currentContext();
+inline const void* currentContextKey() { return detail::g_currentKey; }
+inline ContextData& currentContext() {
+  ContextData* c = detail::g_currentContext;
+  return c != nullptr ? *c : detail::fallbackContext();
+}
 // Back to one empty fallback context (tests and unload).
 void resetContexts();
 

@@ -384,7 +384,12 @@ void restoreUnit(const MirrorState& host, int unit) {
   real().glBindTexture(glc::kTexture2D, host.unitBound[unit]);
 }
 
-void drawClassified(uint32_t list, int kind);
+// The catalogue's entry of the texture bound to unit 0 while that unit textures (null otherwise).
+const TextureEntry* unit0Entry(const MirrorState& m) {
+  return m.unitTexture[0] ? textureCatalogue().find(m.unitBound[0]) : nullptr;
+}
+
+void drawClassified(uint32_t list, int kind, const TextureEntry* unit0);
 
 // The dirt pass ends the host's three ball passes: one merged draw of the ball list. Afterwards
 // OpenGL and the mirror hold the host's state again (its blending, depth writes, units and active
@@ -405,7 +410,7 @@ void mergeBallPasses(uint32_t list) {
   g_r.ballCaptured = true;
   if (g_r.drawingFlag && rendererActive()) {
     g_r.ballPending = true;
-    drawClassified(g_r.lastBallList, 7);
+    drawClassified(g_r.lastBallList, 7, unit0Entry(mirror()));
   } else {
     restoreHostBindings();
     real().glCallList(list);
@@ -448,7 +453,7 @@ void replayNested(uint32_t list) {
   --g_replayDepth;
 }
 
-void drawClassified(uint32_t list, int kind) {
+void drawClassified(uint32_t list, int kind, const TextureEntry* unit0) {
   MirrorState& m = mirror();
   const int32_t nr = settings::globalBlock().newRendererState;
   if (kind == 7) {
@@ -470,10 +475,7 @@ void drawClassified(uint32_t list, int kind) {
     }
     return;
   }
-  if (m.unitTexture[0]) {
-    const TextureEntry* e = textureCatalogue().find(m.unitBound[0]);
-    if (e && e->removed == -1) return;
-  }
+  if (unit0 && unit0->removed == -1) return;
   if (!g_r.drawingFlag || !rendererActive() || currentContextKey() != g_r.glContext) {
     restoreHostBindings();
     real().glCallList(list);
@@ -522,9 +524,9 @@ void callList(uint32_t list) {
   publishStatisticsAtFirstDraw();
   ++g_r.counting.drawCalls;
 
-  if (m.unitTexture[0] && m.unitBound[0] != 0) {
-    const TextureEntry* e = textureCatalogue().find(m.unitBound[0]);
-    if (e && e->transparency == kFullyTransparent) {
+  const TextureEntry* unit0 = unit0Entry(m);
+  if (m.unitBound[0] != 0 && unit0) {
+    if (unit0->transparency == kFullyTransparent) {
       ++g_r.counting.invisibleObjects;
       bool otherUnit = false;
       for (int u = 1; u < kUnits; ++u) otherUnit = otherUnit || m.unitTexture[u];
@@ -538,7 +540,7 @@ void callList(uint32_t list) {
   int kind = 0;
   if (m.ballState == 3) {
     kind = 7;
-  } else if (currentContext().nested.count(list)) {
+  } else if (const auto& nested = currentContext().nested; !nested.empty() && nested.count(list)) {
     kind = 8;
   } else if (m.lighting && m.hostProgram == 0) {
     kind = 1;
@@ -591,7 +593,7 @@ void callList(uint32_t list) {
     }
     g_r.ballPending = list == g_r.lastBallList;
   }
-  drawClassified(list, kind);
+  drawClassified(list, kind, unit0);
 }
 
 // --- Lights ---

@@ -15,7 +15,6 @@ int unitIndex(uint32_t activeTexture) {
 }  // namespace
 
 int MirrorState::unit() const { return unitIndex(activeTexture); }
-MirrorState& mirror() { return currentContext().mirror; }
 
 int enabledLights(const MirrorState& m) {
   int n = 0;

@@ -85,7 +85,17 @@ struct MirrorState {
   int unit() const;  // active unit 0..7 (clamped)
 };
 
-MirrorState& mirror();
+namespace detail {
+// The current context's mirror, set by the context table (render_contexts.cpp) whenever the
+// current context changes; null until then, when the fallback context's is meant. Read by every
+// hook of every call the host makes, so the lookup is inline.
+extern MirrorState* g_currentMirror;
+MirrorState& fallbackMirror();
+}  // namespace detail
+inline MirrorState& mirror() {
+  MirrorState* m = detail::g_currentMirror;
+  return m != nullptr ? *m : detail::fallbackMirror();
+}
 // Lights 0..7 enabled: the shaders' `NumLight`.
 int enabledLights(const MirrorState& m);
 

@@ -22,7 +22,7 @@ class Contexts : public drawtest::Draw {};
 
 // Lists and textures are named per OpenGL context: the backbox's list 1 and texture 1 are not the
 // main window's, and a context made later leaves the others' data alone.
-TEST_F(Contexts, EachContextKeepsItsOwnCaptureAndCatalogue) {
+TEST_F(Contexts, EachContextKeepsItsOwnCaptureCatalogueAndMirror) {
   int main = 0, box = 0, later = 0;
   rendererContextCreated(&main);
   rendererContextCurrent(&main);
@@ -43,23 +43,31 @@ TEST_F(Contexts, EachContextKeepsItsOwnCaptureAndCatalogue) {
   };
   namedTexture(1, "Font");
   compile(4);
+  recordEnable(glc::kBlend, true);
   rendererContextCreated(&box);
   rendererContextCurrent(&box);
   namedTexture(1, "Backglass");
   compile(3);
+  recordBindTexture(glc::kTexture2D, 7);
   rendererContextCreated(&later);
   rendererContextCurrent(&main);
   ASSERT_NE(textureCatalogue().find(1), nullptr);
   EXPECT_EQ(textureCatalogue().find(1)->name, "Font");
   EXPECT_EQ(geometryCapture().drawRange(1).count, 4u);
+  EXPECT_EQ(mirror().blend, 1);
+  EXPECT_EQ(mirror().unitBound[0], 0u);
   rendererContextCurrent(&box);
   EXPECT_EQ(textureCatalogue().find(1)->name, "Backglass");
   EXPECT_EQ(geometryCapture().drawRange(1).count, 3u);
+  EXPECT_EQ(mirror().blend, 0);
+  EXPECT_EQ(mirror().unitBound[0], 7u);
   rendererContextDeleted(&box);
   rendererContextCurrent(&main);
   EXPECT_EQ(textureCatalogue().find(1)->name, "Font");
+  EXPECT_EQ(mirror().blend, 1);
   rendererContextCurrent(&later);
   EXPECT_EQ(textureCatalogue().find(1), nullptr);
+  EXPECT_EQ(mirror().blend, 0);
 }
 
 
@@ -68,7 +76,9 @@ TEST_F(Contexts, EachContextKeepsItsOwnCaptureAndCatalogue) {
 // context leaves the fallback current.
 TEST_F(Contexts, ContextsBeyondTheBoundShareTheFallbackAndEveryNewContextStartsEmpty) {
   auto name = [](const char* text) { textureCatalogue().entry(1, true)->name = text; };
+  // The mirror read by the hooks is always the current context's.
   auto named = []() -> std::string {
+    EXPECT_EQ(&mirror(), &currentContext().mirror);
     const TextureEntry* e = textureCatalogue().find(1);
     return e ? e->name : "(none)";
   };
