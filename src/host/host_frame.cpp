@@ -57,9 +57,13 @@ void OnBegin(uint32_t mode) {
   render::HookBegin(mode);
 }
 
-void OnCallList(uint32_t list) {
+bool BeforeCallList(uint32_t list) {
   BeforeHostDraws();
-  render::HookCallList(list);
+  return render::HookCallListBeforeHostCall(list);
+}
+
+void OnCallList(uint32_t list) {
+  if (BeforeCallList(list)) real().glCallList(list);
 }
 
 void OnDrawArrays(uint32_t mode, int32_t first, int32_t count) {

@@ -25,6 +25,8 @@ void OnClearPending(uint32_t mask);
 void ForgetPendingClear(void* rc);
 void OnBegin(uint32_t mode);
 void OnCallList(uint32_t list);
+// OnCallList up to the host's own call: true when the caller is to make it, last.
+bool BeforeCallList(uint32_t list);
 void OnDrawArrays(uint32_t mode, int32_t first, int32_t count);
 // The rendering engine's own indexed draws (the models, the progress screen's text) pass on.
 void OnDrawElements(uint32_t mode, int32_t count, uint32_t type, const void* indices);

@@ -389,7 +389,8 @@ const TextureEntry* unit0Entry(const MirrorState& m) {
   return m.unitTexture[0] ? textureCatalogue().find(m.unitBound[0]) : nullptr;
 }
 
-void drawClassified(uint32_t list, int kind, const TextureEntry* unit0);
+// True when the host's own call of `list` remains (see callList).
+bool drawClassified(uint32_t list, int kind, const TextureEntry* unit0);
 
 // The dirt pass ends the host's three ball passes: one merged draw of the ball list. Afterwards
 // OpenGL and the mirror hold the host's state again (its blending, depth writes, units and active
@@ -410,7 +411,7 @@ void mergeBallPasses(uint32_t list) {
   g_r.ballCaptured = true;
   if (g_r.drawingFlag && rendererActive()) {
     g_r.ballPending = true;
-    drawClassified(g_r.lastBallList, 7, unit0Entry(mirror()));
+    if (drawClassified(g_r.lastBallList, 7, unit0Entry(mirror()))) real().glCallList(g_r.lastBallList);
   } else {
     restoreHostBindings();
     real().glCallList(list);
@@ -447,13 +448,13 @@ void replayNested(uint32_t list) {
     if (++g_replayed > kMaxReplayedCalls) break;
     HookPushMatrix();
     camera::HookMultMatrixf(c.matrix);
-    callList(c.list);
+    if (callList(c.list)) real().glCallList(c.list);
     HookPopMatrix();
   }
   --g_replayDepth;
 }
 
-void drawClassified(uint32_t list, int kind, const TextureEntry* unit0) {
+bool drawClassified(uint32_t list, int kind, const TextureEntry* unit0) {
   MirrorState& m = mirror();
   const int32_t nr = settings::globalBlock().newRendererState;
   if (kind == 7) {
@@ -473,24 +474,24 @@ void drawClassified(uint32_t list, int kind, const TextureEntry* unit0) {
       restoreHostBindings();
       real().glCallList(list);
     }
-    return;
+    return false;
   }
-  if (unit0 && unit0->removed == -1) return;
+  if (unit0 && unit0->removed == -1) return false;
   if (!g_r.drawingFlag || !rendererActive() || currentContextKey() != g_r.glContext) {
     restoreHostBindings();
-    real().glCallList(list);
-    return;
+    return true;
   }
   if (kind == 8) {
     replayNested(list);
-    return;
+    return false;
   }
   // A list with no captured geometry (compiled before the renderer watched) keeps the host's look.
   if (kind == 0 || geometryCapture().drawRange(list).count == 0) {
     drawWithHostList(list);
-    return;
+    return false;
   }
   drawWithProgram(list, kind == 7);
+  return false;
 }
 
 void publishStatisticsAtFirstDraw() {
@@ -514,12 +515,11 @@ bool rendererPostProcesses() {
 int glslProgramChanges() { return g_r.published.programChanges; }
 const DrawStatistics& statistics() { return g_r.published; }
 
-void callList(uint32_t list) {
+bool callList(uint32_t list) {
   MirrorState& m = mirror();
   if (platform::contextRole() == platform::kRoleBackbox) {
     restoreHostBindings();
-    real().glCallList(list);
-    return;
+    return true;
   }
   publishStatisticsAtFirstDraw();
   ++g_r.counting.drawCalls;
@@ -532,7 +532,7 @@ void callList(uint32_t list) {
       for (int u = 1; u < kUnits; ++u) otherUnit = otherUnit || m.unitTexture[u];
       if (!otherUnit && settings::globalBlock().dontDrawInvisible) {
         m.ballState = -1;
-        return;
+        return false;
       }
     }
   }
@@ -551,7 +551,7 @@ void callList(uint32_t list) {
   g_r.previousStencilFunc = m.stencilFunc;
   if (list == 0) {
     m.ballState = -1;
-    return;
+    return false;
   }
 
   // The merged ball needs texture units: not before the renderer found its entry points.
@@ -566,14 +566,14 @@ void callList(uint32_t list) {
     if (merging && g_r.ballPending && list == g_r.lastBallList && blendOne) {
       g_r.playfieldTexture = m.unitBound[0];
       m.ballState = -1;
-      return;
+      return false;
     }
     if (g_r.ballPending && list != g_r.lastBallList && blendDirt) {
       if (merging && g_r.ballWaiting) {
         m.ballState = -1;
         g_r.ballWaiting = false;
         mergeBallPasses(list);
-        return;
+        return false;
       }
       // Found: merged from the next ball on. This dirt pass is drawn as it comes, as an object
       // (it is no ball of its own).
@@ -589,11 +589,11 @@ void callList(uint32_t list) {
       g_r.ballPending = true;
       g_r.ballWaiting = true;
       m.ballState = -1;
-      return;
+      return false;
     }
     g_r.ballPending = list == g_r.lastBallList;
   }
-  drawClassified(list, kind, unit0);
+  return drawClassified(list, kind, unit0);
 }
 
 // --- Lights ---

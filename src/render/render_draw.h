@@ -104,7 +104,9 @@ void ballMultMatrix(const float* m);
 void ballTranslate(float x, float y, float z);
 void ballReset();
 
-// glCallList of the host.
-void callList(uint32_t list);
+// glCallList of the host. True when what remains is the host's own call of `list`, which the
+// caller makes last: after the driver's deep call returns, no frame of ours is left to return
+// through (each one a mispredicted return once the driver's calls have filled the return stack).
+bool callList(uint32_t list);
 
 }  // namespace render

@@ -39,12 +39,16 @@ void keepHostProgramColour() {
 
 // Nothing thrown here may reach the host (an allocation failing in a 32-bit process): the call
 // then goes on as the host made it.
-void HookCallList(uint32_t list) {
+bool HookCallListBeforeHostCall(uint32_t list) {
   try {
-    callList(list);
+    return callList(list);
   } catch (...) {
-    platform::real().glCallList(list);
+    return true;
   }
+}
+
+void HookCallList(uint32_t list) {
+  if (HookCallListBeforeHostCall(list)) platform::real().glCallList(list);
 }
 
 void HookNewList(uint32_t list, uint32_t mode) {

@@ -9,6 +9,9 @@
 namespace render {
 
 void HookCallList(uint32_t list);
+// HookCallList up to the host's own call: true when that call is to follow, made by the caller
+// last (the Win32 hook, so no frame of ours waits on the driver's deep call).
+bool HookCallListBeforeHostCall(uint32_t list);
 void HookNewList(uint32_t list, uint32_t mode);
 void HookEndList();
 void HookVertexPointer(int32_t size, uint32_t type, int32_t stride, const void* p);
