@@ -62,9 +62,6 @@ bool BeforeCallList(uint32_t list) {
   return render::HookCallListBeforeHostCall(list);
 }
 
-void OnCallList(uint32_t list) {
-  if (BeforeCallList(list)) real().glCallList(list);
-}
 
 void OnDrawArrays(uint32_t mode, int32_t first, int32_t count) {
   BeforeHostDraws();

@@ -3,6 +3,8 @@
 // SwapBuffers, and the host's calls inside a frame that concern more than the camera.
 #include <cstdint>
 
+#include "platform/platform_gl.h"
+
 namespace host {
 
 // The end of a window's frame, once the system is initialised: the main window's overlay, menu
@@ -24,9 +26,13 @@ void OnClearPending(uint32_t mask);
 // Nothing is pending for a context being deleted.
 void ForgetPendingClear(void* rc);
 void OnBegin(uint32_t mode);
-void OnCallList(uint32_t list);
-// OnCallList up to the host's own call: true when the caller is to make it, last.
+// glCallList of the host up to its own call: true when that call is still to be made.
 bool BeforeCallList(uint32_t list);
+// glCallList of the host, its own call made last. Inline, so the Win32 hook ends in a jump to the
+// driver: when the driver's deep call returns, no frame of ours is left between it and the host.
+inline void OnCallList(uint32_t list) {
+  if (BeforeCallList(list)) platform::real().glCallList(list);
+}
 void OnDrawArrays(uint32_t mode, int32_t first, int32_t count);
 // The rendering engine's own indexed draws (the models, the progress screen's text) pass on.
 void OnDrawElements(uint32_t mode, int32_t count, uint32_t type, const void* indices);
