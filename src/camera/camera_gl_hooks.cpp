@@ -102,7 +102,7 @@ void HookTranslatef(float x, float y, float z) {
     fc.hostViewSign = own ? 1 : -1;
   }
   fc.cameraFrame = fc.frameNumber;
-  if (!placeBackbox(true, x, y, z)) gl().glTranslatef(x, y, z);
+  gl().glTranslatef(x, y, z);  // the backbox's placement is for the backbox's window only
 }
 
 void HookScalef(float x, float y, float z) {

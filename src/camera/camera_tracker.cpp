@@ -11,43 +11,24 @@
 
 namespace camera {
 namespace {
-uint32_t g_matrixMode = gl::kProjection;
 HostMaterial g_material{};
 ClipRecord g_clip{};
-
-Mat4 identityMat() {
-  Mat4 r;
-  identity(r.m);
-  return r;
-}
 }  // namespace
 
-ModelviewTracker::ModelviewTracker() : full_(8, identityMat()), obj_(8, identityMat()) {}
+ModelviewTracker::ModelviewTracker() : full_(8, kIdentity), obj_(8, kIdentity) {}
 
-void ModelviewTracker::TrackerPush() {
-  // A host that pushes without popping would grow the mirror without end; GL itself refuses
-  // pushes long before this depth.
-  if (top_ + 1 >= kMaxDepth) return;
-  // Grow by doubling before the push would reach the capacity.
-  if (static_cast<size_t>(top_) + 2 >= full_.size()) {
-    try {
-      full_.resize(full_.size() * 2, identityMat());
-      obj_.resize(obj_.size() * 2, identityMat());
-    } catch (...) {
-      return;  // out of memory: the push is not mirrored (never an exception into the host)
-    }
+bool ModelviewTracker::grow() {
+  try {
+    full_.resize(full_.size() * 2, kIdentity);
+    obj_.resize(obj_.size() * 2, kIdentity);
+  } catch (...) {
+    return false;  // out of memory: never an exception into the host
   }
-  full_[top_ + 1] = full_[top_];
-  obj_[top_ + 1] = top_ < 3 ? identityMat() : obj_[top_];
-  ++top_;
-}
-
-void ModelviewTracker::TrackerPop() {
-  if (top_ > 0) --top_;
+  return true;
 }
 
 void ModelviewTracker::TrackerIdentity() {
-  full_[top_] = identityMat();
+  full_[top_] = kIdentity;
   obj_[top_] = full_[top_];
 }
 
@@ -63,13 +44,7 @@ void ModelviewTracker::rightMultiply(const float m[16]) {
 
 void ModelviewTracker::TrackerMultiply(const float m[16]) { rightMultiply(m); }
 
-// Translation and scale change only some columns: done in place rather than as a full product
-// (the host translates and scales for every object it draws).
-void ModelviewTracker::TrackerTranslate(float x, float y, float z) {
-  for (float* m : {full_[top_].m, obj_[top_].m})
-    for (int r = 0; r < 4; ++r) m[12 + r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
-}
-
+// Scale changes only some columns: done in place rather than as a full product.
 void ModelviewTracker::TrackerScale(float x, float y, float z) {
   for (float* m : {full_[top_].m, obj_[top_].m})
     for (int r = 0; r < 4; ++r) {
@@ -101,14 +76,15 @@ void ModelviewTracker::TrackerResetToBase() {
   TrackerIdentity();
 }
 
-ModelviewTracker& modelviewTracker() {
+namespace detail {
+ZAX_HOT platform::FirstUse<ModelviewTracker> g_tracker;
+ZAX_HOT uint32_t g_matrixMode = gl::kProjection;
+
+ModelviewTracker& makeTracker() {
   static ModelviewTracker t;
   return t;
 }
-
-uint32_t trackedMatrixMode() { return g_matrixMode; }
-void setTrackedMatrixMode(uint32_t mode) { g_matrixMode = mode; }
-bool trackingModelview() { return g_matrixMode == gl::kModelview; }
+}  // namespace detail
 
 HostMaterial& hostMaterial() { return g_material; }
 

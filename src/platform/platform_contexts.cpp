@@ -1,16 +1,20 @@
 #include "platform/platform_contexts.h"
 
+#include "platform/platform_first_use.h"
+
 namespace platform {
 namespace {
 HostContextTable g_table;
-int32_t g_role = kRoleMain;
 uint32_t g_activations = 0;
 void* g_currentDc = nullptr;
 void* g_currentRc = nullptr;
 }  // namespace
+namespace detail {
+ZAX_HOT int32_t g_role = kRoleMain;
+}  // namespace detail
+using detail::g_role;
 
 HostContextTable& contextTable() { return g_table; }
-int32_t contextRole() { return g_role; }
 uint32_t activationCount() { return g_activations; }
 void lastMadeCurrent(void*& dc, void*& rc) {
   dc = g_currentDc;

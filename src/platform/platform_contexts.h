@@ -21,8 +21,11 @@ constexpr int32_t kRoleBackbox = 3;
 constexpr int32_t kRoleUnrecorded = 4;
 
 HostContextTable& contextTable();
+namespace detail {
+extern int32_t g_role;  // read inline: hooks of the host's every call ask for it
+}  // namespace detail
 // Role of the context made current last.
-int32_t contextRole();
+inline int32_t contextRole() { return detail::g_role; }
 // The device context and context last made current through the interception (null before any).
 void lastMadeCurrent(void*& dc, void*& rc);
 // Number of wglMakeCurrent calls so far; the backbox placement acts once per activation.

@@ -113,9 +113,13 @@ OwnDrawing::OwnDrawing() { ++g_ownDrawing; }
 OwnDrawing::~OwnDrawing() { --g_ownDrawing; }
 bool ownDrawing() { return g_ownDrawing > 0; }
 
-RealPointers& real() {
+namespace detail {
+ZAX_HOT FirstUse<RealPointers> g_real;
+
+RealPointers& makeReal() {
   static RealPointers table = systemGl();
   return table;
 }
+}  // namespace detail
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 // entries with recording ones.
 #include <cstdint>
 
+#include "platform/platform_first_use.h"
+
 #if defined(_WIN32)
 #define ZAX_APIENTRY __stdcall
 #else
@@ -161,8 +163,12 @@ struct RealPointers {
 // True when every buffer-object entry point of the table is present.
 bool hasBufferObjects(const RealPointers& t);
 
+namespace detail {
+extern FirstUse<RealPointers> g_real;
+RealPointers& makeReal();
+}  // namespace detail
 // The process-wide table, filled with the system's functions at its first use.
-RealPointers& real();
+inline RealPointers& real() { return detail::g_real.get(detail::makeReal); }
 // A table of the system's OpenGL functions (WGL and GDI ones too on Windows), as real() starts.
 RealPointers systemGl();
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "platform/platform_first_use.h"
+
 namespace render {
 namespace {
 
@@ -30,9 +32,9 @@ void setCurrent(Contexts& c, const void* key) {
 }  // namespace
 
 namespace detail {
-const void* g_currentKey = nullptr;
-ContextData* g_currentContext = nullptr;
-MirrorState* g_currentMirror = nullptr;
+ZAX_HOT const void* g_currentKey = nullptr;
+ZAX_HOT ContextData* g_currentContext = nullptr;
+ZAX_HOT MirrorState* g_currentMirror = nullptr;
 ContextData& fallbackContext() { return contexts().fallback; }
 MirrorState& fallbackMirror() { return contexts().fallback.mirror; }
 }  // namespace detail

@@ -23,6 +23,12 @@ struct ContextData {
   TextureCatalogue catalogue;
   // Display-list name -> the lists it calls, with the modelview matrix of each call.
   std::unordered_map<uint32_t, std::vector<NestedCall>> nested;
+  // Bit (list % 64) is set for every list ever entered in `nested`: the host's every glCallList
+  // asks, and most lists call none.
+  uint64_t nestedBits = 0;
+  bool callsNested(uint32_t list) const {
+    return (nestedBits >> (list % 64) & 1) != 0 && nested.count(list) != 0;
+  }
   // The host's state as its calls set it: OpenGL keeps bindings, enables and the program in use
   // per context, so what the backbox set is not what the main window sees.
   MirrorState mirror;

@@ -467,7 +467,9 @@ bool drawClassified(uint32_t list, int kind, const TextureEntry* unit0) {
     NestedCall c;
     std::memcpy(c.matrix, camera::modelviewTracker().full(), sizeof c.matrix);
     c.list = list;
-    std::vector<NestedCall>& calls = currentContext().nested[g_r.compilingList];
+    ContextData& context = currentContext();
+    std::vector<NestedCall>& calls = context.nested[g_r.compilingList];
+    context.nestedBits |= uint64_t{1} << (g_r.compilingList % 64);
     // OpenGL keeps every call a list makes; a host would not make this many in one list.
     if (calls.size() < kMaxNestedCalls) calls.push_back(c);
     if (nr != 4) {
@@ -540,7 +542,7 @@ bool callList(uint32_t list) {
   int kind = 0;
   if (m.ballState == 3) {
     kind = 7;
-  } else if (const auto& nested = currentContext().nested; !nested.empty() && nested.count(list)) {
+  } else if (currentContext().callsNested(list)) {
     kind = 8;
   } else if (m.lighting && m.hostProgram == 0) {
     kind = 1;

@@ -118,7 +118,7 @@ void HookMaterialfv(uint32_t face, uint32_t pname, const float* v) {
 void HookColor4fv(const float* v) {
   MirrorState& m = mirror();
   m.ballState = m.ballState == 0 ? 1 : -1;
-  if (v) recordColour(v);
+  if (v) recordColour(v[0], v[1], v[2], v[3]);
   real().glColor4fv(v);
 }
 void HookColor4f(float r, float g, float b, float a) {
@@ -126,13 +126,11 @@ void HookColor4f(float r, float g, float b, float a) {
   real().glColor4f(r, g, b, a);
 }
 void HookColor3f(float r, float g, float b) {
-  const float c[4] = {r, g, b, 1};
-  recordColour(c);
+  recordColour(r, g, b, 1);
   real().glColor3f(r, g, b);
 }
 void HookColor4ub(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-  const float c[4] = {r / 255.f, g / 255.f, b / 255.f, a / 255.f};
-  recordColour(c);
+  recordColour(r / 255.f, g / 255.f, b / 255.f, a / 255.f);
   real().glColor4ub(r, g, b, a);
 }
 

@@ -40,8 +40,6 @@ void recordEnable(uint32_t cap, bool on) {
   if (cap >= glc::kLight0 && cap < glc::kLight0 + 8) m.light[cap - glc::kLight0] = v;
 }
 
-void recordColour(const float c[4]) { std::memcpy(mirror().colour, c, sizeof mirror().colour); }
-
 void recordColour4f(float r, float g, float b, float a) {
   float* c = mirror().colour;
   const float next[4] = {r, g, b, a};

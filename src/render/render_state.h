@@ -59,26 +59,29 @@ constexpr uint32_t kT = 0x2001;
 constexpr int kUnits = 8;
 
 // Where the host has not set an item yet, the mirror holds OpenGL's own starting value.
-struct MirrorState {
+// The host sets and draws every object through the items of the first cache line (the next holds
+// the units' bindings and environments): kept together, an object's calls touch two lines.
+struct alignas(64) MirrorState {
   uint32_t activeTexture = glc::kTexture0;  // the GL enum last given to glActiveTexture
+  int32_t ballState = -1;
+  float colour[4] = {1, 1, 1, 1};
+  uint32_t hostProgram = 0;
+  int32_t stencilFunc = 0;
+  uint8_t lighting = 0;
+  uint8_t clipPlane0 = 0, blend = 0, stencilTest = 0, cullFace = 0, alphaTest = 0, depthTest = 0;
   uint8_t unitTexture[kUnits] = {};
   uint8_t unitTexgen[kUnits] = {};
   uint8_t unitTexgenReflection[kUnits] = {};
+  uint32_t unitBound[kUnits] = {};
   // OpenGL starts every unit with GL_MODULATE: a unit the host never sets is not "add".
   int32_t unitEnvNotAdd[kUnits] = {1, 1, 1, 1, 1, 1, 1, 1};
-  uint32_t unitBound[kUnits] = {};
-  uint8_t lighting = 0;
   uint8_t light[8] = {};
-  uint8_t clipPlane0 = 0, blend = 0, stencilTest = 0, cullFace = 0, alphaTest = 0, depthTest = 0;
   int32_t blendSrc = 0, blendDst = 0;
-  int32_t stencilFunc = 0, stencilFuncPrevious = 0;
-  float colour[4] = {1, 1, 1, 1};
+  int32_t stencilFuncPrevious = 0;
   float normal[3] = {0, 0, 1};
   float shininess = 0, backShininess = 0;
   float specular[4] = {};
-  uint32_t hostProgram = 0;
   int32_t matrixMode = 0;
-  int32_t ballState = -1;
   // glColor4f: the common ratio of the new to the previous colour (0 when not common).
   float colourRatio = 0;
 
@@ -101,7 +104,15 @@ int enabledLights(const MirrorState& m);
 
 // Recording from the intercepted calls.
 void recordEnable(uint32_t cap, bool on);
-void recordColour(const float c[4]);
+// Inline, and by component: the host sets a colour for every object, and copying the colour from
+// an array the caller has just stored stalls on the store.
+inline void recordColour(float r, float g, float b, float a) {
+  float* c = mirror().colour;
+  c[0] = r;
+  c[1] = g;
+  c[2] = b;
+  c[3] = a;
+}
 void recordColour4f(float r, float g, float b, float a);
 void recordBindTexture(uint32_t target, uint32_t name);
 void recordTexGen(uint32_t coord, uint32_t pname, float value);

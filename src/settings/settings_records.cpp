@@ -139,10 +139,14 @@ void SettingsBlock::toFileImage(uint8_t out[kBlockBytes]) const {
   for (int i = 0; i < 3; ++i) std::memcpy(out + i * kSlotBytes, &profile(i), sizeof(ProfileRecord));
 }
 
-GlobalBlock& globalBlock() {
+namespace detail {
+ZAX_HOT platform::FirstUse<GlobalBlock> g_globalBlock;
+
+GlobalBlock& makeGlobalBlock() {
   static GlobalBlock block = defaultGlobalBlock();
   return block;
 }
+}  // namespace detail
 
 ProfileRecord& liveProfile() {
   static const double kHostCamera[3] = {0, 500, 650};

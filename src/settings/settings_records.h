@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/platform_first_use.h"
+
 namespace settings {
 
 // One profile (camera, table placement, lights). Three per table, in 1024-byte slots.
@@ -294,7 +296,11 @@ void setNewRendererDefaults(ProfileRecord& p);
 
 // The process-wide records every subsystem reads in place. The settings store loads and swaps
 // them; until it does they hold the defaults.
-GlobalBlock& globalBlock();
+namespace detail {
+extern platform::FirstUse<GlobalBlock> g_globalBlock;
+GlobalBlock& makeGlobalBlock();
+}  // namespace detail
+inline GlobalBlock& globalBlock() { return detail::g_globalBlock.get(detail::makeGlobalBlock); }
 ProfileRecord& liveProfile();
 
 }  // namespace settings

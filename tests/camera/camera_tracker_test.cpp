@@ -42,6 +42,18 @@ TEST(ModelviewTracker, ObjectMatrixRestartsBelowDepthThree) {
   EXPECT_FLOAT_EQ(t.full()[12], 5);
 }
 
+// A host that pushes without popping: the mirror stops at its limit (its memory bounded), and
+// pops still come back to the matrices below.
+TEST(ModelviewTracker, PushesStopAtTheDepthLimit) {
+  ModelviewTracker t;
+  t.TrackerTranslate(7, 0, 0);
+  for (int i = 0; i < ModelviewTracker::kMaxDepth + 100; ++i) t.TrackerPush();
+  EXPECT_EQ(t.top(), ModelviewTracker::kMaxDepth - 1);
+  for (int i = 0; i < ModelviewTracker::kMaxDepth; ++i) t.TrackerPop();
+  EXPECT_EQ(t.top(), 0);
+  EXPECT_FLOAT_EQ(t.full()[12], 7);
+}
+
 // Translation and scale against the product with their matrices written out, on a matrix with
 // every element set (a rotation, a perspective row), for both the full and the object matrix.
 TEST(ModelviewTracker, TranslateAndScaleEqualTheProductWithTheirMatrices) {

@@ -126,6 +126,18 @@ TEST_F(Draw, AListCompiledAgainReplaysOnlyItsNewCalls) {
   }
 }
 
+// The quick check before the nested-call table shares a bit among names 64 apart: a list that
+// shares it with a calling list, and calls none itself, stays the host's own.
+TEST_F(Draw, AListSharingACallingListsQuickCheckIsTheHostsOwn) {
+  drawing();
+  compileCalls(10, {11});
+  for (uint32_t list : {74u, 10u + 64u * 1000u, 10u}) {
+    g_lists.clear();
+    HookCallList(list);
+    EXPECT_EQ(g_lists, std::vector<uint32_t>{list == 10 ? 11u : list}) << list;
+  }
+}
+
 TEST_F(Draw, TheDrawingFlagFollowsTheStates) {
   struct Case {
     int nr, local, active;

@@ -108,7 +108,7 @@ TEST_F(MirrorAndCatalogue, AColourScaledAsAWholeGivesItsRatio) {
       {{0, 1, 1, 1}, {0, 0.5f, 0.5f, 0.5f}, 0},  // a zero component: no ratio
   };
   for (const Case& c : cases) {
-    recordColour(c.before);
+    recordColour(c.before[0], c.before[1], c.before[2], c.before[3]);
     recordColour4f(c.after[0], c.after[1], c.after[2], c.after[3]);
     EXPECT_FLOAT_EQ(mirror().colourRatio, c.ratio) << c.before[0] << " " << c.after[3];
     EXPECT_EQ(mirror().colour[3], c.after[3]);
