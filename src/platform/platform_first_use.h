@@ -9,8 +9,8 @@ namespace platform {
 template <typename T>
 class FirstUse {
  public:
-  // The object; `make` returns it (its own function-local static) and runs until one call has
-  // returned it (it returns the same object every time).
+  // The object. `make` returns it (a function-local static of its own, so the same object every
+  // time); it runs again only while first uses race.
   T& get(T& (*make)()) {
     T* p = made_.load(std::memory_order_acquire);
     if (p != nullptr) return *p;
