@@ -23,6 +23,18 @@ void initRealPointers();
 long AttachAllInterceptions();
 long DetachAllInterceptions();
 bool interceptionsAttached();
+// Takes off (false) or puts back (true) the rows the host calls for every object it draws: the
+// OpenGL functions of the second set, and the entry points handed out through wglGetProcAddress
+// with them. Only while the whole table is attached; one transaction; 0 on success (also when there
+// is nothing to change), else the interception library's error code.
+long setPerObjectInterceptions(bool attached);
+
+// A measurement of what those rows cost the host, inside one process (docs/benchmarks.md): with
+// ZAX_ALTERNATE_HOOKS=N (1 to 100000) in the environment, they are taken off after every N-th swap
+// of the main window and put back N swaps later. They leave what is drawn as it is while the New
+// Renderer is off; the views and the frame's own work stay attached throughout.
+void startHookAlternation();   // reads the environment (process attach)
+void hookAlternationAtSwap(void* dc);  // after every SwapBuffers, with its device context
 
 // The host's own physics document (type "XML", number 464, from the module the host looked it up
 // in), read through the real resource functions. False when the host has none.

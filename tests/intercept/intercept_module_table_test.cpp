@@ -91,4 +91,43 @@ TEST(InterceptModuleTable, ModuleDetachUnderInterceptionsLeftInPlaceKeepsTheCode
   EXPECT_EQ(ic::trampoline::blocksHeld(), 0u);
 }
 
+// The frame benchmark takes the per-object rows off and puts them back during play; the module may
+// be unloaded in a block with them off.
+TEST(InterceptModuleTable, PerObjectRowsComeOffAndBackAndTheModuleDetachesWithThemOff) {
+  const host::Interception* rows = host::interceptionTable();
+  void* functions[kTableRows];
+  ASSERT_TRUE(loadTable(functions));
+  std::vector<uint8_t*> targets;
+  std::vector<Bytes> before;
+  for (size_t k = 0; k < kTableRows; ++k) {
+    targets.push_back(static_cast<uint8_t*>(ic::findTarget(functions[k])));
+    before.emplace_back(targets[k], targets[k] + 24);
+  }
+  auto expectRows = [&](bool perObjectOn) {
+    for (size_t k = 0; k < kTableRows; ++k) {
+      SCOPED_TRACE(kTable[k].name);
+      if (k < size_t(host::kFirstSetCount) || perObjectOn) EXPECT_EQ(jumpDestination(targets[k]), rows[k].hook);
+      else EXPECT_EQ(Bytes(targets[k], targets[k] + 24), before[k]);
+    }
+  };
+
+  ASSERT_EQ(host::AttachAllInterceptions(), ic::kOk);
+  ASSERT_EQ(host::setPerObjectInterceptions(false), ic::kOk);
+  expectRows(false);
+  ASSERT_EQ(host::setPerObjectInterceptions(true), ic::kOk);
+  expectRows(true);
+  ASSERT_EQ(host::setPerObjectInterceptions(true), ic::kOk) << "already on: nothing to do";
+  ASSERT_EQ(host::setPerObjectInterceptions(false), ic::kOk);
+  expectRows(false);
+
+  ASSERT_EQ(host::DetachAllInterceptions(), ic::kOk);
+  EXPECT_FALSE(host::interceptionsAttached());
+  for (size_t k = 0; k < kTableRows; ++k) EXPECT_EQ(Bytes(targets[k], targets[k] + 24), before[k]) << kTable[k].name;
+  EXPECT_EQ(ic::trampoline::blocksHeld(), 0u);
+  // Attached again, every row is on.
+  ASSERT_EQ(host::AttachAllInterceptions(), ic::kOk);
+  expectRows(true);
+  ASSERT_EQ(host::DetachAllInterceptions(), ic::kOk);
+}
+
 }  // namespace
