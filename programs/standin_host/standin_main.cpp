@@ -1104,6 +1104,47 @@ double nowMs() {
   return double(c.QuadPart) * 1000.0 / double(f.QuadPart);
 }
 
+// --bench-runs: the timed frames in runs by whether opengl32's glCallList is intercepted (begins
+// with a jmp) at a frame's start. A run's first frame (right after the change) and its last (whose
+// swap made the next change) are left out, so neither the change nor what it evicts is counted.
+class BenchRuns {
+ public:
+  BenchRuns() {
+    HMODULE gl = GetModuleHandleA("opengl32.dll");
+    probe_ = gl ? reinterpret_cast<const unsigned char*>(GetProcAddress(gl, "glCallList")) : nullptr;
+  }
+  void frameStarts(int frame) {
+    if (!probe_) return;
+    const int state = *probe_ == 0xE9 ? 1 : 0;
+    const double cpu = threadCpuMs(), wall = nowMs();
+    if (state != state_) {
+      close();
+      state_ = state;
+      first_ = frame;
+    }
+    cpu_.push_back(cpu);
+    wall_.push_back(wall);
+  }
+  void end() { close(); }
+
+ private:
+  // Frames 1 to n - 2 of the run's n: from the start of frame 1 to the start of frame n - 1.
+  void close() {
+    const size_t n = cpu_.size();  // cpu_[i], wall_[i]: at the start of the run's frame i
+    if (state_ >= 0 && n >= 3) {
+      const double kept = double(n - 2);
+      traceLine("bench-run hooks %d first %d frames %d cpu_ms %.4f wall_ms %.4f", state_, first_,
+                static_cast<int>(n - 2), (cpu_[n - 1] - cpu_[1]) / kept, (wall_[n - 1] - wall_[1]) / kept);
+    }
+    cpu_.clear();
+    wall_.clear();
+  }
+  const unsigned char* probe_ = nullptr;
+  int state_ = -1;
+  int first_ = 0;
+  std::vector<double> cpu_, wall_;
+};
+
 // Options from FUTUREPINBALL_STANDIN_OPTIONS come before the command line's: a test can script a
 // host that a player's launcher starts with no arguments at all.
 std::vector<std::string> argumentsWithEnvironment(int argc, char** argv) {
@@ -1375,12 +1416,14 @@ int main(int argc, char** argv) {
   // The thread's CPU time is read once at each end of the timed frames: Wine counts it in 10 ms
   // ticks, so one reading per frame would put a tick's error into every frame.
   double cpuFrom = 0;
+  BenchRuns runs;
   for (int frame = firstFrame; !g_quit && (h.opt.frames == 0 || frame < firstFrame + h.opt.frames); ++frame) {
     if (h.opt.backbox && frame - firstFrame == h.opt.backboxAtFrame) {
       openBackbox(h);
       prepareBackbox(h);
     }
     if (h.opt.bench && frame - firstFrame == warmup) cpuFrom = threadCpuMs();
+    if (h.opt.benchRuns && frame - firstFrame >= warmup) runs.frameStarts(frame);
     double t0 = nowMs();
     runFrame(h, frame, &nextKey);
     h.lastFrameMs = nowMs() - t0;
@@ -1393,6 +1436,7 @@ int main(int argc, char** argv) {
     ++drawn;
   }
   if (h.opt.bench && timed > 0) cpuSum = threadCpuMs() - cpuFrom;
+  if (h.opt.benchRuns) runs.end();
   for (; nextKey < h.opt.keys.size(); ++nextKey)  // never leave a key held down
     if (!h.opt.keys[nextKey].down) sendKey(h.opt.keys[nextKey].vk, false);
 

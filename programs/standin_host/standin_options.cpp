@@ -128,6 +128,8 @@ bool parseOptions(int argc, const char* const* argv, Options* out, std::string* 
     } else if (a == "--bench") {
       if (!value(&v) || !parseInt(v, 1, 1 << 30, &o.frames)) return fail("--bench needs a frame count");
       o.bench = true;
+    } else if (a == "--bench-runs") {
+      o.benchRuns = true;
     } else if (a == "--shot") {
       ShotRequest s;
       if (!value(&v) || !splitFrame(v, &s.frame, &s.path)) return fail("--shot needs FRAME:PATH.png");
@@ -272,6 +274,7 @@ bool parseOptions(int argc, const char* const* argv, Options* out, std::string* 
   if (o.sessions > 1 && o.frames == 0) return fail("--sessions needs a frame count per session");
   if (o.sessions > 1 && !o.unloadModules.empty()) return fail("--unload-module needs a single session");
   if ((o.backboxFirst || o.backboxAtFrame >= 0) && !o.backbox) return fail("--backbox-context needs the backbox");
+  if (o.benchRuns && !o.bench) return fail("--bench-runs needs --bench");
   *out = o;
   return true;
 }
@@ -350,6 +353,9 @@ const char* usageText() {
          "  --bench N             draw N frames as fast as possible and print the mean frame time,\n"
          "                        the host thread's CPU time per frame, the host's GL calls per frame,\n"
          "                        the resident memory and the bytes in use in the Windows heaps\n"
+         "  --bench-runs          with --bench: also the timed frames in runs by whether opengl32's\n"
+         "                        glCallList is intercepted at their start (a module that takes its\n"
+         "                        interceptions off and puts them back in blocks of frames)\n"
          "exit codes: 0 ok, 1 a check failed, 2 bad command line, 3 window or OpenGL failure,\n"
          "            4 file failure (trace, table, screenshot)\n");
   return text.c_str();

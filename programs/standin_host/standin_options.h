@@ -78,6 +78,7 @@ struct Options {
   bool resourcesInterleaved = false;
   bool resourcesBeforeTable = false;  // read them before the table opens too
   bool bench = false;
+  bool benchRuns = false;  // --bench-runs: the timed frames also in runs, intercepted or not
   Scene scene = Scene::kTable;
   int draws = 2000;           // lit draws per frame of the lit-draws scene
   bool ballVariants = false;  // the renderer scene's single-pass balls

@@ -58,6 +58,12 @@
 //                                   with --bench: frames drawn and timed (after the warm-up), mean
 //                                   frame time, the host thread's CPU time per frame, and the GL calls
 //                                   the host made per frame for the lit-draws scene
+//   bench-run hooks <1|0> first <frame> frames <n> cpu_ms <ms> wall_ms <ms>
+//                                   with --bench-runs, after the warm-up: a run of frames at whose
+//                                   start opengl32's glCallList was intercepted (1) or not (0), its
+//                                   first frame, and over its frames but the first and the last:
+//                                   their number, the host thread's CPU time and the wall time
+//                                   per frame
 //   end <frames drawn>              written last; missing when the host failed
 #include <array>
 #include <cstdio>
