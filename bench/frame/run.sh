@@ -18,18 +18,47 @@
 #   defaults: build/win32/bin 150 16; the options go to both programs (e.g. -- --no-fps-line: play
 #   without the simulator's frame-rate display, as it starts; the module extends that line)
 #   (--ci: 40 frames, 2 rounds: the benchmark runs, its figures mean little)
+#
+# Inside one process instead, what the interceptions the host calls for every object cost it:
+#
+#   bench/frame/run.sh --alternate BLOCK [BIN_DIR] [FRAMES] [PROCESSES] [-- STAND-IN OPTIONS]
+#
+# runs the module PROCESSES times (default 3) for FRAMES frames (default 1200) with
+# ZAX_ALTERNATE_HOOKS=BLOCK: the module takes those interceptions off after every BLOCK-th swap and
+# puts them back BLOCK swaps later, and the stand-in reports its frames in runs by whether they
+# were on (--bench-runs). Two processes differ in memory layout, JIT placement and the machine's
+# moment by more than a few per cent; two neighbouring runs of one process share the first two,
+# and the more of the third the shorter they are (this machine's speed changes by a fifth from
+# one half second to the next: a block of 6 frames did better than one of 20). Each pair of
+# neighbouring runs gives one ratio on / off; their geometric mean is given with its 95 %
+# interval, per process and pooled, and beside it the same for an "on" run against the next "on"
+# run (no difference but the noise: the method's control). The views and the frame's own work
+# stay attached throughout, so this is the per-object share only; the whole module is the
+# comparison above.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 ci=0
+alternate=0
 if [ "${1:-}" = "--ci" ]; then ci=1; shift; fi
+if [ "${1:-}" = "--alternate" ]; then
+  alternate=${2:-}
+  [[ "$alternate" =~ ^[0-9]+$ ]] && [ "$alternate" -ge 4 ] && [ "$alternate" -le 100000 ] ||
+    { echo "bench: --alternate needs a block of 4 to 100000 frames" >&2; exit 2; }
+  shift 2
+fi
 positional=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do positional+=("$1"); shift; done
 [ "${1:-}" = "--" ] && shift
 standin=("$@")
 set -- "${positional[@]}"
 bin=$(cd "${1:-$root/build/win32/bin}" && pwd)
-frames=${2:-$([ $ci = 1 ] && echo 40 || echo 150)}
-rounds=${3:-$([ $ci = 1 ] && echo 2 || echo 16)}
+if [ "$alternate" != 0 ]; then
+  frames=${2:-1200}
+  rounds=${3:-3}
+else
+  frames=${2:-$([ $ci = 1 ] && echo 40 || echo 150)}
+  rounds=${3:-$([ $ci = 1 ] && echo 2 || echo 16)}
+fi
 for f in FuturePinball.exe ZAXLauncher.exe ZAX.dll; do
   [ -f "$bin/$f" ] || { echo "bench: $bin/$f is missing (build the win32 preset first)" >&2; exit 1; }
 done
@@ -73,6 +102,48 @@ alone_cmd=("$game/FuturePinball.exe")
 module_cmd=("$game/ZAXLauncher.exe" "$game/FuturePinball.exe" --expect-module ZAX.dll)
 alone() { one "${alone_cmd[@]}"; }
 module() { one "${module_cmd[@]}"; }
+
+if [ "$alternate" != 0 ]; then
+  for p in $(seq "$rounds"); do
+    ZAX_ALTERNATE_HOOKS=$alternate run "$frames" "${module_cmd[@]}" --bench-runs
+    awk -v p="$p" '$1 == "bench-run" { print p, $3, $5, $7, $9, $11 }' "$out/trace.txt" >>"$out/runs"
+    echo "process $p: $(grep -c '^bench-run' "$out/trace.txt") runs" >&2
+  done
+  [ -s "$out/runs" ] || { echo "bench: the stand-in reported no runs" >&2; exit 1; }
+  # Lines "process hooks first frames cpu_ms wall_ms", in the order of the frames.
+  awk -v block="$alternate" -v f="$frames" -v n="$rounds" -v layout="$layout" '
+    # Ratios are averaged as logarithms: the mean of x / y over noise alike in both is above 1 by
+    # about the noise squared (a per cent at this spread), the geometric mean is not.
+    function add(k, r) { r = log(r); cnt[k]++; s1[k] += r; s2[k] += r * r }
+    function report(k, label,   m, sd, q, half) {
+      if (cnt[k] < 2) { printf "%s: fewer than two pairs\n", label; return }
+      m = s1[k] / cnt[k]; sd = sqrt((s2[k] - cnt[k] * m * m) / (cnt[k] - 1))
+      q = cnt[k] - 1 <= 20 ? t[cnt[k] - 1] : (cnt[k] - 1 <= 30 ? 2.05 : 1.96)
+      half = q * sd / sqrt(cnt[k])
+      printf "%s: %.4f, 95%% interval %.4f to %.4f (%d pairs, spread of one pair %.1f %%)\n", label, exp(m), exp(m - half), exp(m + half), cnt[k], 100 * sd
+    }
+    BEGIN { split("12.71 4.30 3.18 2.78 2.57 2.45 2.36 2.31 2.26 2.23 2.20 2.18 2.16 2.14 2.13 2.12 2.11 2.10 2.09 2.09", t, " ") }
+    {
+      if ($1 != proc) { proc = $1; have = 0; haveOn = 0; pairs = 0 }
+      # A run follows the one before it: pairs without overlap, on against off, in either order.
+      if (have && $2 != hooks && $4 > 0 && frames0 > 0) {
+        on = $2 == 1 ? $5 : cpu; off = $2 == 1 ? cpu : $5
+        onW = $2 == 1 ? $6 : wall; offW = $2 == 1 ? wall : $6
+        if (off > 0 && offW > 0) { add("cpu", on / off); add("wall", onW / offW); add("cpu" proc, on / off) }
+        have = 0
+      } else { have = 1; hooks = $2; cpu = $5; wall = $6; frames0 = $4 }
+      if ($2 == 1) { if (haveOn && $5 > 0) add("control", lastOn / $5); lastOn = $5; haveOn = 1 }
+      procs[proc] = 1
+    }
+    END {
+      printf "per-object interceptions on against off, runs of %d frames (the first and last left out), %d processes of %d frames, %s\n", block, n, f, layout
+      report("cpu", "host thread CPU per frame, on / off")
+      report("wall", "wall time per frame, on / off")
+      for (p = 1; p <= n; p++) if (p in procs) report("cpu" p, "  process " p ", CPU on / off")
+      report("control", "control, CPU of an on run / the next on run")
+    }' "$out/runs"
+  exit 0
+fi
 
 samples=()
 for r in $(seq "$rounds"); do
