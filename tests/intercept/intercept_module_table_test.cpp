@@ -44,17 +44,30 @@ long stackCountingHooks(void* const functions[], bool attach) {
   return ic::commit();
 }
 
-TEST(InterceptModuleTable, ModuleDetachUnderInterceptionsLeftInPlaceKeepsTheCodeWhole) {
-  const host::Interception* rows = host::interceptionTable();
+// The table's functions, where each is patched, and the first bytes there before any patch.
+struct TableCode {
   void* functions[kTableRows];
-  ASSERT_TRUE(loadTable(functions));
   std::vector<uint8_t*> targets;
   std::vector<Bytes> before;
+};
+
+void readTableCode(TableCode* code) {
+  const host::Interception* rows = host::interceptionTable();
+  ASSERT_TRUE(loadTable(code->functions));
   for (size_t k = 0; k < kTableRows; ++k) {
     ASSERT_STREQ(rows[k].name, kTable[k].name) << "the test's table follows the module's";
-    targets.push_back(static_cast<uint8_t*>(ic::findTarget(functions[k])));
-    before.emplace_back(targets[k], targets[k] + 24);
+    code->targets.push_back(static_cast<uint8_t*>(ic::findTarget(code->functions[k])));
+    code->before.emplace_back(code->targets[k], code->targets[k] + 24);
   }
+}
+
+TEST(InterceptModuleTable, ModuleDetachUnderInterceptionsLeftInPlaceKeepsTheCodeWhole) {
+  const host::Interception* rows = host::interceptionTable();
+  TableCode code;
+  ASSERT_NO_FATAL_FAILURE(readTableCode(&code));
+  void* const* functions = code.functions;
+  const std::vector<uint8_t*>& targets = code.targets;
+  const std::vector<Bytes>& before = code.before;
 
   ASSERT_EQ(host::AttachAllInterceptions(), ic::kOk);
   ASSERT_EQ(stackCountingHooks(functions, true), ic::kOk);
@@ -95,14 +108,10 @@ TEST(InterceptModuleTable, ModuleDetachUnderInterceptionsLeftInPlaceKeepsTheCode
 // be unloaded in a block with them off.
 TEST(InterceptModuleTable, PerObjectRowsComeOffAndBackAndTheModuleDetachesWithThemOff) {
   const host::Interception* rows = host::interceptionTable();
-  void* functions[kTableRows];
-  ASSERT_TRUE(loadTable(functions));
-  std::vector<uint8_t*> targets;
-  std::vector<Bytes> before;
-  for (size_t k = 0; k < kTableRows; ++k) {
-    targets.push_back(static_cast<uint8_t*>(ic::findTarget(functions[k])));
-    before.emplace_back(targets[k], targets[k] + 24);
-  }
+  TableCode code;
+  ASSERT_NO_FATAL_FAILURE(readTableCode(&code));
+  const std::vector<uint8_t*>& targets = code.targets;
+  const std::vector<Bytes>& before = code.before;
   auto expectRows = [&](bool perObjectOn) {
     for (size_t k = 0; k < kTableRows; ++k) {
       SCOPED_TRACE(kTable[k].name);
