@@ -1,8 +1,8 @@
 // The per-object interceptions taken off and put back in blocks of frames, for a measurement of
 // their cost inside one process: the host's frames in both kinds of block share the process's
 // memory layout, its JIT-compiled code and the machine's moment, which between two processes
-// differ by more than what is measured. bench/frame/alternate.sh reads the blocks off the host's
-// trace.
+// differ by more than what is measured. bench/frame/run.sh --alternate reads the blocks off the
+// host's trace.
 #include <windows.h>
 
 #include <cstdlib>
