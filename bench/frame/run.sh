@@ -66,6 +66,8 @@ source "$root/scripts/wine-env.sh"
 zax_wine_display
 export LP_NUM_THREADS=0
 
+# Student's t at 97.5 % for 1 to 20 degrees of freedom (2.05 to 30, 1.96 beyond), for the intervals.
+student="12.71 4.30 3.18 2.78 2.57 2.45 2.36 2.31 2.26 2.23 2.20 2.18 2.16 2.14 2.13 2.12 2.11 2.10 2.09 2.09"
 out=$(mktemp -d)
 trap 'rm -rf "$out"; zax_wine_cleanup' EXIT
 trace_win=$(winepath -w "$out/trace.txt" 2>/dev/null)
@@ -111,7 +113,7 @@ if [ "$alternate" != 0 ]; then
   done
   [ -s "$out/runs" ] || { echo "bench: the stand-in reported no runs" >&2; exit 1; }
   # Lines "process hooks first frames cpu_ms wall_ms", in the order of the frames.
-  awk -v block="$alternate" -v f="$frames" -v n="$rounds" -v layout="$layout" '
+  awk -v student="$student" -v block="$alternate" -v f="$frames" -v n="$rounds" -v layout="$layout" '
     # Ratios are averaged as logarithms: the mean of x / y over noise alike in both is above 1 by
     # about the noise squared (a per cent at this spread), the geometric mean is not.
     function add(k, r) { r = log(r); cnt[k]++; s1[k] += r; s2[k] += r * r }
@@ -122,17 +124,17 @@ if [ "$alternate" != 0 ]; then
       half = q * sd / sqrt(cnt[k])
       printf "%s: %.4f, 95%% interval %.4f to %.4f (%d pairs, spread of one pair %.1f %%)\n", label, exp(m), exp(m - half), exp(m + half), cnt[k], 100 * sd
     }
-    BEGIN { split("12.71 4.30 3.18 2.78 2.57 2.45 2.36 2.31 2.26 2.23 2.20 2.18 2.16 2.14 2.13 2.12 2.11 2.10 2.09 2.09", t, " ") }
+    BEGIN { split(student, t, " ") }
     {
-      if ($1 != proc) { proc = $1; have = 0; haveOn = 0; pairs = 0 }
+      if ($1 != proc) { proc = $1; have = 0; haveOn = 0 }
       # A run follows the one before it: pairs without overlap, on against off, in either order.
       if (have && $2 != hooks && $4 > 0 && frames0 > 0) {
         on = $2 == 1 ? $5 : cpu; off = $2 == 1 ? cpu : $5
         onW = $2 == 1 ? $6 : wall; offW = $2 == 1 ? wall : $6
-        if (off > 0 && offW > 0) { add("cpu", on / off); add("wall", onW / offW); add("cpu" proc, on / off) }
+        if (on > 0 && off > 0 && onW > 0 && offW > 0) { add("cpu", on / off); add("wall", onW / offW); add("cpu" proc, on / off) }
         have = 0
       } else { have = 1; hooks = $2; cpu = $5; wall = $6; frames0 = $4 }
-      if ($2 == 1) { if (haveOn && $5 > 0) add("control", lastOn / $5); lastOn = $5; haveOn = 1 }
+      if ($2 == 1) { if (haveOn && lastOn > 0 && $5 > 0) add("control", lastOn / $5); lastOn = $5; haveOn = 1 }
       procs[proc] = 1
     }
     END {
@@ -154,7 +156,7 @@ for r in $(seq "$rounds"); do
   echo "round $r: host alone $ac ms CPU ($aw ms wall, $ar MB), with module $mc ms CPU ($mw ms wall, $mr MB)" >&2
 done
 
-printf '%s\n' "${samples[@]}" | awk -v f="$frames" -v n="$rounds" -v layout="$layout" '
+printf '%s\n' "${samples[@]}" | awk -v student="$student" -v f="$frames" -v n="$rounds" -v layout="$layout" '
   function median(a, k,   i, j, t) {
     for (i = 2; i <= k; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
     return k % 2 ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
@@ -165,7 +167,7 @@ printf '%s\n' "${samples[@]}" | awk -v f="$frames" -v n="$rounds" -v layout="$la
     mean = sum / NR
     sd = NR > 1 ? sqrt((sq - NR * mean * mean) / (NR - 1)) : 0
     # Student t at 97.5 % for NR - 1 degrees of freedom (1.96 beyond 30).
-    split("12.71 4.30 3.18 2.78 2.57 2.45 2.36 2.31 2.26 2.23 2.20 2.18 2.16 2.14 2.13 2.12 2.11 2.10 2.09 2.09", t, " ")
+    split(student, t, " ")
     q = NR - 1 <= 20 ? t[NR - 1 > 0 ? NR - 1 : 1] : (NR - 1 <= 30 ? 2.05 : 1.96)
     half = NR > 1 ? q * sd / sqrt(NR) : 0
     printf "frames per round %d, rounds %d (host thread CPU per frame, Mesa on the host thread)\n", f, NR

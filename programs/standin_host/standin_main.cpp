@@ -1121,28 +1121,30 @@ class BenchRuns {
       close();
       state_ = state;
       first_ = frame;
+      frames_ = 0;
     }
-    cpu_.push_back(cpu);
-    wall_.push_back(wall);
+    if (++frames_ == 2) {  // the run's second frame starts: the counted frames begin
+      cpuFrom_ = cpu;
+      wallFrom_ = wall;
+    }
+    cpuLast_ = cpu;
+    wallLast_ = wall;
   }
   void end() { close(); }
 
  private:
-  // Frames 1 to n - 2 of the run's n: from the start of frame 1 to the start of frame n - 1.
+  // Frames 2 to n - 1 of the run's n: from the start of its second frame to the start of its last.
   void close() {
-    const size_t n = cpu_.size();  // cpu_[i], wall_[i]: at the start of the run's frame i
-    if (state_ >= 0 && n >= 3) {
-      const double kept = double(n - 2);
-      traceLine("bench-run hooks %d first %d frames %d cpu_ms %.4f wall_ms %.4f", state_, first_,
-                static_cast<int>(n - 2), (cpu_[n - 1] - cpu_[1]) / kept, (wall_[n - 1] - wall_[1]) / kept);
-    }
-    cpu_.clear();
-    wall_.clear();
+    if (state_ < 0 || frames_ < 3) return;
+    const double kept = double(frames_ - 2);
+    traceLine("bench-run hooks %d first %d frames %d cpu_ms %.4f wall_ms %.4f", state_, first_, frames_ - 2,
+              (cpuLast_ - cpuFrom_) / kept, (wallLast_ - wallFrom_) / kept);
   }
   const unsigned char* probe_ = nullptr;
   int state_ = -1;
   int first_ = 0;
-  std::vector<double> cpu_, wall_;
+  int frames_ = 0;  // of the current run, so far
+  double cpuFrom_ = 0, wallFrom_ = 0, cpuLast_ = 0, wallLast_ = 0;
 };
 
 // Options from FUTUREPINBALL_STANDIN_OPTIONS come before the command line's: a test can script a
