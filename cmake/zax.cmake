@@ -46,9 +46,10 @@ function(zax_use_gtest)
   add_subdirectory(${ZAX_GTEST_SRC} ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)
 endfunction()
 
-# zax_add_test(<name> SOURCES ... [LIBS ...] [GL | STANDIN | TSAN] [DEPENDS targets...] [DEFINES ...]
-#              [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...] [LOCK resources...])
-# zax_add_test(<name> COMMAND <command> [args...] [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...] [LOCK ...])
+# zax_add_test(<name> SOURCES ... [LIBS ...] [GL | STANDIN | TSAN] [SESSION] [DEPENDS targets...]
+#              [DEFINES ...] [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...] [LOCK resources...])
+# zax_add_test(<name> COMMAND <command> [args...] [SESSION] [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...]
+#              [LOCK ...])
 # The one way a test of the tree is registered with ctest, in every folder, each test named in its
 # folder's list. With SOURCES it builds one GoogleTest program from them (linked with LIBS) and runs
 # it; with COMMAND it runs a command: another run of a test program, a script. Under win32 a
@@ -56,23 +57,33 @@ endfunction()
 #   (none)   a unit test of the tree's code, in the build it is declared in;
 #   GL       draws with a real OpenGL context (Mesa through EGL): native build only;
 #   STANDIN  runs the stand-in host with the module through the launcher (Windows build only): it
-#            gets STANDIN_HOST_EXE, LAUNCHER_EXE, ZAX_MODULE_DLL, MODULE_DIR and TEST_OUT_DIR, and
-#            the keyboard lock: the module polls the keys every frame, and keys sent with SendInput
-#            reach every Wine process of the prefix. Skipped where those programs are not built;
+#            gets STANDIN_HOST_EXE, LAUNCHER_EXE, ZAX_MODULE_DLL, MODULE_DIR and TEST_OUT_DIR, and a
+#            session of its own (SESSION). Skipped where those programs are not built;
 #   TSAN     built with ThreadSanitizer from the sources it names, so all of them are instrumented
 #            (a program with its own main() or GoogleTest's): native build only, not in the
 #            Address/UB sanitizer build.
-# LOCK names resources the test holds alone (ctest's RESOURCE_LOCK).
+# SESSION: under Wine, a whole session of the test's own (prefix, display, Wine server: a slot of
+# ctest's resource "wine", scripts/wine-env.sh), for a test whose frames poll the keyboard, that sends
+# keys (keys sent with SendInput reach every program of one Wine server) or reads its window back.
+# LOCK names resources the test holds alone (ctest's RESOURCE_LOCK): what sessions still share, such
+# as the machine's UDP ports.
 function(zax_add_test name)
-  cmake_parse_arguments(T "GL;STANDIN;TSAN" "TIMEOUT"
+  cmake_parse_arguments(T "GL;STANDIN;TSAN;SESSION" "TIMEOUT"
     "SOURCES;COMMAND;LIBS;LABELS;DEPENDS;DEFINES;ENVIRONMENT;LOCK" ${ARGN})
   if((T_GL AND WIN32) OR (T_STANDIN AND NOT (WIN32 AND TARGET standin_host AND TARGET launcher AND TARGET ZAX))
      OR (T_TSAN AND (WIN32 OR ZAX_SANITIZE)))
     return()
   endif()
+  if(T_STANDIN)
+    set(T_SESSION TRUE)
+  endif()
+  set(session)
+  if(T_SESSION AND WIN32)
+    set(session SESSION)
+  endif()
   if(T_COMMAND)
     _zax_register_test(${name} COMMAND ${T_COMMAND} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT ${T_ENVIRONMENT} LOCK ${T_LOCK})
+      ENVIRONMENT ${T_ENVIRONMENT} LOCK ${T_LOCK} ${session})
     return()
   endif()
   zax_use_gtest()
@@ -100,7 +111,6 @@ function(zax_add_test name)
   endif()
   if(T_STANDIN)
     list(PREPEND T_LABELS wine integration)
-    list(APPEND T_LOCK wine_keyboard)
     if(NOT T_TIMEOUT)
       set(T_TIMEOUT 600)
     endif()
@@ -119,12 +129,12 @@ function(zax_add_test name)
   # Tests link the module's code in: the exports' declarations in sdk/ are plain, not imports.
   target_compile_definitions(${name} PRIVATE ZAX_BUILDING_MODULE)
   _zax_register_test(${name} COMMAND ${name} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT ${T_ENVIRONMENT} LOCK ${T_LOCK})
+    ENVIRONMENT ${T_ENVIRONMENT} LOCK ${T_LOCK} ${session})
 endfunction()
 
 # Registers one test with ctest, for zax_add_test alone.
 function(_zax_register_test name)
-  cmake_parse_arguments(R "" "TIMEOUT" "COMMAND;LABELS;ENVIRONMENT;LOCK" ${ARGN})
+  cmake_parse_arguments(R "SESSION" "TIMEOUT" "COMMAND;LABELS;ENVIRONMENT;LOCK" ${ARGN})
   add_test(NAME ${name} COMMAND ${R_COMMAND})
   if(NOT R_TIMEOUT)
     set(R_TIMEOUT 300)
@@ -135,6 +145,9 @@ function(_zax_register_test name)
   endif()
   if(R_LOCK)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${R_LOCK}")
+  endif()
+  if(R_SESSION)
+    set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS "wine:1")
   endif()
 endfunction()
 

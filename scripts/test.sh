@@ -33,5 +33,7 @@ cmake --build --preset win32 -j "$jobs"
 step "win32: tests under Wine"
 source scripts/wine-env.sh
 zax_wine_session --own-display
-ctest --preset win32 -j "$jobs"
+# The tests that send keys or read their window back each take a session of their own (a slot).
+zax_wine_slots_start "$jobs"
+ctest --preset win32 -j "$jobs" --resource-spec-file "$ZAX_WINE_SLOTS_SPEC"
 step "all tests passed"

@@ -90,14 +90,93 @@ zax_wine_server_stop() {
   wineserver -k >/dev/null 2>&1 || true
 }
 
-# What the shell stops when it exits: the Wine server if this shell started it, the Xvfb if it did.
+# What the shell stops when it exits: the Wine server if this shell started it, the Xvfb if it did,
+# and the slots' sessions it started.
 ZAX_WINE_SERVER_OURS=
+ZAX_WINE_SLOTS_OURS=()
 zax_wine_cleanup() {
   [ -n "$ZAX_WINE_SERVER_OURS" ] && zax_wine_server_stop
   if [ -n "${ZAX_XVFB_PID:-}" ]; then
     kill "$ZAX_XVFB_PID" 2>/dev/null && wait "$ZAX_XVFB_PID" 2>/dev/null
   fi
+  local slot
+  for slot in "${ZAX_WINE_SLOTS_OURS[@]}"; do zax_wine_slot_stop "$slot"; done
   return 0
+}
+
+# Slots: whole sessions side by side, each a prefix, an Xvfb and a Wine server of its own. Keys
+# sent with SendInput reach every program of one Wine server, and a test that reads the screen back
+# must not see another test's window, so the tests that send keys or read their window take a slot
+# (ctest's resource "wine", one slot each) instead of waiting for one another. A slot's prefix is a
+# copy of the project's prefix; its folder holds the slot's display and Xvfb process.
+ZAX_WINE_SLOTS_DIR="$ZAX_ROOT/build/wine-slots"
+ZAX_WINE_BASE_PREFIX="$WINEPREFIX"
+
+# zax_wine_slots_start N: N slots, started and stopped with this shell; writes the ctest resource
+# specification naming them to $ZAX_WINE_SLOTS_SPEC.
+zax_wine_slots_start() {
+  local count=$1 i ids=()
+  zax_wine_prefix_ready || return 1
+  mkdir -p "$ZAX_WINE_SLOTS_DIR"
+  trap zax_wine_cleanup EXIT
+  for ((i = 0; i < count; i++)); do
+    zax_wine_slot_start "$i" || return 1
+    ZAX_WINE_SLOTS_OURS+=("$i")
+    ids+=("{\"id\": \"$i\", \"slots\": 1}")
+  done
+  ZAX_WINE_SLOTS_SPEC=$ZAX_WINE_SLOTS_DIR/resources.json
+  local IFS=,
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"wine": [%s]}]}\n' "${ids[*]}" >"$ZAX_WINE_SLOTS_SPEC"
+  export ZAX_WINE_SLOTS_SPEC
+}
+
+zax_wine_slot_start() (
+  local dir="$ZAX_WINE_SLOTS_DIR/$1"
+  export WINEPREFIX="$dir/prefix"
+  mkdir -p "$dir"
+  # A copy made from another state of the project's prefix is made again.
+  if [ ! -f "$WINEPREFIX/.zax-ready" ] || [ "$ZAX_WINE_BASE_PREFIX/.zax-ready" -nt "$WINEPREFIX/.zax-ready" ]; then
+    # Hard links (a prefix is near 600 MB, nearly all of it Wine's own DLLs, which nothing writes);
+    # the registry files and the update stamp, which Wine writes, are copies.
+    rm -rf "$WINEPREFIX"
+    cp -al "$ZAX_WINE_BASE_PREFIX" "$WINEPREFIX" &&
+      (cd "$ZAX_WINE_BASE_PREFIX" && for f in *.reg .update-timestamp; do
+        [ -f "$f" ] && cp --remove-destination "$f" "$WINEPREFIX/$f"; done; true) ||
+      { echo "wine: could not copy the prefix for slot $1" >&2; exit 1; }
+    rm -f "$WINEPREFIX/.zax-ready" && touch "$WINEPREFIX/.zax-ready"
+  fi
+  zax_wine_slot_stop "$1"
+  unset DISPLAY ZAX_XVFB_PID
+  zax_start_xvfb || exit 1
+  echo "$DISPLAY" >"$dir/display"
+  echo "$ZAX_XVFB_PID" >"$dir/xvfb.pid"
+  zax_wine_server_start
+)
+
+zax_wine_slot_stop() {
+  local dir="$ZAX_WINE_SLOTS_DIR/$1"
+  [ -d "$dir/prefix" ] && WINEPREFIX="$dir/prefix" wineserver -k >/dev/null 2>&1
+  if [ -f "$dir/xvfb.pid" ]; then
+    kill "$(cat "$dir/xvfb.pid")" 2>/dev/null
+    rm -f "$dir/xvfb.pid" "$dir/display"
+  fi
+  return 0
+}
+
+# The slot ctest gave this test (CTEST_RESOURCE_GROUP_0_WINE="id:N,slots:1"), if any: its prefix and
+# display. A slot that is not running is an error: the test would share another's keys.
+zax_wine_use_slot() {
+  local group=${CTEST_RESOURCE_GROUP_0_WINE:-} slot
+  [ -n "$group" ] || return 0
+  slot=${group#id:}
+  slot=${slot%%,*}
+  local dir="$ZAX_WINE_SLOTS_DIR/$slot"
+  if [ ! -f "$dir/display" ] || ! kill -0 "$(cat "$dir/xvfb.pid" 2>/dev/null)" 2>/dev/null; then
+    echo "wine: slot $slot is not running (start the slots with zax_wine_slots_start)" >&2
+    return 1
+  fi
+  export WINEPREFIX="$dir/prefix" DISPLAY
+  DISPLAY=$(cat "$dir/display")
 }
 
 # The prefix, and a display: the caller's DISPLAY if it has one, else a private Xvfb.

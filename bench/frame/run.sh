@@ -63,6 +63,7 @@ for f in FuturePinball.exe ZAXLauncher.exe ZAX.dll; do
   [ -f "$bin/$f" ] || { echo "bench: $bin/$f is missing (build the win32 preset first)" >&2; exit 1; }
 done
 source "$root/scripts/wine-env.sh"
+zax_wine_use_slot || exit 1
 zax_wine_display
 export LP_NUM_THREADS=0
 
