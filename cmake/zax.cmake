@@ -44,6 +44,13 @@ function(zax_use_gtest)
     set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   endif()
   add_subdirectory(${ZAX_GTEST_SRC} ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)
+  # Windows test programs take a main of their own: GoogleTest's, which then lets no thread be
+  # caught starting by the end of the process (tests/support/test_main_win32.cpp).
+  if(WIN32)
+    add_library(zax_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/test_main_win32.cpp)
+    target_link_libraries(zax_test_main PUBLIC gmock gtest)
+    target_compile_options(zax_test_main PRIVATE ${ZAX_WARNINGS})
+  endif()
 endfunction()
 
 # zax_add_test(<name> SOURCES ... [LIBS ...] [GL | STANDIN | TSAN] [SESSION] [DEPENDS targets...]
@@ -122,7 +129,7 @@ function(zax_add_test name)
       MODULE_DIR="$<TARGET_FILE_DIR:ZAX>"
       TEST_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/out")
   endif()
-  target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gmock $<IF:$<BOOL:${WIN32}>,zax_test_main,gtest_main>)
   target_compile_options(${name} PRIVATE ${ZAX_WARNINGS})
   target_compile_definitions(${name} PRIVATE ZAX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data" ${T_DEFINES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/sdk)
