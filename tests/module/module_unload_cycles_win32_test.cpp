@@ -21,7 +21,7 @@ std::string moduleCopy() {
   const std::string folder = testsupport::makeTempDir("zax-cycles-");
   EXPECT_FALSE(folder.empty());
   const std::string dll = folder + "\\ZAX.dll";
-  EXPECT_TRUE(CopyFileA(ZAX_MODULE_DLL, dll.c_str(), FALSE)) << GetLastError();
+  EXPECT_TRUE(wintest::installFile(ZAX_MODULE_DLL, dll)) << GetLastError();
   return dll;
 }
 

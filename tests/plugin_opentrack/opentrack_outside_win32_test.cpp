@@ -86,9 +86,8 @@ class OpenTrackOutside : public ::testing::Test {
     dir_ = testsupport::makeTempDir("zax-opentrack-");
     ASSERT_FALSE(dir_.empty());
     CreateDirectoryA((dir_ + "\\plugins").c_str(), nullptr);
-    ASSERT_TRUE(CopyFileA(wintest::windowsPath(ZAX_MODULE_DLL).c_str(), (dir_ + "\\ZAX.dll").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA(wintest::windowsPath(OPENTRACK_PLUGIN).c_str(),
-                          (dir_ + "\\plugins\\OpenTrackUDP.dll").c_str(), FALSE));
+    ASSERT_TRUE(wintest::installFile(wintest::windowsPath(ZAX_MODULE_DLL), dir_ + "\\ZAX.dll"));
+    ASSERT_TRUE(wintest::installFile(wintest::windowsPath(OPENTRACK_PLUGIN), dir_ + "\\plugins\\OpenTrackUDP.dll"));
     // The plug-in's settings file picks the port (and so shows that it is read).
     port_ = freePort();
     opentrack::Settings s;

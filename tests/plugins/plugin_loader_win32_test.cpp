@@ -57,10 +57,10 @@ class PluginLoaderInModule : public ::testing::Test {
     folder_ = testsupport::makeTempDir("zax-plugins-");
     ASSERT_FALSE(folder_.empty());
     ASSERT_TRUE(CreateDirectoryA((folder_ + "\\plugins").c_str(), nullptr));
-    ASSERT_TRUE(CopyFileA(windowsPath(ZAX_MODULE_DLL).c_str(), (folder_ + "\\ZAX.dll").c_str(), FALSE));
+    ASSERT_TRUE(wintest::installFile(windowsPath(ZAX_MODULE_DLL), folder_ + "\\ZAX.dll"));
     for (const auto& [name, events] : kLoadEvents) {
       const std::string from = windowsPath(std::string(ZAX_FIXTURE_DIR) + "/" + name);
-      ASSERT_TRUE(CopyFileA(from.c_str(), (folder_ + "\\plugins\\" + name).c_str(), FALSE)) << name;
+      ASSERT_TRUE(wintest::installFile(from, folder_ + "\\plugins\\" + name)) << name;
     }
     HANDLE marker = CreateFileA((folder_ + "\\plugins\\marker.txt").c_str(), GENERIC_WRITE, 0, nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

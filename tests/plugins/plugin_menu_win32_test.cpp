@@ -44,9 +44,8 @@ TEST(PluginMenuInModule, ATrackerPluginBuildsItsMenuThroughTheExports) {
   const std::string folder = testsupport::makeTempDir("zax-menu-");
   ASSERT_FALSE(folder.empty());
   ASSERT_TRUE(CreateDirectoryA((folder + "\\plugins").c_str(), nullptr));
-  ASSERT_TRUE(CopyFileA(windowsPath(ZAX_MODULE_DLL).c_str(), (folder + "\\ZAX.dll").c_str(), FALSE));
-  ASSERT_TRUE(CopyFileA(windowsPath(ZAX_MENU_FIXTURE).c_str(), (folder + "\\plugins\\fx_menu.dll").c_str(),
-                        FALSE));
+  ASSERT_TRUE(wintest::installFile(windowsPath(ZAX_MODULE_DLL), folder + "\\ZAX.dll"));
+  ASSERT_TRUE(wintest::installFile(windowsPath(ZAX_MENU_FIXTURE), folder + "\\plugins\\fx_menu.dll"));
 
   HMODULE zax = LoadLibraryA((folder + "\\ZAX.dll").c_str());
   ASSERT_NE(zax, nullptr);

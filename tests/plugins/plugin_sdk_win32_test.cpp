@@ -27,7 +27,7 @@ TEST(PluginSdk, APluginBuiltFromTheSdkAloneLoadsRegistersAndPushes) {
   const std::string dir = testsupport::makeTempDir("zax-sdk-");
   ASSERT_FALSE(dir.empty());
   CreateDirectoryA((dir + "\\plugins").c_str(), nullptr);
-  ASSERT_TRUE(CopyFileA(windowsPath(ZAX_MODULE_DLL).c_str(), (dir + "\\ZAX.dll").c_str(), FALSE));
+  ASSERT_TRUE(wintest::installFile(windowsPath(ZAX_MODULE_DLL), dir + "\\ZAX.dll"));
   for (const char* name : {"sdk_plugin.dll", "sdk_stdcall_plugin.dll"})
     ASSERT_TRUE(CopyFileA(windowsPath(std::string(ZAX_FIXTURE_DIR) + "/" + name).c_str(),
                           (dir + "\\plugins\\" + name).c_str(), FALSE))

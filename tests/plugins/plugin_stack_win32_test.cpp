@@ -307,8 +307,8 @@ class PluginStack : public ::testing::Test {
     folder_ = testsupport::makeTempDir("zax-stack-");
     ASSERT_FALSE(folder_.empty());
     ASSERT_TRUE(CreateDirectoryA((folder_ + "\\plugins").c_str(), nullptr));
-    ASSERT_TRUE(CopyFileA(windowsPath(ZAX_MODULE_DLL).c_str(), (folder_ + "\\ZAX.dll").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA(windowsPath(ZAX_STACK_FIXTURE).c_str(), (folder_ + "\\plugins\\fx_stack.dll").c_str(), FALSE));
+    ASSERT_TRUE(wintest::installFile(windowsPath(ZAX_MODULE_DLL), folder_ + "\\ZAX.dll"));
+    ASSERT_TRUE(wintest::installFile(windowsPath(ZAX_STACK_FIXTURE), folder_ + "\\plugins\\fx_stack.dll"));
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
   }
   void TearDown() override {

@@ -26,7 +26,7 @@ class CompileShadersExport : public ::testing::Test {
   void SetUp() override {
     folder_ = testsupport::makeTempDir("zax-shaders-");
     ASSERT_FALSE(folder_.empty());
-    ASSERT_TRUE(CopyFileA(wintest::windowsPath(ZAX_MODULE_DLL).c_str(), (folder_ + "\\ZAX.dll").c_str(), FALSE));
+    ASSERT_TRUE(wintest::installFile(wintest::windowsPath(ZAX_MODULE_DLL), folder_ + "\\ZAX.dll"));
     zax_ = LoadLibraryA((folder_ + "\\ZAX.dll").c_str());
     ASSERT_NE(zax_, nullptr);
     compile_ = wintest::exported<CompileFn>(zax_, "ZAX_compileShaders");

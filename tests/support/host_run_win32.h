@@ -12,6 +12,7 @@
 
 #include "support/png_read.h"
 #include "support/child_process_win32.h"
+#include "support/module_files_win32.h"
 
 namespace hostrun {
 
@@ -21,11 +22,12 @@ inline const std::string kModuleDir = wintest::winPath(MODULE_DIR);  // ZAX.dll,
 inline const std::string kOut = wintest::winPath(TEST_OUT_DIR);
 
 // Puts what a player installs beside the host into a test's own folder: the module at dll (a path
-// ending in "\\ZAX.dll") and the rendering engine library beside it. False when a copy failed.
+// ending in "\\ZAX.dll") and the rendering engine library beside it, as links to the build's files.
+// False when one could not be placed.
 inline bool installModule(const std::string& dll) {
   const std::string dir = dll.substr(0, dll.find_last_of('\\'));
-  return CopyFileA((kModuleDir + "\\ZAX.dll").c_str(), dll.c_str(), FALSE) &&
-         CopyFileA((kModuleDir + "\\renderingengine.dll").c_str(), (dir + "\\renderingengine.dll").c_str(), FALSE);
+  return wintest::installFile(kModuleDir + "\\ZAX.dll", dll) &&
+         wintest::installFile(kModuleDir + "\\renderingengine.dll", dir + "\\renderingengine.dll");
 }
 
 // Takes the module and the rendering engine library out of a test's folder again (over 100 MB a

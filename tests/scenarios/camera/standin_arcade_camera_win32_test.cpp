@@ -74,7 +74,7 @@ void runCamera(const std::string& name, int rotate, const int camera[3], pngtest
   for (const char* f : {"Reality.dat", "default.cfg", "zax.cfg"}) DeleteFileA((dir + "\\" + f).c_str());
   const std::string dll = dir + "\\ZAX.dll", png = dir + "\\shot.png";
   DeleteFileA(png.c_str());
-  ASSERT_TRUE(CopyFileA((kModuleDir + "\\ZAX.dll").c_str(), dll.c_str(), FALSE));
+  ASSERT_TRUE(wintest::installFile(kModuleDir + "\\ZAX.dll", dll));
   writeStaticCamSettings(dir);
   if (::testing::Test::HasFatalFailure()) return;
   const std::string cmd = quote(kLauncher) + " --dll " + quote(dll) + " " + quote(kHost) + " --registry-scope arcade-camera-" +

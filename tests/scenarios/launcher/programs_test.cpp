@@ -14,6 +14,7 @@
 
 #include "support/png_read.h"
 #include "support/child_process_win32.h"
+#include "support/module_files_win32.h"
 #include "support/player_launch_win32.h"
 #include "standin_scene.h"
 #include "standin_trace.h"
@@ -292,7 +293,7 @@ TEST_P(LauncherAsPlayer, ShowsWhatIsWrongInAMessageBox) {
   ASSERT_TRUE(CopyFileA(kLauncher.c_str(), (dir + "\\ZAXLauncher.exe").c_str(), FALSE));
   if (f.host) {
     const std::string host = dir + "\\" + f.host;
-    ASSERT_TRUE(CopyFileA(kHost.c_str(), host.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(kHost.c_str(), host.c_str(), FALSE));  // a copy: its headers may be changed
     if (f.host64) {
       // The machine and optional-header kind of an x64 program; the launcher reads only the headers.
       std::fstream h(host, std::ios::in | std::ios::out | std::ios::binary);
@@ -308,7 +309,7 @@ TEST_P(LauncherAsPlayer, ShowsWhatIsWrongInAMessageBox) {
     }
   }
   if (f.module && std::string(f.module) == "dll") {
-    ASSERT_TRUE(CopyFileA(kModule.c_str(), (dir + "\\ZAX.dll").c_str(), FALSE));
+    ASSERT_TRUE(wintest::installFile(kModule, dir + "\\ZAX.dll"));
   }
   if (f.module && std::string(f.module) == "text") std::ofstream(dir + "\\ZAX.dll", std::ios::binary) << "not a module";
 

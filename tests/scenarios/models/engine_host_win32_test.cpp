@@ -50,7 +50,7 @@ TEST(EngineInHost, WithoutTheLibraryOneMessageAndTheHostPlaysOn) {
   const std::string dir = kOut + "\\no-engine";
   CreateDirectoryA(dir.c_str(), nullptr);
   const std::string dll = dir + "\\ZAX.dll";
-  ASSERT_TRUE(CopyFileA((kModuleDir + "\\ZAX.dll").c_str(), dll.c_str(), FALSE));
+  ASSERT_TRUE(wintest::installFile(kModuleDir + "\\ZAX.dll", dll));
   DeleteFileA((dir + "\\renderingengine.dll").c_str());
   ASSERT_EQ(GetFileAttributesA((kModuleDir + "\\renderingengine.dll").c_str()) == INVALID_FILE_ATTRIBUTES, false);
 

@@ -170,7 +170,7 @@ TEST(ModelsInHost, ALitObjectDrawnAfterTheModelIsStillDrawnByTheRenderer) {
     CreateDirectoryA(dir.c_str(), nullptr);
     for (const char* f : {"Reality.dat", "default.cfg", "zax.cfg", "shot.png"}) DeleteFileA((dir + "\\" + f).c_str());
     for (const char* f : {"ZAX.dll", "renderingengine.dll"})
-      EXPECT_TRUE(CopyFileA((kModuleDir + "\\" + f).c_str(), (dir + "\\" + f).c_str(), FALSE)) << f;
+      EXPECT_TRUE(wintest::installFile(kModuleDir + "\\" + f, dir + "\\" + f)) << f;
     settings::GlobalBlock g = settings::defaultGlobalBlock();
     g.fileRead = 1;
     g.newRendererState = 1;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/child_process_win32.h"
+#include "support/module_files_win32.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -35,10 +36,10 @@ TEST(PluginsInHost, OtherPluginsStartOnceDrawEachFrameAndStopWithTheContext) {
   ASSERT_FALSE(dir.empty());
   ASSERT_TRUE(CreateDirectoryA((dir + "\\plugins").c_str(), nullptr));
   const std::string dll = dir + "\\ZAX.dll";
-  ASSERT_TRUE(CopyFileA(winPath(ZAX_MODULE_DLL).c_str(), dll.c_str(), FALSE));
+  ASSERT_TRUE(wintest::installFile(winPath(ZAX_MODULE_DLL), dll));
   for (const char* name : kFixtures) {
     const std::string from = winPath(std::string(ZAX_FIXTURE_DIR) + "/" + name);
-    ASSERT_TRUE(CopyFileA(from.c_str(), (dir + "\\plugins\\" + name).c_str(), FALSE)) << name;
+    ASSERT_TRUE(wintest::installFile(from, dir + "\\plugins\\" + name)) << name;
   }
 
   // The menu key opens the menu before frame 12 and closes it before frame 20.

@@ -13,6 +13,7 @@
 
 #include "settings/settings_records.h"
 #include "support/child_process_win32.h"
+#include "support/module_files_win32.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -28,8 +29,8 @@ TEST(PluginMenuInHost, KeysWalkATrackerPluginsMenuAndReachItsVariables) {
   ASSERT_FALSE(dir.empty());
   ASSERT_TRUE(CreateDirectoryA((dir + "\\plugins").c_str(), nullptr));
   const std::string dll = dir + "\\ZAX.dll", plugin = dir + "\\plugins\\fx_menu.dll";
-  ASSERT_TRUE(CopyFileA(winPath(ZAX_MODULE_DLL).c_str(), dll.c_str(), FALSE));
-  ASSERT_TRUE(CopyFileA(winPath(ZAX_MENU_FIXTURE).c_str(), plugin.c_str(), FALSE));
+  ASSERT_TRUE(wintest::installFile(winPath(ZAX_MODULE_DLL), dll));
+  ASSERT_TRUE(wintest::installFile(winPath(ZAX_MENU_FIXTURE), plugin));
 
   // The advanced menu, so that it opens on the "Future Pinball" camera mode's list (mode 1); four
   // Right keys on its camera-mode row reach mode 5, the plug-in's.
