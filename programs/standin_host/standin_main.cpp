@@ -1419,7 +1419,13 @@ int main(int argc, char** argv) {
   // ticks, so one reading per frame would put a tick's error into every frame.
   double cpuFrom = 0;
   BenchRuns runs;
-  for (int frame = firstFrame; !g_quit && (h.opt.frames == 0 || frame < firstFrame + h.opt.frames); ++frame) {
+  // Past the frames asked for, a run waiting for a file goes on until it exists (or its cap).
+  auto moreFrames = [&h, firstFrame](int frame) {
+    if (h.opt.frames == 0 || frame < firstFrame + h.opt.frames) return true;
+    return !h.opt.untilFile.empty() && frame < firstFrame + h.opt.untilFrames &&
+           GetFileAttributesA(h.opt.untilFile.c_str()) == INVALID_FILE_ATTRIBUTES;
+  };
+  for (int frame = firstFrame; !g_quit && moreFrames(frame); ++frame) {
     if (h.opt.backbox && frame - firstFrame == h.opt.backboxAtFrame) {
       openBackbox(h);
       prepareBackbox(h);

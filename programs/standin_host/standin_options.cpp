@@ -123,6 +123,9 @@ bool parseOptions(int argc, const char* const* argv, Options* out, std::string* 
       o.help = true;
     } else if (a == "--frames") {
       if (!value(&v) || !parseInt(v, 0, 1 << 30, &o.frames)) return fail("--frames needs a count (0 = until closed)");
+    } else if (a == "--until-file") {
+      if (!value(&v) || !splitFrame(v, &o.untilFrames, &o.untilFile) || o.untilFrames <= 0)
+        return fail("--until-file needs MAX:PATH (MAX frames in all at most)");
     } else if (a == "--frame-ms") {
       if (!value(&v) || !parseInt(v, 0, 10000, &o.frameMs)) return fail("--frame-ms needs milliseconds (0 to 10000)");
     } else if (a == "--bench") {
@@ -286,6 +289,7 @@ const char* usageText() {
          "  /open PATH, --table PATH  open a table file (CreateFileA, ReadFile, CloseHandle)\n"
          "  --frames N            frames to draw, 0 = until the window is closed (default 10)\n"
          "  --frame-ms MS         each frame takes at least MS milliseconds (a paced host)\n"
+         "  --until-file MAX:PATH after the frames, go on until PATH exists, MAX frames in all at most\n"
          "  --shot F:PATH         write a PNG of the main window at frame F (repeatable)\n"
          "  --shot-after-swap     capture what the window shows after SwapBuffers (GDI) instead of\n"
          "                        reading the back buffer before it\n"

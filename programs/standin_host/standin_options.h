@@ -49,6 +49,10 @@ enum class PlayerWindow { kPopup, kBordered, kFullScreen };
 struct Options {
   int frames = 10;  // 0: run until the window is closed
   int frameMs = 0;  // each frame takes at least this long (a paced host), 0 = as fast as it draws
+  // --until-file: after the frames, go on drawing until this file exists, at most untilFrames in all
+  // (a run that waits for something the module writes, however slow the machine).
+  std::string untilFile;
+  int untilFrames = 0;
   std::vector<ShotRequest> shots;
   bool shotAfterSwap = false;  // capture the window after SwapBuffers instead of the back buffer before
   // What the window shows just before the host's SwapBuffers (GDI): the picture presented last,

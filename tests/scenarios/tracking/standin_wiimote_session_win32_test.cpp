@@ -102,10 +102,14 @@ struct Session {
     }
     DeleteFileA(page.c_str());
     if (calibrate) DeleteFileA(calibrationPage.c_str());
+    // A calibration ends when its result is written, however long the machine takes: the host goes
+    // on past its frames until the file is there.
+    const std::string until =
+        calibrate ? " --until-file " + std::to_string(5 * frames) + ":" + quote(dir + "\\stereoCalibrationData.cfg") : "";
     const std::string cmd = quote(kLauncher) + " --dll " + quote(dir + "\\ZAX.dll") + " " + quote(kHost) +
                             " --expect-module ZAX.dll --registry-scope wiimote-session --reg-reset --reg ArcadeMode=1"
                             " --reg Width=1024 --reg Height=768 --no-backbox --shot-after-swap --frame-ms " +
-                            std::to_string(kFrameMs) + " --frames " + std::to_string(frames) + keys + " --shot " +
+                            std::to_string(kFrameMs) + " --frames " + std::to_string(frames) + until + keys + " --shot " +
                             std::to_string(pageShot) + ":" + quote(page) + " --wiimote-sim \"boards=400 intrinsics turn=90\" --trace " +
                             quote(trace);
     return runWait(cmd);
@@ -471,7 +475,7 @@ TEST(StandinWiimoteSession, GuidedCalibrationThreePointsAndTheHeadTrackedView) {
   EXPECT_EQ(readFile(s.dir + "\\CalibrationBoardData.cfg"), boardBytes);
   EXPECT_EQ(readFile(s.dir + "\\stereoCalibrationData.cfg"), stereo3);
   checkViews(s, scene, false);
-  DeleteFileA((s.dir + "\\ZAX.dll").c_str());
+  hostrun::removeModule(s.dir);
 }
 
 }  // namespace
