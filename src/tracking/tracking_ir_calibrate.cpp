@@ -1,5 +1,6 @@
 #include "tracking/tracking_ir_calibrate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -51,6 +52,19 @@ void toArray(const cv::Mat& m, double* out, int count) {
   m.convertTo(d, CV_64F);
   d = d.reshape(1, 1);
   for (int i = 0; i < count; ++i) out[i] = i < static_cast<int>(d.total()) ? d.at<double>(0, i) : 0;
+}
+
+// Every frame's points spread over a pixel at least. A frame whose dots all coincide shows no board:
+// nothing can be fitted to it, and the solvers spend their whole iteration budget on it (over a
+// minute of the host's frame on a slow machine) before they fail.
+bool framesHaveShape(const double* p, int frames, int n) {
+  for (int f = 0; f < frames; ++f) {
+    const double* q = p + static_cast<int64_t>(f) * n * 2;
+    double spread = 0;
+    for (int k = 1; k < n; ++k) spread = std::max(spread, std::hypot(q[2 * k] - q[0], q[2 * k + 1] - q[1]));
+    if (!(spread >= 1)) return false;
+  }
+  return true;
 }
 
 bool inputSizesOk(int frames, int n) {
@@ -141,6 +155,7 @@ bool StereoCalibrate(const double* ip0, const double* ip1, int frames, const dou
   if (!ip0 || !ip1 || !board || !inputSizesOk(frames, n)) return false;
   const int64_t values = static_cast<int64_t>(frames) * n * 2;
   if (!finiteAll(ip0, values) || !finiteAll(ip1, values) || !finiteAll(board, static_cast<int64_t>(n) * 3)) return false;
+  if (!framesHaveShape(ip0, frames, n) || !framesHaveShape(ip1, frames, n)) return false;
   try {
     const Points2 p0 = imageSets(ip0, frames, n), p1 = imageSets(ip1, frames, n);
     const Points3 obj = objectSets(board, frames, n);

@@ -124,6 +124,9 @@ TEST_F(IrCalibrate, RefusedInputLeavesTheRecordAsItWas) {
   const StereoCalibration before = record;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   double badMatrix[9] = {nan, 0, 508, 0, 1000, 380, 0, 0, 1}, zeros[8] = {};
+  // Frames whose four dots coincide (the last frame's only, or every frame's).
+  std::vector<double> lastCoincides = f.i0, allCoincide(f.i0.size(), 200.0);
+  for (size_t i = lastCoincides.size() - 8; i < lastCoincides.size(); ++i) lastCoincides[i] = 300.5;
   struct Case {
     const char* name;
     const double* i0;
@@ -138,6 +141,8 @@ TEST_F(IrCalibrate, RefusedInputLeavesTheRecordAsItWas) {
       {"too many frames", f.i0.data(), kMaxCalibrationFrames + 1, 4, f.board, false},
       {"too many points", f.i0.data(), 1, kMaxPointsPerFrame + 1, f.board, false},
       {"ready intrinsics not finite", f.i0.data(), kFrames, 4, f.board, true},
+      {"a frame's dots coincide", lastCoincides.data(), kFrames, 4, f.board, false},
+      {"every frame's dots coincide", allCoincide.data(), kFrames, 4, f.board, false},
   };
   for (const Case& c : cases) {
     pendingIntrinsics() = {};
