@@ -11,7 +11,7 @@
 # A target is any fuzz/<name>/ folder whose CMakeLists.txt calls zax_add_fuzzer(<name> ...);
 # its seeds are fuzz/corpus/<name>/ (read only: new inputs go to a scratch corpus in the build
 # tree). Crash inputs are written to build/fuzz/artifacts/. Exits non-zero when any target finds
-# a fault. Prints executions per second for each target.
+# a fault. Prints executions per second for each target. Two targets run at a time (ZAX_JOBS).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -36,17 +36,13 @@ cmake --build "$build" --target zax_fuzzers -j "$jobs"
 
 artifacts=$build/artifacts
 mkdir -p "$artifacts"
-status=0
-summary=()
-for dir in fuzz/*/; do
-  name=$(basename "$dir")
-  [ -f "$dir/CMakeLists.txt" ] || continue
-  exe=$build/fuzz/$name/fuzz_$name
-  [ -x "$exe" ] || { echo "fuzz: no executable for $name" >&2; status=1; continue; }
-  if [ ${#only[@]} -gt 0 ] && [[ ! " ${only[*]} " =~ " $name " ]]; then continue; fi
-  work=$build/corpus/$name
+
+# One target's run: its log in the build tree, its summary line in $build/<name>.result; fails when
+# the target found a fault.
+run_target() {
+  local name=$1 dir=fuzz/$1/ exe=$build/fuzz/$1/fuzz_$1
+  local work=$build/corpus/$name seeds=() limit max_len log rc execs rate
   mkdir -p "$work"
-  seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
   if [ "$mode" = --short ]; then
     limit=(-max_total_time="$seconds" -seed="${ZAX_FUZZ_SEED:-1}")
@@ -59,21 +55,48 @@ for dir in fuzz/*/; do
   [ -f "$dir/max_len" ] && max_len=$(tr -dc 0-9 < "$dir/max_len")
   log=$build/$name.log
   echo "=== fuzz $name (${limit[*]})"
-  set +e
   # -timeout: one input running longer than 10 s is a finding (a hang); rss_limit caps memory.
   "$exe" "$work" "${seeds[@]}" "${limit[@]}" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$name-" >"$log" 2>&1
   rc=$?
-  set -e
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   if [ $rc -ne 0 ]; then
-    status=1
     echo "fuzz: $name FOUND A FAULT (exit $rc); log $log, inputs in $artifacts" >&2
     grep -E "ERROR|SUMMARY|Test unit written" "$log" | head -5 >&2 || true
   fi
-  summary+=("$(printf '%-16s %12s runs %10s exec/s  %s' "$name" "${execs:-?}" "${rate:-?}" \
-    "$([ $rc -eq 0 ] && echo ok || echo FAULT)")")
+  printf '%-16s %12s runs %10s exec/s  %s\n' "$name" "${execs:-?}" "${rate:-?}" \
+    "$([ $rc -eq 0 ] && echo ok || echo FAULT)" >"$build/$name.result"
+  return $rc
+}
+
+# The targets run $jobs at a time (each is one process on one core).
+status=0
+names=()
+for dir in fuzz/*/; do
+  name=$(basename "$dir")
+  [ -f "$dir/CMakeLists.txt" ] || continue
+  [ -x "$build/fuzz/$name/fuzz_$name" ] || { echo "fuzz: no executable for $name" >&2; status=1; continue; }
+  if [ ${#only[@]} -gt 0 ] && [[ ! " ${only[*]} " =~ " $name " ]]; then continue; fi
+  names+=("$name")
+  rm -f "$build/$name.result"
 done
-printf '%s\n' "${summary[@]}"
+set +e
+running=0
+for name in "${names[@]}"; do
+  if [ $running -ge "$jobs" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  run_target "$name" &
+  running=$((running + 1))
+done
+while [ $running -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
+done
+set -e
+for name in "${names[@]}"; do
+  cat "$build/$name.result" 2>/dev/null || { echo "$name: no result"; status=1; }
+done
 exit $status
