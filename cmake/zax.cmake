@@ -130,7 +130,9 @@ function(zax_add_test name)
       TEST_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/out")
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} gmock $<IF:$<BOOL:${WIN32}>,zax_test_main,gtest_main>)
-  target_compile_options(${name} PRIVATE ${ZAX_WARNINGS})
+  # The test program's own files unoptimised: they compile in half the time (GoogleTest's templates),
+  # and what they test, the tree's code in the libraries they link, keeps the build's optimisation.
+  target_compile_options(${name} PRIVATE ${ZAX_WARNINGS} -O0)
   target_compile_definitions(${name} PRIVATE ZAX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data" ${T_DEFINES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/sdk)
   # Tests link the module's code in: the exports' declarations in sdk/ are plain, not imports.
