@@ -7,7 +7,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 jobs=${ZAX_JOBS:-$(nproc)}
 
-step() { printf '\n=== %s ===\n' "$*"; }
+# Each stage with the time since the start, so that a run shows where its time goes.
+started=$(date +%s)
+step() { printf '\n=== %s (at %d s) ===\n' "$*" $(( $(date +%s) - started )); }
 
 step "system packages"
 bash scripts/setup.sh

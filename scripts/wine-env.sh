@@ -157,7 +157,10 @@ zax_wine_slot_stop() {
   local dir="$ZAX_WINE_SLOTS_DIR/$1"
   [ -d "$dir/prefix" ] && WINEPREFIX="$dir/prefix" wineserver -k >/dev/null 2>&1
   if [ -f "$dir/xvfb.pid" ]; then
-    kill "$(cat "$dir/xvfb.pid")" 2>/dev/null
+    local pid
+    pid=$(cat "$dir/xvfb.pid")
+    # Only the slot's own server: a pid left by an earlier run may name another program by now.
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = Xvfb ] && kill "$pid" 2>/dev/null
     rm -f "$dir/xvfb.pid" "$dir/display"
   fi
   return 0
