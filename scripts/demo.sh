@@ -78,8 +78,16 @@ wine "$bin/FuturePinball.exe" /play --registry-scope demo-host --reg-reset --reg
 
 # The key sequences below are the integration tests' own: the demo runs each test, which plays its
 # keys frame for frame and checks the pictures by pixels, and keeps its screenshots under the names
-# the README lists.
-run_test() { ctest --test-dir build/win32 -R "^$1\$" --output-on-failure; }
+# the README lists. The tests run first, side by side, each in a Wine session of its own (as in the
+# test command); the steps below keep their screenshots.
+demo_tests=(menu_session_win32 hud_overlay_screen_win32_test hud_checkerboard_screen_win32_test
+  opentrack_host_win32_test standin_menu_text_win32 standin_dmd_win32 hud_cam_views_screen_win32_test
+  standin_wiimote_session_win32 standin_renderer_scene_win32 standin_snapshot_win32 standin_stereo_win32
+  table_in_host_win32 progress_in_host_win32 models_in_host_win32)
+step "the integration tests whose screenshots the demo keeps (${#demo_tests[@]}, side by side)"
+zax_wine_slots_start 2
+ctest --test-dir build/win32 -R "^($(IFS='|'; echo "${demo_tests[*]}"))\$" -j 2 \
+  --resource-spec-file "$ZAX_WINE_SLOTS_SPEC" --output-on-failure
 # The folder a test writes its screenshots to ("out" in its working folder), wherever the test lives.
 test_out() {
   ctest --test-dir build/win32 --show-only=json-v1 -R "^$1\$" | python3 -c '
@@ -100,7 +108,6 @@ keep() {  # keep <test> <its file> <screenshot name> [<its file> <screenshot nam
 # "Static Cam", Down walks to "Cam X", Right adds one step; the menu key closes the menu, and the
 # test checks ZAX's off-axis view and the settings file.
 step "scene menu: Static Cam chosen with the menu keys (menu_session_win32)"
-run_test menu_session_win32
 keep menu_session_win32 menu_open.png menu-1-open-basic.png \
   future_pinball_page.png menu-2-camera-page-future-pinball.png \
   static_cam_page.png menu-3-static-cam-page.png after.png menu-4-zax-static-cam-view.png
@@ -111,7 +118,6 @@ keep menu_session_win32 menu_open.png menu-1-open-basic.png \
 # "Force Arcade Mode: ON" stands centred on HUD point (540, 300) for two seconds (the test checks
 # its place on three screens; the demo keeps the 1024 x 768 one).
 step "scene message: the Force Arcade Mode key and its message (hud_overlay_screen_win32_test)"
-run_test hud_overlay_screen_win32_test
 keep hud_overlay_screen_win32_test message_1024x768_r0_before.png message-force-arcade-before.png \
   message_1024x768_r0_after.png message-force-arcade.png
 
@@ -120,7 +126,6 @@ keep hud_overlay_screen_win32_test message_1024x768_r0_before.png message-force-
 # where the plug-in's page is shown inline, and step its "Board:" row through far board, near board
 # and red discs, then back to off, where the page shows the corners of the last board in metres.
 step "scene checkerboard: a plug-in puts the calibration checkerboard on the screen (hud_checkerboard_screen_win32_test)"
-run_test hud_checkerboard_screen_win32_test
 keep hud_checkerboard_screen_win32_test checkerboard_mode3_page.png checkerboard-1-plugin-page.png \
   checkerboard_mode3_step1.png checkerboard-2-board-far.png \
   checkerboard_mode3_step2.png checkerboard-3-board-near.png \
@@ -133,7 +138,6 @@ keep hud_checkerboard_screen_win32_test checkerboard_mode3_page.png checkerboard
 # pose gives; it keeps one shot of each view and, last, the plug-in's page in the menu; then a run
 # with the plug-in's port held by another program: its message, and the Static Cam.
 step "scene opentrack: head tracking from OpenTrack's UDP output, checked by pixels"
-run_test opentrack_host_win32_test
 keep opentrack_host_win32_test opentrack-view-A.png opentrack-1-head-left.png \
   opentrack-view-B.png opentrack-2-head-right.png opentrack-view-C.png opentrack-3-head-up.png \
   opentrack-view-S.png opentrack-4-silent-static-cam.png opentrack-page.png opentrack-5-plugin-page.png \
@@ -144,14 +148,11 @@ keep opentrack_host_win32_test opentrack-view-A.png opentrack-1-head-left.png \
 # pixel in the window's left edge columns) and the help ends left of the information lines in the
 # pixel rows they share; and they check the dot-matrix display's dots for the host's colour.
 step "menu text and dot-matrix display, checked by pixels"
-run_test standin_menu_text_win32
-run_test standin_dmd_win32
 cp "$(test_out standin_menu_text_win32)"/menu-text-*.png "$(test_out standin_dmd_win32)"/dmd-*.png "$shots/"
 
 # A plug-in with a camera feeds the camera images: its own page shows the large image, and the
 # Wiimote calibration page shows its image 0 in camera 0's view; the test checks both by pixels.
 step "camera images of the menu, checked by pixels"
-run_test hud_cam_views_screen_win32_test
 keep hud_cam_views_screen_win32_test camviews_large.png camera-views-1-plugin-large-image.png \
   camviews_wiimote.png camera-views-2-wiimote-calibration-page.png
 
@@ -161,7 +162,6 @@ keep hud_cam_views_screen_win32_test camviews_large.png camera-views-1-plugin-la
 # A third run walks the "3 points" page with the LED at the display marks and shows the view
 # following the simulated head at three positions (checked by the markers' pixels).
 step "two simulated Wiimotes: the WiiMote Cam page, the guided calibration, three points, head tracking"
-run_test standin_wiimote_session_win32
 keep standin_wiimote_session_win32 wiimote_session_page.png wiimote-1-wiimote-cam-page.png \
   wiimote_session_calibration.png wiimote-2-guided-calibration-page.png \
   wiimote_session_page2.png wiimote-3-calibration-read-back.png \
@@ -174,7 +174,6 @@ keep standin_wiimote_session_win32 wiimote_session_page.png wiimote-1-wiimote-ca
 # simulator's look ("fixed"), drawn by the New Renderer ("renderer") and in the grey draw mode
 # ("grey"), compared object by object.
 step "renderer scene, checked by pixels"
-run_test standin_renderer_scene_win32
 for d in "$(test_out standin_renderer_scene_win32)"/scene-*/; do
   case "$(basename "$d")" in scene-materials-*) continue ;; esac
   if [ -f "$d/shot.png" ]; then cp "$d/shot.png" "$shots/renderer-$(basename "$d").png"; fi
@@ -188,7 +187,6 @@ keep standin_renderer_scene_win32 scene-materials-renderer/shot.png materials-1-
 # The snapshot key (Print Screen): the module's own PNG files of the playfield and the backbox
 # window, the playfield's checked against the simulator's back buffer of the same frame.
 step "snapshots, checked by pixels"
-run_test standin_snapshot_win32
 keep standin_snapshot_win32 snapshot/SnapTable.png snapshot-playfield.png \
   snapshot/SnapTablebackglass.png snapshot-backglass.png
 # Stereo 3D: a generated table with the Static Cam beside a module whose settings file chooses
@@ -196,14 +194,12 @@ keep standin_snapshot_win32 snapshot/SnapTable.png snapshot-playfield.png \
 # anaglyph (red and cyan fringes); the test checks each against the mono picture. The shutter mode
 # needs a quad-buffered pixel format, which Mesa does not have: no picture of it.
 step "stereo 3D: split screen, interlaced, anaglyph, checked by pixels"
-run_test standin_stereo_win32
 keep standin_stereo_win32 stereo-split/shot.png stereo-1-split-screen.png \
   stereo-interlaced/shot.png stereo-2-interlaced.png stereo-anaglyph/shot.png stereo-3-anaglyph.png
 # A generated table whose script defines an animation sequence: F1 plays it, and at its end the
 # table stands where its last key puts it (60 units to the right); a table whose sequence is
 # malformed plays on with the error on the screen. The test checks both by pixels.
 step "animation sequences, checked by pixels"
-run_test table_in_host_win32
 keep table_in_host_win32 SequenceTable/shot.png sequence-1-end-of-f1.png \
   MalformedSequence/shot.png sequence-2-malformed-error.png
 
@@ -213,8 +209,6 @@ keep table_in_host_win32 SequenceTable/shot.png sequence-1-end-of-f1.png \
 # While it loads the model, the table shows its progress screen: the picture grey and dimmed, the
 # last line "Done." in the middle, as the window shows it before the host's next swap.
 step "table models, checked by pixels"
-run_test progress_in_host_win32
-run_test models_in_host_win32
 keep progress_in_host_win32 progress-loading.png models-0-loading.png
 keep models_in_host_win32 models-created.png models-1-created.png models-animated.png models-2-animated.png \
   models-sign.png models-3-picture.png
