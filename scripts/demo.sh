@@ -87,7 +87,7 @@ demo_tests=(menu_session_win32 hud_overlay_screen_win32_test hud_checkerboard_sc
 step "the integration tests whose screenshots the demo keeps (${#demo_tests[@]}, side by side)"
 zax_wine_slots_start 2
 ctest --test-dir build/win32 -R "^($(IFS='|'; echo "${demo_tests[*]}"))\$" -j 2 \
-  --resource-spec-file "$ZAX_WINE_SLOTS_SPEC" --output-on-failure
+  --resource-spec-file "$ZAX_WINE_SLOTS_FILE" --output-on-failure
 # The folder a test writes its screenshots to ("out" in its working folder), wherever the test lives.
 test_out() {
   ctest --test-dir build/win32 --show-only=json-v1 -R "^$1\$" | python3 -c '

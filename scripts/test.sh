@@ -37,5 +37,5 @@ source scripts/wine-env.sh
 zax_wine_session --own-display
 # The tests that send keys or read their window back each take a session of their own (a slot).
 zax_wine_slots_start "$jobs"
-ctest --preset win32 -j "$jobs" --resource-spec-file "$ZAX_WINE_SLOTS_SPEC"
+ctest --preset win32 -j "$jobs" --resource-spec-file "$ZAX_WINE_SLOTS_FILE"
 step "all tests passed"

@@ -112,8 +112,8 @@ zax_wine_cleanup() {
 ZAX_WINE_SLOTS_DIR="$ZAX_ROOT/build/wine-slots"
 ZAX_WINE_BASE_PREFIX="$WINEPREFIX"
 
-# zax_wine_slots_start N: N slots, started and stopped with this shell; writes the ctest resource
-# specification naming them to $ZAX_WINE_SLOTS_SPEC.
+# zax_wine_slots_start N: N slots, started and stopped with this shell; writes ctest's resource file
+# naming them to $ZAX_WINE_SLOTS_FILE.
 zax_wine_slots_start() {
   local count=$1 i ids=()
   zax_wine_prefix_ready || return 1
@@ -124,10 +124,10 @@ zax_wine_slots_start() {
     ZAX_WINE_SLOTS_OURS+=("$i")
     ids+=("{\"id\": \"$i\", \"slots\": 1}")
   done
-  ZAX_WINE_SLOTS_SPEC=$ZAX_WINE_SLOTS_DIR/resources.json
+  ZAX_WINE_SLOTS_FILE=$ZAX_WINE_SLOTS_DIR/resources.json
   local IFS=,
-  printf '{"version": {"major": 1, "minor": 0}, "local": [{"wine": [%s]}]}\n' "${ids[*]}" >"$ZAX_WINE_SLOTS_SPEC"
-  export ZAX_WINE_SLOTS_SPEC
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"wine": [%s]}]}\n' "${ids[*]}" >"$ZAX_WINE_SLOTS_FILE"
+  export ZAX_WINE_SLOTS_FILE
 }
 
 zax_wine_slot_start() (
